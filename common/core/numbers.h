@@ -1,0 +1,18 @@
+#pragma once
+// Number text as every page shows and reads it.
+#include <QString>
+
+// General format: at most 15 significant digits, no thousands separators, no
+// trailing zeros, "." only when there is a fraction, a leading "-" when
+// negative; scientific notation only from 10^15 up or below 0.0001.
+QString FloatToStr(double value);
+
+// Blanks around the text ignored, an optional sign, digits with at most one
+// ".", an optional exponent; anything else fails with EConvertError
+// "'%s' is not a valid floating point value".
+double StrToFloat(const QString& text);
+bool TryStrToFloat(const QString& text, double& value);
+
+// Decimal integer with an optional sign and blanks around; otherwise
+// EConvertError "'%s' is not a valid integer value".
+int StrToInt(const QString& text);
