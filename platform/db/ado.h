@@ -1,0 +1,135 @@
+#pragma once
+// Data access in the shape the ledger code is written against: one connection,
+// queries with line-wise statement text, named parameters and fields read by
+// name. The embedded provider runs on SQLite; <sqlite3.h> stays out of here.
+#include "common/core/dates.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+class TADOQuery;
+class ResultSet;
+
+class TADOConnection {
+public:
+    TADOConnection();
+    ~TADOConnection();
+    TADOConnection(const TADOConnection&) = delete;
+    TADOConnection& operator=(const TADOConnection&) = delete;
+
+    QString ConnectionString;
+
+    // Checks the account, then opens the database file (never creating it),
+    // checks its identity, version and password and sets its pragmas.
+    // Throws EDatabaseError with a text that holds no password.
+    void Open();
+    void Close();
+    bool Connected() const;
+
+    // For the layer's own queries and for tools that need the raw handle.
+    sqlite3* Handle() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Statement text: a list of lines joined by line breaks. Every change tells
+// the owning query, which closes and rebuilds its parameters.
+class TStrings {
+public:
+    void Clear();
+    void Add(const QString& line);
+    QString Text() const; // lines joined by "\n"
+    int Count() const { return static_cast<int>(lines_.size()); }
+    const QString& operator[](int i) const { return lines_[static_cast<size_t>(i)]; }
+
+private:
+    friend class TADOQuery;
+    std::function<void()> onChange_;
+    QStringList lines_;
+};
+
+class TParameter {
+public:
+    QString Name;
+    // Text (QString) or double; the parameter's type follows the value.
+    QVariant Value;
+};
+
+class TParameters {
+public:
+    // Matched without regard to letter case; an unknown name throws EDatabaseError.
+    TParameter& ParamByName(const QString& name);
+    int Count() const { return static_cast<int>(items_.size()); }
+    TParameter& operator[](int i) { return items_[static_cast<size_t>(i)]; }
+
+private:
+    friend class TADOQuery;
+    std::vector<TParameter> items_;
+};
+
+// One column of the current row of an open query.
+class TField {
+public:
+    QString FieldName() const;
+    bool IsNull() const;
+    QString AsString() const;     // text as stored; a number in the general format
+    double AsFloat() const;       // a null reads 0
+    TDateTime AsDateTime() const; // a "yyyy-MM-dd" date column reads as that day
+    // The column's default display text: dates in the user's short date
+    // format, numbers in the general format, text as stored.
+    QString DisplayText() const;
+
+private:
+    friend class TADOQuery;
+    TField(const TADOQuery* query, int column) : query_(query), column_(column) {}
+    const TADOQuery* query_;
+    int column_;
+};
+
+class TADOQuery {
+public:
+    TADOQuery();
+    ~TADOQuery();
+    TADOQuery(const TADOQuery&) = delete;
+    TADOQuery& operator=(const TADOQuery&) = delete;
+
+    TADOConnection* Connection = nullptr;
+    TStrings SQL;
+    TParameters Parameters;
+
+    // Runs a select and stands on its first row. The whole result is read into
+    // memory, so it can be walked again from the first row.
+    void Open();
+    // Runs an insert, update or delete; leaves no result.
+    void ExecSQL();
+    void Close();
+    bool Active() const;
+
+    bool IsEmpty() const;
+    bool Eof() const;
+    void First();
+    void Next();
+    int RecordCount() const;
+    int RecNo() const; // 0-based current row
+    void SetRecNo(int row);
+    TField FieldByName(const QString& name) const; // case-insensitive; unknown throws
+    int FieldCount() const;
+    TField Fields(int column) const;
+
+private:
+    friend class TField;
+    void statementChanged();
+    std::unique_ptr<ResultSet> result_;
+    int row_ = 0;
+};
+
+// Runs fn inside one transaction on the connection: all of it takes effect or
+// none does. The error that fn raises goes on to the caller after the rollback.
+void RunInTransaction(TADOConnection& connection, const std::function<void()>& fn);
