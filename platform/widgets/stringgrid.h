@@ -1,0 +1,36 @@
+#pragma once
+// A string grid in the vocabulary the pages are written in: ColCount,
+// RowCount, Cells(col, row), Row, a fixed header row 0 and fixed column 0,
+// whole-row selection. A QTableView over a light model keeps a listing of a
+// million rows fast and small: the cell texts live in one UTF-8 pool.
+#include <QTableView>
+#include <memory>
+#include <string_view>
+
+class StringGridModel;
+
+class TStringGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TStringGrid(QWidget* parent = nullptr);
+    ~TStringGrid() override;
+
+    int ColCount() const;
+    void SetColCount(int count);
+    int RowCount() const; // the header row included
+    void SetRowCount(int count);
+    QString Cells(int col, int row) const;
+    void SetCells(int col, int row, const QString& text);
+    // Fast path for loaders: writes a cell from UTF-8 text.
+    void SetCellUtf8(int col, int row, std::string_view text);
+    bool CellEmpty(int col, int row) const;
+    int Row() const; // the current row
+    void SetRow(int row);
+    void SetDefaultRowHeight(int height);
+    void SetDefaultColWidth(int width); // sets every column to the width
+    void SetColWidths(int col, int width);
+    int ColWidths(int col) const;
+
+private:
+    StringGridModel* model_;
+};
