@@ -1,0 +1,14 @@
+#pragma once
+// The data module: the program's one connection and one shared query. The
+// ledger store runs every statement on DM->ADOQuery1; app/ creates the module
+// at start-up and connects it (ConnectDB).
+#include "platform/db/ado.h"
+
+class TDM {
+public:
+    TDM() { ADOQuery1.Connection = &ADOConnection1; }
+    TADOConnection ADOConnection1;
+    TADOQuery ADOQuery1;
+};
+
+extern TDM* DM;

@@ -1,0 +1,35 @@
+#pragma once
+// The ledger store: every statement the program runs, each on DM->ADOQuery1
+// by the shared-query convention (close, clear, add lines, bind, open/execute).
+// A select leaves its result open; none of these catches an error.
+#include "common/core/dates.h"
+#include "store/szitem.h"
+
+#include <QString>
+
+class QComboBox;
+class TStringGrid;
+
+// Balance and the whole entry table.
+double GetYE();
+void SetYE(double value);
+void ClearSZ();
+
+// Voucher numbers: the next of Prefix ("SR"/"ZC") on the day, "" when used up.
+QString NewDH(const QString& prefix, TDateTime date);
+
+// Posting and deletion.
+void SaveSZ(const TSZItem& item);
+void DeleteSZ(const QString& dh);
+
+// Item catalogue.
+void LoadSZItemList(QComboBox* comboBox, const QString& type);
+bool SZItemExists(const QString& item, const QString& type);
+void LoadSZItemGrid(TStringGrid* grid);
+void AddSZItem(const QString& item, const QString& type);
+void UpdateSZItem(const QString& srcItem, const QString& srcType, const QString& item,
+                  const QString& type);
+void DeleteSZItem(const QString& item, const QString& type);
+
+// Date-range listing into the grid; the result stays open on ADOQuery1.
+void QuerySZ(TStringGrid* grid, TDateTime from, TDateTime to);
