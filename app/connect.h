@@ -1,0 +1,12 @@
+#pragma once
+#include "store/connection_settings.h"
+
+#include <QString>
+
+// The directory of the running program file, with its trailing "/".
+QString ProgramDirectory();
+// The connection string for the files beside the program.
+QString BuildConnectionString(const QString& programDir, const ConnectionSettings& settings);
+// Builds the connection string and opens DM->ADOConnection1; a failure shows
+// "数据库连接失败!" and returns.
+void ConnectDB();

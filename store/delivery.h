@@ -1,0 +1,16 @@
+#pragma once
+// Delivers a new ledger beside a program: ProgramDir/Data/db.data (schema,
+// one balance row of 0, identity and a verifier of the database password),
+// ProgramDir/Purso.ini (the account file: the user with a hash of its password)
+// and ProgramDir/Purso.conf (the settings). Never overwrites: an existing file
+// is refused with EDatabaseError before anything is written.
+#include "store/connection_settings.h"
+
+#include <QString>
+
+// The defaults of a new installation.
+ConnectionSettings DefaultConnectionSettings();
+
+void DeliverLedger(const QString& programDir, const ConnectionSettings& settings);
+// True when none of the three files exists yet.
+bool LedgerAbsent(const QString& programDir);
