@@ -8,9 +8,6 @@
 
 #include <QString>
 
-// The defaults of a new installation.
-ConnectionSettings DefaultConnectionSettings();
-
 void DeliverLedger(const QString& programDir, const ConnectionSettings& settings);
 // True when none of the three files exists yet.
 bool LedgerAbsent(const QString& programDir);
