@@ -1,0 +1,19 @@
+#include "app/connect.h"
+
+#include "platform/widgets/dialogs.h"
+#include "store/dm.h"
+
+void ConnectDB() {
+    try {
+        const QString programDir = ProgramDirectory();
+        const ConnectionSettings settings =
+            LoadConnectionSettings(programDir + ConnectionSettingsFileName());
+        DM->ADOConnection1.Close();
+        DM->ADOConnection1.ConnectionString = BuildConnectionString(programDir, settings);
+        DM->ADOConnection1.Open();
+    } catch (const std::exception&) {
+        // The cause is not shown here: the next database action tries again and
+        // its error box tells it.
+        ShowMessage(QStringLiteral("数据库连接失败!"));
+    }
+}

@@ -1,0 +1,100 @@
+#include "ui/FMain.h"
+
+#include "platform/widgets/guard.h"
+#include "platform/widgets/keypress.h"
+#include "ui/entry_page.h"
+
+#include <QKeyEvent>
+#include <QScreen>
+
+TMainForm* MainForm = nullptr;
+
+static void InitArtwork() { Q_INIT_RESOURCE(artwork); }
+
+TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
+    InitArtwork();
+    setupUi(this);
+    setWindowIcon(QIcon(QStringLiteral(":/artwork/purso.png")));
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setPixelSize(12);
+    setFont(font);
+    incomePage_ = std::make_unique<EntryPage>(EntryPage{
+        QStringLiteral("SR"), QStringLiteral("收入"), QStringLiteral("请输入收入金额!"),
+        QStringLiteral("请输入或选择收入项目!"),
+        QStringLiteral("保存成功，可继续输入下一笔收入记录或进行其它操作!"),
+        QStringLiteral("当日收入单号已用完，不能再保存收入记录!"), SRGroupBox, SRDHEdit,
+        SRDateTimePicker, SRItemComboBox, SRJEEdit, SRRemarkMemo});
+    expensePage_ = std::make_unique<EntryPage>(EntryPage{
+        QStringLiteral("ZC"), QStringLiteral("支出"), QStringLiteral("请输入支出金额!"),
+        QStringLiteral("请输入或选择支出项目!"),
+        QStringLiteral("保存成功，可继续输入下一笔支出记录或进行其它操作!"),
+        QStringLiteral("当日支出单号已用完，不能再保存支出记录!"), ZCGroupBox, ZCDHEdit,
+        ZCDateTimePicker, ZCItemComboBox, ZCJEEdit, ZCRemarkMemo});
+    ConnectHandlers();
+    // A failed set-up leaves the window in its stored state.
+    RunGuarded([this] { FormCreate(); });
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::ConnectHandlers() {
+    const auto click = [this](QAbstractButton* button, void (TMainForm::*handler)()) {
+        ConnectGuarded(button, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
+    };
+    click(SpeedButton1, &TMainForm::SpeedButton1Click);
+    click(SpeedButton2, &TMainForm::SpeedButton2Click);
+    click(SpeedButton3, &TMainForm::SpeedButton3Click);
+    click(SpeedButton4, &TMainForm::SpeedButton4Click);
+    click(SpeedButton5, &TMainForm::SpeedButton5Click);
+    click(SpeedButton7, &TMainForm::SpeedButton7Click);
+    ConnectGuarded(Image2, &TImage::clicked, this, [this] { Image2Click(); });
+
+    click(SRSaveButton, &TMainForm::SRSaveButtonClick);
+    click(ZCSaveButton, &TMainForm::ZCSaveButtonClick);
+    ConnectGuarded(SRDateTimePicker, &TDateTimePicker::Change, this,
+                   [this] { SRDateTimePickerChange(); });
+    ConnectGuarded(ZCDateTimePicker, &TDateTimePicker::Change, this,
+                   [this] { ZCDateTimePickerChange(); });
+    SetOnKeyPress(SRJEEdit, [this](char& key) { SRJEEditKeyPress(key); });
+    SetOnKeyPress(ZCJEEdit, [this](char& key) { ZCJEEditKeyPress(key); });
+
+    click(CXButton, &TMainForm::CXButtonClick);
+    click(DelButton, &TMainForm::DelButtonClick);
+    click(PrintButton, &TMainForm::PrintButtonClick);
+    click(BrowseButton, &TMainForm::BrowseButtonClick);
+
+    click(SZItemAddButton, &TMainForm::SZItemAddButtonClick);
+    click(SZItemEditButton, &TMainForm::SZItemEditButtonClick);
+    click(SZItemDelButton, &TMainForm::SZItemDelButtonClick);
+    click(SZItemEditOKButton, &TMainForm::SZItemEditOKButtonClick);
+    click(SZItemEditEscButton, &TMainForm::SZItemEditEscButtonClick);
+
+    click(SYSInitYEButton, &TMainForm::SYSInitYEButtonClick);
+    click(SYSInitYEOKButton, &TMainForm::SYSInitYEOKButtonClick);
+    click(SYSInitYEEscButton, &TMainForm::SYSInitYEEscButtonClick);
+    click(SYSInitCButton, &TMainForm::SYSInitCButtonClick);
+    SetOnKeyPress(SYSInitYEEdit, [this](char& key) { SYSInitYEEditKeyPress(key); });
+}
+
+// "统计" is the window's default button while the query page is shown: Enter
+// that no control took presses it.
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && PageControl1->isVisible() && PageControl1->currentWidget() == TabSheet3) {
+        CXButton->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    if (!centred_) {
+        centred_ = true;
+        if (const QScreen* screen = this->screen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    QWidget::showEvent(event);
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The main window: navigation bar, balance line, the page area with its five
+// pages and the close image. The components come from the stored layout
+// (FMain.ui); the handlers are named after component and event.
+#include "ui_FMain.h"
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+struct EntryPage;
+
+class TMainForm : public QWidget, public Ui::TMainForm {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Shell.
+    void FormCreate();
+    void InitForm();
+    void ShowYE();
+    void ShowCloseImage(QStackedWidget* pageControl);
+    void Image2Click();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void SpeedButton7Click();
+    void InitGrids();
+
+    // Income and expense entry.
+    void InitSRPage();
+    void InitZCPage();
+    void SRSaveButtonClick();
+    void ZCSaveButtonClick();
+    void SRDateTimePickerChange();
+    void ZCDateTimePickerChange();
+    void SRJEEditKeyPress(char& key);
+    void ZCJEEditKeyPress(char& key);
+
+    // Query.
+    void InitCXPage();
+    void SumCX();
+    void CXButtonClick();
+    void DelButtonClick();
+    void PrintButtonClick();
+    void BrowseButtonClick();
+    void PrintCX(std::uint8_t mode);
+
+    // Item settings.
+    std::uint8_t SZItemEditMode = 0;
+    void SetSZItemMode(std::uint8_t mode);
+    void SZItemAddButtonClick();
+    void SZItemEditButtonClick();
+    void SZItemDelButtonClick();
+    void SZItemEditOKButtonClick();
+    void SZItemEditEscButtonClick();
+
+    // System initialisation.
+    void SetSYSInitMode(std::uint8_t state);
+    void SYSInitYEButtonClick();
+    void SYSInitYEOKButtonClick();
+    void SYSInitYEEscButtonClick();
+    void SYSInitCButtonClick();
+    void SYSInitYEEditKeyPress(char& key);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ConnectHandlers();
+    // The page-sizing rule: the main group box (and the editor beside it when
+    // shown) plus the page control's frame, then the close image.
+    void SizePageArea(const QWidget* mainGroupBox, const QWidget* editorGroupBox = nullptr);
+    void OpenPage(QWidget* tabSheet);
+
+    // The two entry pages are twins: one description each, one code path.
+    void InitEntryPage(const EntryPage& page);
+    void SaveEntryPage(const EntryPage& page);
+    void EntryDateChange(const EntryPage& page);
+    void EntryAmountKeyPress(const EntryPage& page, char& key);
+
+    std::unique_ptr<EntryPage> incomePage_;
+    std::unique_ptr<EntryPage> expensePage_;
+    bool centred_ = false;
+};
+
+extern TMainForm* MainForm;

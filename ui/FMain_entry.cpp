@@ -1,0 +1,79 @@
+// The income and expense entry pages: twins that differ only in what their
+// EntryPage says.
+#include "common/core/numbers.h"
+#include "common/core/text.h"
+#include "common/editkeyfilter.h"
+#include "platform/widgets/dialogs.h"
+#include "store/ledger.h"
+#include "ui/FMain.h"
+#include "ui/entry_page.h"
+
+void TMainForm::InitSRPage() { InitEntryPage(*incomePage_); }
+void TMainForm::InitZCPage() { InitEntryPage(*expensePage_); }
+void TMainForm::SRSaveButtonClick() { SaveEntryPage(*incomePage_); }
+void TMainForm::ZCSaveButtonClick() { SaveEntryPage(*expensePage_); }
+void TMainForm::SRDateTimePickerChange() { EntryDateChange(*incomePage_); }
+void TMainForm::ZCDateTimePickerChange() { EntryDateChange(*expensePage_); }
+void TMainForm::SRJEEditKeyPress(char& key) { EntryAmountKeyPress(*incomePage_, key); }
+void TMainForm::ZCJEEditKeyPress(char& key) { EntryAmountKeyPress(*expensePage_, key); }
+
+void TMainForm::InitEntryPage(const EntryPage& page) {
+    {
+        // Setting the date must not renumber on its own: the number follows below.
+        const QSignalBlocker quiet(page.datePicker);
+        page.datePicker->SetDateTime(Now());
+    }
+    page.dhEdit->setText(NewDH(page.prefix, page.datePicker->Date()));
+    page.itemBox->setCurrentIndex(-1);
+    LoadSZItemList(page.itemBox, page.type);
+    page.amountEdit->clear();
+    page.remarkMemo->clear();
+    SizePageArea(page.groupBox);
+}
+
+void TMainForm::EntryDateChange(const EntryPage& page) {
+    page.dhEdit->setText(NewDH(page.prefix, page.datePicker->Date()));
+}
+
+void TMainForm::EntryAmountKeyPress(const EntryPage& page, char& key) {
+    if (key == 13) {
+        page.remarkMemo->setFocus();
+        return;
+    }
+    key = EditKeyFilter(key, page.amountEdit);
+}
+
+void TMainForm::SaveEntryPage(const EntryPage& page) {
+    TSZItem item;
+    item.DH = page.dhEdit->text();
+    item.ZTName = QStringLiteral("A");
+    item.InDate = page.datePicker->DateTime();
+    item.SZType = page.type;
+    item.SZItem = Trim(page.itemBox->currentText());
+
+    const QString amount = Trim(page.amountEdit->text());
+    if (amount.isEmpty() || amount == QStringLiteral(".")) {
+        ShowMessage(page.amountMessage);
+        page.amountEdit->selectAll();
+        page.amountEdit->setFocus();
+        return;
+    }
+    item.JE = StrToFloat(page.amountEdit->text());
+    // A remark keeps its line breaks as CR LF, as typed lines are stored.
+    item.Remark = page.remarkMemo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    if (item.SZItem.isEmpty()) {
+        ShowMessage(page.itemMessage);
+        page.itemBox->setFocus();
+        return;
+    }
+    // The day's 999 numbers are used up: an entry without a number could never
+    // be told apart, so it is not stored.
+    if (item.DH.isEmpty()) {
+        ShowMessage(page.usedUpMessage);
+        return;
+    }
+    SaveSZ(item);
+    ShowYE();
+    ShowMessage(page.savedMessage);
+    InitEntryPage(page);
+}

@@ -1,0 +1,56 @@
+// The system initialisation page: set the balance, clear the history.
+#include "common/core/numbers.h"
+#include "common/core/text.h"
+#include "common/editkeyfilter.h"
+#include "platform/widgets/dialogs.h"
+#include "store/ledger.h"
+#include "ui/FMain.h"
+
+namespace {
+enum : std::uint8_t { kMenu = 1, kBalanceEditor = 2 };
+}
+
+void TMainForm::SetSYSInitMode(std::uint8_t state) {
+    const bool editing = state == kBalanceEditor;
+    SYSInitYEButton->setEnabled(!editing);
+    SYSInitCButton->setEnabled(!editing);
+    if (!editing) {
+        SYSInitYEGroupBox->hide();
+        SizePageArea(SYSInitGroupBox);
+        return;
+    }
+    SYSInitYEGroupBox->show();
+    SYSInitYEEdit->setText(FloatToStr(GetYE()));
+    SYSInitYEEdit->selectAll();
+    SYSInitYEEdit->setFocus();
+    SizePageArea(SYSInitGroupBox, SYSInitYEGroupBox);
+}
+
+void TMainForm::SYSInitYEButtonClick() { SetSYSInitMode(kBalanceEditor); }
+void TMainForm::SYSInitYEEscButtonClick() { SetSYSInitMode(kMenu); }
+
+void TMainForm::SYSInitYEEditKeyPress(char& key) {
+    if (key == 13) {
+        SYSInitYEOKButton->setFocus();
+        return;
+    }
+    key = EditKeyFilter(key, SYSInitYEEdit);
+}
+
+void TMainForm::SYSInitYEOKButtonClick() {
+    const QString text = Trim(SYSInitYEEdit->text());
+    if (text.isEmpty()) {
+        ShowMessage(QStringLiteral("请输入要修改的余额,若当前无余额请输入\"0\""));
+        SYSInitYEEdit->setFocus();
+        return;
+    }
+    SetYE(StrToFloat(text));
+    SetSYSInitMode(kMenu);
+    ShowYE();
+}
+
+void TMainForm::SYSInitCButtonClick() {
+    if (!ConfirmBox(QStringLiteral("确定要清除历史收支记录吗?")))
+        return;
+    ClearSZ();
+}
