@@ -3,9 +3,10 @@
 #include "platform/widgets/dialogs.h"
 #include "store/dm.h"
 
-void ConnectDB() {
+void ConnectDB() { ConnectDB(ProgramDirectory()); }
+
+void ConnectDB(const QString& programDir) {
     try {
-        const QString programDir = ProgramDirectory();
         const ConnectionSettings settings =
             LoadConnectionSettings(programDir + ConnectionSettingsFileName());
         DM->ADOConnection1.Close();

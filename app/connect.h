@@ -10,3 +10,5 @@ QString BuildConnectionString(const QString& programDir, const ConnectionSetting
 // Builds the connection string and opens DM->ADOConnection1; a failure shows
 // "数据库连接失败!" and returns.
 void ConnectDB();
+// The same for the files in programDir (with its trailing "/").
+void ConnectDB(const QString& programDir);
