@@ -1,0 +1,45 @@
+// Posting an entry moves the balance; deleting one leaves the balance alone.
+#include "store/dm.h"
+#include "store/ledger.h"
+#include "store/shared_query.h"
+
+namespace {
+
+void InsertEntry(const TSZItem& item) {
+    TADOQuery& query = PrepareShared(
+        {QStringLiteral("insert into Base_SZ(DH,ZTName,InDate,SZType,SZItem,JE,Remark) "),
+         QStringLiteral("values(:DH,:ZTName,:InDate,:SZType,:SZItem,:JE,:Remark)")});
+    BindText(query, QStringLiteral("DH"), item.DH);
+    BindText(query, QStringLiteral("ZTName"), item.ZTName);
+    BindText(query, QStringLiteral("InDate"), FormatYMD(item.InDate));
+    BindText(query, QStringLiteral("SZType"), item.SZType);
+    BindText(query, QStringLiteral("SZItem"), item.SZItem);
+    BindFloat(query, QStringLiteral("JE"), item.JE);
+    BindText(query, QStringLiteral("Remark"), item.Remark);
+    query.ExecSQL();
+}
+
+void MoveBalance(const QString& type, double amount) {
+    const bool expense = type == QStringLiteral("支出");
+    TADOQuery& query = PrepareShared({expense ? QStringLiteral("update Base_ZT set JE=JE-:JE")
+                                              : QStringLiteral("update Base_ZT set JE=JE+:JE")});
+    BindFloat(query, QStringLiteral("JE"), amount);
+    query.ExecSQL();
+}
+
+} // namespace
+
+void SaveSZ(const TSZItem& item) {
+    // An entry without its balance move (or the reverse) would leave the
+    // balance wrong for good, so both statements stand or fall together.
+    RunInTransaction(DM->ADOConnection1, [&item] {
+        InsertEntry(item);
+        MoveBalance(item.SZType, item.JE);
+    });
+}
+
+void DeleteSZ(const QString& dh) {
+    TADOQuery& query = PrepareShared({QStringLiteral("delete from Base_SZ where dh=:dh")});
+    BindText(query, QStringLiteral("dh"), dh);
+    query.ExecSQL();
+}

@@ -1,0 +1,21 @@
+#include "store/shared_query.h"
+
+#include "store/dm.h"
+
+TADOQuery& PrepareShared(std::initializer_list<QString> lines) {
+    TADOQuery& query = DM->ADOQuery1;
+    query.Close();
+    query.SQL.Clear();
+    for (const QString& line : lines)
+        query.SQL.Add(line);
+    return query;
+}
+
+void BindText(TADOQuery& query, const QString& name, const QString& text) {
+    // A default-constructed QString is "null" to Qt; the column must get ''.
+    query.Parameters.ParamByName(name).Value = text.isNull() ? QStringLiteral("") : text;
+}
+
+void BindFloat(TADOQuery& query, const QString& name, double value) {
+    query.Parameters.ParamByName(name).Value = value;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Every store routine runs its statements on the one shared query, DM->ADOQuery1,
+// the same way: close whatever the last routine left open, replace the statement
+// text line by line, then bind by name and open or execute.
+#include "platform/db/ado.h"
+
+#include <QString>
+#include <initializer_list>
+
+// Closes and clears DM->ADOQuery1 and gives it the lines, in order.
+TADOQuery& PrepareShared(std::initializer_list<QString> lines);
+
+// Binds a text value; an empty text is bound as the empty text, never as null.
+void BindText(TADOQuery& query, const QString& name, const QString& text);
+void BindFloat(TADOQuery& query, const QString& name, double value);
