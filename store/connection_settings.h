@@ -14,5 +14,8 @@ QString ConnectionSettingsFileName(); // "Purso.conf"
 
 // Reads the file; a missing or incomplete file throws EDatabaseError.
 ConnectionSettings LoadConnectionSettings(const QString& path);
+// Refuses values the connection string cannot carry (";", '"', control
+// characters) and an empty user name; throws EDatabaseError.
+void CheckConnectionSettings(const ConnectionSettings& settings);
 // Writes the file with owner-only permissions; an existing file is refused.
 void SaveConnectionSettings(const QString& path, const ConnectionSettings& settings);

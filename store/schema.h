@@ -1,13 +1,11 @@
 #pragma once
 // The ledger database's layout and identity, shared by the delivery tool and
 // the checks made when the file is opened.
-#include <QString>
-#include <cstdint>
+// The identity constants (kLedgerApplicationId, kLedgerUserVersion,
+// kAccountApplicationId, kAccountUserVersion) live with the provider that checks them.
+#include "platform/db/file_identity.h"
 
-inline constexpr std::int32_t kLedgerApplicationId = 0x50555253; // "PURS"
-inline constexpr std::int32_t kLedgerUserVersion = 1;
-inline constexpr std::int32_t kAccountApplicationId = 0x50555257; // "PURW"
-inline constexpr std::int32_t kAccountUserVersion = 1;
+#include <QString>
 
 // The statements that create the tables and indexes of a new ledger.
 QString LedgerSchemaSql();

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -85,6 +86,9 @@ public:
     // The column's default display text: dates in the user's short date
     // format, numbers in the general format, text as stored.
     QString DisplayText() const;
+    // The cell's bytes in the result's UTF-8 pool, for loaders that need no
+    // QString per cell; empty for a null or a number. Valid while the result is open.
+    std::string_view Utf8() const;
 
 private:
     friend class TADOQuery;

@@ -1,0 +1,7 @@
+#pragma once
+// The program's string resources.
+#include <QString>
+
+// The connection string, filled in the order its items appear: user
+// password, user name, database path, account (workgroup) path, database password.
+extern const QString SConnectionStringTemplate;

@@ -1,0 +1,74 @@
+#include "common/core/errors.h"
+#include "platform/db/account_file.h"
+#include "platform/db/ado.h"
+#include "platform/db/connection_string.h"
+#include "platform/db/database_password.h"
+#include "platform/db/file_checks.h"
+#include "platform/db/file_identity.h"
+#include "platform/db/sqlite_handle.h"
+
+namespace {
+
+const QString kEmbeddedProvider = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
+constexpr int kBusyTimeoutMs = 5000;
+
+const ExpectedFile kLedgerFile{QStringLiteral("数据库文件"), kLedgerApplicationId,
+                               kLedgerUserVersion};
+
+QString RequiredItem(const ConnectionStringItems& items, const QString& key) {
+    if (!items.Has(key)) throw EDatabaseError(QStringLiteral("连接字符串缺少“%1”项").arg(key));
+    return items.Value(key);
+}
+
+void CheckProvider(const ConnectionStringItems& items) {
+    const QString provider = RequiredItem(items, QStringLiteral("Provider"));
+    if (provider.compare(kEmbeddedProvider, Qt::CaseInsensitive) != 0)
+        throw EDatabaseError(QStringLiteral("不支持的数据提供程序“%1”，只能使用“%2”")
+                                 .arg(provider, kEmbeddedProvider));
+}
+
+// Never creates the file: a missing ledger must not turn into an empty one.
+SqliteDatabase OpenLedger(const ConnectionStringItems& items) {
+    const QString path = RequiredItem(items, QStringLiteral("Data Source"));
+    CheckDatabaseFile(path, kLedgerFile);
+    SqliteDatabase db = OpenSqliteFile(path, SQLITE_OPEN_READWRITE);
+    CheckDatabasePassword(db.get(), path,
+                          items.Value(QStringLiteral("Jet OLEDB:Database Password")));
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    ExecuteStatements(db.get(), QStringLiteral("PRAGMA journal_mode=DELETE;"
+                                               "PRAGMA synchronous=FULL;"
+                                               "PRAGMA foreign_keys=ON;"));
+    return db;
+}
+
+} // namespace
+
+struct TADOConnection::Impl {
+    SqliteDatabase db;
+};
+
+TADOConnection::TADOConnection() : impl_(std::make_unique<Impl>()) {}
+TADOConnection::~TADOConnection() = default;
+
+void TADOConnection::Open() {
+    if (Connected()) return;
+    const auto items = ConnectionStringItems::Parse(ConnectionString);
+    CheckProvider(items);
+    CheckAccount(RequiredItem(items, QStringLiteral("Jet OLEDB:System database")),
+                 RequiredItem(items, QStringLiteral("User ID")),
+                 items.Value(QStringLiteral("Password")));
+    impl_->db = OpenLedger(items);
+}
+
+// Results are held in memory, so no statement outlives the handle.
+void TADOConnection::Close() {
+    impl_->db.reset();
+}
+
+bool TADOConnection::Connected() const {
+    return impl_->db != nullptr;
+}
+
+sqlite3* TADOConnection::Handle() const {
+    return impl_->db.get();
+}

@@ -1,0 +1,84 @@
+#include "common/core/dates.h"
+#include "common/core/errors.h"
+#include "common/core/numbers.h"
+#include "platform/db/ado.h"
+#include "platform/db/result_set.h"
+
+namespace {
+
+struct Cell {
+    const ResultSet* result = nullptr;
+    int row = -1; // -1: no row to read, every column reads as null
+    int column = 0;
+
+    CellKind Kind() const { return row < 0 ? CellKind::Null : result->Kind(row, column); }
+    // A null reads 0, a number as it is, text through the given conversion.
+    double Value(double (*fromText)(const QString&)) const {
+        switch (Kind()) {
+        case CellKind::Null:
+            return 0;
+        case CellKind::Number:
+            return result->Number(row, column);
+        default:
+            return fromText(Text());
+        }
+    }
+    QString Text() const {
+        const std::string_view bytes = result->Utf8(row, column);
+        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+};
+
+} // namespace
+
+// Past the last row the cursor still reads the last one, as a dataset at its end does.
+static Cell CurrentCell(const ResultSet* result, int row, int column) {
+    if (!result || result->RowCount() == 0) return Cell{result, -1, column};
+    return Cell{result, std::min(row, result->RowCount() - 1), column};
+}
+
+QString TField::FieldName() const {
+    return query_->result_->ColumnName(column_);
+}
+
+bool TField::IsNull() const {
+    return CurrentCell(query_->result_.get(), query_->row_, column_).Kind() == CellKind::Null;
+}
+
+QString TField::AsString() const {
+    const Cell cell = CurrentCell(query_->result_.get(), query_->row_, column_);
+    switch (cell.Kind()) {
+    case CellKind::Null:
+        return {};
+    case CellKind::Number:
+        return FloatToStr(cell.result->Number(cell.row, column_));
+    default:
+        return cell.Text();
+    }
+}
+
+double TField::AsFloat() const {
+    return CurrentCell(query_->result_.get(), query_->row_, column_).Value(StrToFloat);
+}
+
+TDateTime TField::AsDateTime() const {
+    return CurrentCell(query_->result_.get(), query_->row_, column_).Value(ParseYMD);
+}
+
+std::string_view TField::Utf8() const {
+    const Cell cell = CurrentCell(query_->result_.get(), query_->row_, column_);
+    return cell.row < 0 ? std::string_view() : cell.result->Utf8(cell.row, column_);
+}
+
+QString TField::DisplayText() const {
+    const Cell cell = CurrentCell(query_->result_.get(), query_->row_, column_);
+    const DeclaredKind declared = query_->result_->Declared(column_);
+    if (cell.Kind() == CellKind::Text && declared == DeclaredKind::Date) {
+        try {
+            return ShortDateText(ParseYMD(cell.Text()));
+        } catch (const EConvertError&) {
+            return cell.Text(); // not a date after all: shown as stored
+        }
+    }
+    return AsString();
+}

@@ -1,0 +1,66 @@
+#include "platform/db/parameter_binding.h"
+
+#include "common/core/errors.h"
+#include "platform/db/sqlite_handle.h"
+
+#include <QDate>
+
+namespace {
+
+// SQLite would take a null pointer as NULL; an empty text must stay ''.
+void BindText(sqlite3_stmt* stmt, int index, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    const char* data = utf8.isNull() ? "" : utf8.constData();
+    sqlite3_bind_text(stmt, index, data, static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void BindValue(sqlite3_stmt* stmt, int index, const TParameter& parameter,
+               const QString& shownSql) {
+    const QVariant& value = parameter.Value;
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        sqlite3_bind_null(stmt, index);
+        return;
+    case QMetaType::QString:
+        BindText(stmt, index, value.toString());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, value.toDouble());
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Bool:
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        return;
+    case QMetaType::QDate:
+        BindText(stmt, index, value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+        return;
+    default:
+        throw EDatabaseError(
+            QStringLiteral("参数“%1”的值类型（%2）不能写入数据库\n语句：%3")
+                .arg(parameter.Name, QString::fromUtf8(value.typeName()), shownSql));
+    }
+}
+
+TParameter* FindParameter(TParameters& parameters, const QString& name) {
+    for (int i = 0; i < parameters.Count(); ++i)
+        if (parameters[i].Name.compare(name, Qt::CaseInsensitive) == 0) return &parameters[i];
+    return nullptr;
+}
+
+} // namespace
+
+void BindParameters(sqlite3_stmt* stmt, TParameters& parameters, const QString& shownSql) {
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (int index = 1; index <= count; ++index) {
+        const char* marker = sqlite3_bind_parameter_name(stmt, index);
+        const QString name = marker ? QString::fromUtf8(marker + 1) : QString();
+        TParameter* parameter = marker ? FindParameter(parameters, name) : nullptr;
+        if (!parameter)
+            throw EDatabaseError(
+                QStringLiteral("语句中的参数“%1”没有定义\n语句：%2").arg(name, shownSql));
+        BindValue(stmt, index, *parameter, shownSql);
+    }
+}

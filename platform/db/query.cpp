@@ -1,0 +1,126 @@
+#include "common/core/errors.h"
+#include "platform/db/ado.h"
+#include "platform/db/jet_dialect.h"
+#include "platform/db/parameter_binding.h"
+#include "platform/db/result_set.h"
+#include "platform/db/sqlite_handle.h"
+
+void TStrings::Clear() {
+    lines_.clear();
+    if (onChange_) onChange_();
+}
+
+void TStrings::Add(const QString& line) {
+    lines_.append(line);
+    if (onChange_) onChange_();
+}
+
+QString TStrings::Text() const {
+    return lines_.join(u'\n');
+}
+
+TParameter& TParameters::ParamByName(const QString& name) {
+    for (TParameter& parameter : items_)
+        if (parameter.Name.compare(name, Qt::CaseInsensitive) == 0) return parameter;
+    throw EDatabaseError(QStringLiteral("参数“%1”不存在").arg(name));
+}
+
+TADOQuery::TADOQuery() {
+    SQL.onChange_ = [this] { statementChanged(); };
+}
+
+TADOQuery::~TADOQuery() = default;
+
+void TADOQuery::statementChanged() {
+    Close();
+    Parameters.items_.clear();
+    for (const QString& name : ParameterNames(SQL.Text()))
+        Parameters.items_.push_back(TParameter{name, QVariant()});
+}
+
+namespace {
+
+// A closed connection is opened first, so every statement retries a failed connect.
+sqlite3* ConnectedHandle(TADOConnection* connection) {
+    if (!connection) throw EDatabaseError(QStringLiteral("查询没有指定数据库连接"));
+    if (!connection->Connected()) connection->Open();
+    return connection->Handle();
+}
+
+} // namespace
+
+void TADOQuery::Open() {
+    Close();
+    sqlite3* db = ConnectedHandle(Connection);
+    const QString shown = SQL.Text();
+    SqliteStatement stmt = PrepareStatement(db, TranslateJetSql(shown), shown);
+    if (sqlite3_column_count(stmt.get()) == 0)
+        throw EDatabaseError(QStringLiteral("语句不返回结果集，不能打开\n语句：%1").arg(shown));
+    BindParameters(stmt.get(), Parameters, shown);
+    result_ = ResultSet::Read(db, stmt.get(), shown);
+    row_ = 0;
+}
+
+void TADOQuery::ExecSQL() {
+    Close();
+    sqlite3* db = ConnectedHandle(Connection);
+    const QString shown = SQL.Text();
+    SqliteStatement stmt = PrepareStatement(db, TranslateJetSql(shown), shown);
+    BindParameters(stmt.get(), Parameters, shown);
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) ThrowStatementError(db, shown);
+}
+
+void TADOQuery::Close() {
+    result_.reset();
+    row_ = 0;
+}
+
+bool TADOQuery::Active() const {
+    return result_ != nullptr;
+}
+bool TADOQuery::IsEmpty() const {
+    return RecordCount() == 0;
+}
+bool TADOQuery::Eof() const {
+    return row_ >= RecordCount();
+}
+void TADOQuery::First() {
+    row_ = 0;
+}
+
+void TADOQuery::Next() {
+    if (row_ < RecordCount()) ++row_;
+}
+
+int TADOQuery::RecordCount() const {
+    return result_ ? result_->RowCount() : 0;
+}
+int TADOQuery::RecNo() const {
+    return row_;
+}
+
+void TADOQuery::SetRecNo(int row) {
+    if (row < 0 || row > RecordCount())
+        throw EDatabaseError(
+            QStringLiteral("记录号 %1 超出范围（共 %2 条记录）").arg(row).arg(RecordCount()));
+    row_ = row;
+}
+
+TField TADOQuery::FieldByName(const QString& name) const {
+    const int column = result_ ? result_->FindColumn(name) : -1;
+    if (column < 0) throw EDatabaseError(QStringLiteral("字段“%1”不存在").arg(name));
+    return TField(this, column);
+}
+
+int TADOQuery::FieldCount() const {
+    return result_ ? result_->ColumnCount() : 0;
+}
+
+TField TADOQuery::Fields(int column) const {
+    if (column < 0 || column >= FieldCount())
+        throw EDatabaseError(QStringLiteral("字段序号 %1 超出范围").arg(column));
+    return TField(this, column);
+}

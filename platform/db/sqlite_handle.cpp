@@ -1,0 +1,51 @@
+#include "platform/db/sqlite_handle.h"
+
+#include "common/core/errors.h"
+
+SqliteDatabase OpenSqliteFile(const QString& path, int flags) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
+    SqliteDatabase db(raw);
+    if (rc != SQLITE_OK) {
+        const QString reason = db ? SqliteMessage(db.get()) : QString::fromUtf8(sqlite3_errstr(rc));
+        throw EDatabaseError(QStringLiteral("无法打开文件“%1”：%2").arg(path, reason));
+    }
+    sqlite3_extended_result_codes(db.get(), 1);
+    return db;
+}
+
+QString SqliteMessage(sqlite3* db) {
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+void ThrowStatementError(sqlite3* db, const QString& sql) {
+    throw EDatabaseError(
+        QStringLiteral("SQL 语句执行失败：%1\n语句：%2").arg(SqliteMessage(db), sql));
+}
+
+SqliteStatement PrepareStatement(sqlite3* db, const QString& sql, const QString& shown) {
+    const QString& text = shown.isEmpty() ? sql : shown;
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &raw, &tail) !=
+        SQLITE_OK)
+        ThrowStatementError(db, text);
+    SqliteStatement stmt(raw);
+    if (tail && !QByteArray(tail).trimmed().isEmpty())
+        throw EDatabaseError(
+            QStringLiteral("SQL 语句执行失败：一次只能执行一条语句\n语句：%1").arg(text));
+    if (!stmt)
+        throw EDatabaseError(QStringLiteral("SQL 语句执行失败：语句为空\n语句：%1").arg(text));
+    return stmt;
+}
+
+void ExecuteStatements(sqlite3* db, const QString& sql) {
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        ThrowStatementError(db, sql);
+}
+
+QString ColumnText(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
+}

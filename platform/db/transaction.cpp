@@ -1,0 +1,17 @@
+#include "platform/db/ado.h"
+#include "platform/db/sqlite_handle.h"
+
+void RunInTransaction(TADOConnection& connection, const std::function<void()>& fn) {
+    if (!connection.Connected()) connection.Open();
+    sqlite3* db = connection.Handle();
+    // IMMEDIATE takes the write lock up front, so the work cannot fail half-way on a lock.
+    ExecuteStatements(db, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        fn();
+        ExecuteStatements(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (connection.Handle() == db && db && !sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}

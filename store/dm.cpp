@@ -1,0 +1,3 @@
+#include "store/dm.h"
+
+TDM* DM = nullptr;
