@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 using TDateTime = double;
 
@@ -12,6 +13,9 @@ TDateTime QDateTimeToDateTime(const QDateTime& dateTime);
 QDate DateTimeToDate(TDateTime value); // the date part; the time of day is dropped
 TDateTime Now();                       // the local date and time
 TDateTime Date();                      // today at 00:00
+// Tests pin the clock that Now() and Date() read; an empty function restores
+// the system's.
+void SetClockForTesting(std::function<QDateTime()> clock);
 
 QString FormatYMD(TDateTime value);    // "yyyy-MM-dd", whatever the user's settings
 QString FormatYYMMDD(TDateTime value); // "yymmdd", as in voucher numbers

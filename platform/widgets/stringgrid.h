@@ -32,5 +32,13 @@ public:
     int ColWidths(int col) const;
 
 private:
+    // Tells the view about changed cells and rows once per burst of changes,
+    // when control returns to the event loop (or at once where the view's
+    // state is read or set, as Row and SetRow do).
+    void ScheduleSync();
+    void SyncView();
+
     StringGridModel* model_;
+    int fixedColWidth_ = 0;
+    bool syncPending_ = false;
 };

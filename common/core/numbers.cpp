@@ -1,0 +1,233 @@
+#include "common/core/numbers.h"
+
+#include "common/core/errors.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr int kPrecision = 15;
+constexpr int kMaxFixedExponent = kPrecision - 1; // 10^15 and up is written with an exponent
+constexpr int kMinFixedExponent = -4;             // so is everything below 0.0001
+
+// Writes the exponent of the scientific form: "E", "-" only when negative, no leading zeros.
+char* WriteExponent(char* out, int exponent) {
+    *out++ = 'E';
+    if (exponent < 0) {
+        *out++ = '-';
+        exponent = -exponent;
+    }
+    return std::to_chars(out, out + 8, exponent).ptr;
+}
+
+// Whole numbers are by far the most common amounts; they need no rounding.
+bool TryWriteWhole(double value, char*& out) {
+    if (!(std::fabs(value) < 1e15) || value != std::trunc(value)) return false;
+    out = std::to_chars(out, out + 24, static_cast<std::int64_t>(value)).ptr;
+    return true;
+}
+
+// Lays out 15 significant digits (rounded once, as printf does) in fixed or
+// scientific form without trailing zeros.
+char* WriteGeneral(double value, char* out) {
+    char digits[40];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value,
+                                      std::chars_format::scientific, kPrecision - 1);
+    // digits holds "[-]d.dddddddddddddde[+-]xx".
+    const char* p = digits;
+    if (*p == '-') *out++ = *p++;
+    char mantissa[kPrecision];
+    int count = 0;
+    for (; *p != 'e'; ++p)
+        if (*p != '.') mantissa[count++] = *p;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), result.ptr, exponent);
+    while (count > 1 && mantissa[count - 1] == '0')
+        --count;
+
+    if (exponent > kMaxFixedExponent || exponent < kMinFixedExponent) {
+        *out++ = mantissa[0];
+        if (count > 1) {
+            *out++ = '.';
+            std::memcpy(out, mantissa + 1, count - 1);
+            out += count - 1;
+        }
+        return WriteExponent(out, exponent);
+    }
+    if (exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = -1; i > exponent; --i)
+            *out++ = '0';
+        std::memcpy(out, mantissa, count);
+        return out + count;
+    }
+    const int whole = exponent + 1;
+    for (int i = 0; i < whole; ++i)
+        *out++ = i < count ? mantissa[i] : '0';
+    if (count > whole) {
+        *out++ = '.';
+        std::memcpy(out, mantissa + whole, count - whole);
+        out += count - whole;
+    }
+    return out;
+}
+
+bool IsBlank(QChar c) {
+    return c.unicode() <= 0x20;
+}
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// The text without the blanks around it, as ASCII, or empty when it holds
+// anything outside ASCII (no such text is a number).
+std::string TrimmedAscii(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    std::string ascii;
+    ascii.reserve(end - begin);
+    for (qsizetype i = begin; i < end; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80) return {};
+        ascii.push_back(static_cast<char>(c));
+    }
+    return ascii;
+}
+
+// Checks "[sign] digits [. digits] [(E|e) [sign] digits]" with at least one
+// mantissa digit, or a lone point (with optional sign), which reads as 0.
+// On success, number is the text as std::from_chars takes it (no "+").
+bool ParseFloatSyntax(const std::string& s, std::string& number, bool& lonePoint) {
+    std::size_t i = 0;
+    number.clear();
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        if (s[i] == '-') number.push_back('-');
+        ++i;
+    }
+    int mantissaDigits = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        if (IsDigit(s[i])) {
+            ++mantissaDigits;
+        } else if (s[i] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+        number.push_back(s[i]);
+    }
+    lonePoint = mantissaDigits == 0 && point && i == s.size();
+    if (lonePoint) return true;
+    if (mantissaDigits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        number.push_back('e');
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) number.push_back(s[i++]);
+        int exponentDigits = 0;
+        for (; i < s.size() && IsDigit(s[i]); ++i, ++exponentDigits)
+            number.push_back(s[i]);
+        if (exponentDigits == 0) return false;
+    }
+    return i == s.size();
+}
+
+// from_chars reports both overflow and underflow as out of range; a number
+// too small to hold reads as zero, one too large is no valid value.
+bool IsUnderflow(const std::string& number) {
+    const char* p = number.c_str();
+    if (*p == '-') ++p;
+    long magnitude = 0; // decimal exponent of the leading digit
+    bool seenNonZero = false;
+    bool afterPoint = false;
+    for (; *p && *p != 'e'; ++p) {
+        if (*p == '.') {
+            afterPoint = true;
+        } else if (!seenNonZero) {
+            if (*p != '0') {
+                seenNonZero = true;
+                if (afterPoint) --magnitude;
+            } else if (afterPoint) {
+                --magnitude;
+            }
+        } else if (!afterPoint) {
+            ++magnitude;
+        }
+    }
+    if (!seenNonZero) return true;
+    const long exponent =
+        *p == 'e' ? std::clamp(std::strtol(p + 1, nullptr, 10), -100000L, 100000L) : 0;
+    return magnitude + exponent < 0;
+}
+
+EConvertError InvalidFloat(const QString& text) {
+    return EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+}
+
+} // namespace
+
+QString FloatToStr(double value) {
+    if (std::isnan(value)) return QStringLiteral("NAN");
+    if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0) return QStringLiteral("0"); // -0 too
+    char buffer[48];
+    char* end = buffer;
+    if (!TryWriteWhole(value, end)) end = WriteGeneral(value, buffer);
+    return QString::fromLatin1(buffer, end - buffer);
+}
+
+bool TryStrToFloat(const QString& text, double& value) {
+    const std::string ascii = TrimmedAscii(text);
+    std::string number;
+    bool lonePoint = false;
+    if (!ParseFloatSyntax(ascii, number, lonePoint)) return false;
+    if (lonePoint) {
+        value = 0;
+        return true;
+    }
+    double parsed = 0;
+    const auto [ptr, error] = std::from_chars(number.data(), number.data() + number.size(), parsed);
+    if (error == std::errc::result_out_of_range) {
+        if (!IsUnderflow(number)) return false;
+        parsed = number[0] == '-' ? -0.0 : 0.0;
+    } else if (error != std::errc() || ptr != number.data() + number.size()) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+double StrToFloat(const QString& text) {
+    double value = 0;
+    if (!TryStrToFloat(text, value)) throw InvalidFloat(text);
+    return value;
+}
+
+int StrToInt(const QString& text) {
+    const std::string ascii = TrimmedAscii(text);
+    // from_chars takes a "-" but no "+"; the digits after the sign are checked here.
+    const bool hasSign = !ascii.empty() && (ascii[0] == '+' || ascii[0] == '-');
+    const std::size_t digits = hasSign ? 1 : 0;
+    const std::size_t start = hasSign && ascii[0] == '+' ? 1 : 0;
+    bool valid = digits < ascii.size();
+    for (std::size_t i = digits; valid && i < ascii.size(); ++i)
+        valid = IsDigit(ascii[i]);
+    int value = 0;
+    if (valid) {
+        const char* end = ascii.data() + ascii.size();
+        const auto [ptr, error] = std::from_chars(ascii.data() + start, end, value);
+        if (error == std::errc() && ptr == end) return value;
+    }
+    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}

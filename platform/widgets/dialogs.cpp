@@ -1,0 +1,59 @@
+#include "platform/widgets/dialogs.h"
+
+#include "platform/widgets/application.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+class MessageBoxHost : public DialogHost {
+public:
+    void Notice(const QString& text, const QString& caption) override {
+        Show(text, caption, QMessageBox::NoIcon, QMessageBox::Ok);
+    }
+    bool Confirm(const QString& text, const QString& caption) override {
+        // Escape and the title bar's close button answer Cancel.
+        return Show(text, caption, QMessageBox::NoIcon, QMessageBox::Ok | QMessageBox::Cancel) ==
+               QMessageBox::Ok;
+    }
+    void Error(const QString& text, const QString& caption) override {
+        Show(text, caption, QMessageBox::Critical, QMessageBox::Ok);
+    }
+
+private:
+    static int Show(const QString& text, const QString& caption, QMessageBox::Icon icon,
+                    QMessageBox::StandardButtons buttons) {
+        QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
+                                                                  : QMessageBox::Ok);
+        return box.exec();
+    }
+};
+
+MessageBoxHost realHost;
+DialogHost* currentHost = &realHost;
+
+} // namespace
+
+void SetDialogHost(DialogHost* host) {
+    currentHost = host ? host : &realHost;
+}
+
+void ShowMessage(const QString& text) {
+    currentHost->Notice(text, Application->Title);
+}
+
+bool ConfirmBox(const QString& text, const QString& caption) {
+    return currentHost->Confirm(text, caption);
+}
+
+void ShowErrorBox(const QString& text) {
+    currentHost->Error(ErrorBoxText(text), Application->Title);
+}
+
+QString ErrorBoxText(const QString& text) {
+    if (!text.isEmpty() && text.back() > u'.') return text + u'.';
+    return text;
+}

@@ -1,0 +1,184 @@
+#include "common/core/errors.h"
+#include "common/core/numbers.h"
+#include "common/core/text.h"
+
+#include <QTest>
+#include <limits>
+
+class TestNumbers : public QObject {
+    Q_OBJECT
+private slots:
+    void floatToStr_data();
+    void floatToStr();
+    void floatToStrReadsBack_data();
+    void floatToStrReadsBack();
+    void strToFloatAccepts_data();
+    void strToFloatAccepts();
+    void strToFloatRejects_data();
+    void strToFloatRejects();
+    void strToInt_data();
+    void strToInt();
+    void strToIntRejects_data();
+    void strToIntRejects();
+    void trim_data();
+    void trim();
+};
+
+void TestNumbers::floatToStr_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("sum of tenths") << 0.1 + 0.2 << u"0.3"_qs;
+    QTest::newRow("fraction") << 1234.5 << u"1234.5"_qs;
+    QTest::newRow("whole") << 100.0 << u"100"_qs;
+    QTest::newRow("zero") << 0.0 << u"0"_qs;
+    QTest::newRow("negative zero") << -0.0 << u"0"_qs;
+    QTest::newRow("negative") << -20.25 << u"-20.25"_qs;
+    QTest::newRow("no trailing zeros") << 1234.50 << u"1234.5"_qs;
+    QTest::newRow("15 nines stay fixed") << 999999999999999.0 << u"999999999999999"_qs;
+    QTest::newRow("10^15 is scientific") << 1e15 << u"1E15"_qs;
+    QTest::newRow("rounds up into 10^15") << 999999999999999.9 << u"1E15"_qs;
+    QTest::newRow("large negative") << -2.5e20 << u"-2.5E20"_qs;
+    QTest::newRow("rounded to 15 digits") << 123456789.123456789 << u"123456789.123457"_qs;
+    QTest::newRow("16 digits whole") << 1234567890123456.0 << u"1.23456789012346E15"_qs;
+    QTest::newRow("one third") << 1.0 / 3 << u"0.333333333333333"_qs;
+    QTest::newRow("0.0001 stays fixed") << 0.0001 << u"0.0001"_qs;
+    QTest::newRow("below 0.0001") << 0.00009999 << u"9.999E-5"_qs;
+    QTest::newRow("small") << 0.000015 << u"1.5E-5"_qs;
+    QTest::newRow("small negative") << -0.00001 << u"-1E-5"_qs;
+    QTest::newRow("tiny") << 1e-300 << u"1E-300"_qs;
+    QTest::newRow("largest") << std::numeric_limits<double>::max() << u"1.79769313486232E308"_qs;
+    QTest::newRow("cent") << 0.01 << u"0.01"_qs;
+    QTest::newRow("fixed small") << 0.00123 << u"0.00123"_qs;
+    QTest::newRow("two-decimal amount") << 21474836.47 << u"21474836.47"_qs;
+    QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << u"NAN"_qs;
+    QTest::newRow("inf") << inf << u"INF"_qs;
+    QTest::newRow("-inf") << -inf << u"-INF"_qs;
+}
+
+void TestNumbers::floatToStr() {
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(FloatToStr(value), text);
+}
+
+// What a page writes with FloatToStr, a page reads back with StrToFloat.
+void TestNumbers::floatToStrReadsBack_data() {
+    QTest::addColumn<double>("value");
+    QTest::newRow("amount") << 1234.56;
+    QTest::newRow("negative") << -0.75;
+    QTest::newRow("scientific") << 2.5e20;
+    QTest::newRow("small scientific") << 1.5e-7;
+    QTest::newRow("15 digits") << 98765.4321012345;
+}
+
+void TestNumbers::floatToStrReadsBack() {
+    QFETCH(double, value);
+    QCOMPARE(StrToFloat(FloatToStr(value)), value);
+}
+
+void TestNumbers::strToFloatAccepts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("whole") << u"12"_qs << 12.0;
+    QTest::newRow("fraction") << u"12.5"_qs << 12.5;
+    QTest::newRow("trailing point") << u"12."_qs << 12.0;
+    QTest::newRow("leading point") << u".5"_qs << 0.5;
+    QTest::newRow("lone point reads as 0") << u"."_qs << 0.0;
+    QTest::newRow("blanks and controls around") << u" \t12.5\r\n "_qs << 12.5;
+    QTest::newRow("plus") << u"+3"_qs << 3.0;
+    QTest::newRow("minus") << u"-3.25"_qs << -3.25;
+    QTest::newRow("exponent") << u"1.5E3"_qs << 1500.0;
+    QTest::newRow("lower-case exponent with sign") << u"25e-1"_qs << 2.5;
+    QTest::newRow("exponent plus") << u"1e+2"_qs << 100.0;
+    QTest::newRow("scientific as written") << u"1E15"_qs << 1e15;
+    QTest::newRow("leading zeros") << u"007"_qs << 7.0;
+    QTest::newRow("underflow reads as 0") << u"1e-400"_qs << 0.0;
+    QTest::newRow("many zeros then small") << u"0.000000000000000000001e-300"_qs << 0.0;
+    QTest::newRow("big mantissa small exponent") << u"1000e-3"_qs << 1.0;
+}
+
+void TestNumbers::strToFloatAccepts() {
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QCOMPARE(StrToFloat(text), value);
+    double tried = -1;
+    QVERIFY(TryStrToFloat(text, tried));
+    QCOMPARE(tried, value);
+}
+
+void TestNumbers::strToFloatRejects_data() {
+    QTest::addColumn<QString>("text");
+    for (const char* text : {"",    "   ",   "1,000", "abc",   "nan",    "inf", "INF", "0x10",
+                             "1e",  "1e+",   "1.2.3", "--1",   "+-1",    "1 2", "1-",  "e5",
+                             ".e5", "1e5.5", "12a",   "1e400", "-1e400", "+",   "-",   "١٢"})
+        QTest::newRow(text) << QString::fromUtf8(text);
+    QTest::newRow("full-width digits") << u"１２"_qs;
+}
+
+void TestNumbers::strToFloatRejects() {
+    QFETCH(QString, text);
+    double value = 42;
+    QVERIFY(!TryStrToFloat(text, value));
+    QCOMPARE(value, 42.0);
+    try {
+        StrToFloat(text);
+        QFAIL("no error");
+    } catch (const EConvertError& error) {
+        QCOMPARE(error.Message(), u"'"_qs + text + u"' is not a valid floating point value"_qs);
+    }
+}
+
+void TestNumbers::strToInt_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+    QTest::newRow("plain") << u"42"_qs << 42;
+    QTest::newRow("blanks") << u"  7 "_qs << 7;
+    QTest::newRow("sign") << u"-15"_qs << -15;
+    QTest::newRow("plus") << u"+15"_qs << 15;
+    QTest::newRow("largest") << u"2147483647"_qs << 2147483647;
+    QTest::newRow("smallest") << u"-2147483648"_qs << int(-2147483648LL);
+    QTest::newRow("sequence") << u"007"_qs << 7;
+}
+
+void TestNumbers::strToInt() {
+    QFETCH(QString, text);
+    QFETCH(int, value);
+    QCOMPARE(StrToInt(text), value);
+}
+
+void TestNumbers::strToIntRejects_data() {
+    QTest::addColumn<QString>("text");
+    for (const char* text :
+         {"", "1.5", "abc", "2147483648", "-2147483649", "+-1", "-+1", "1 2", "0x10", "-", "1e3"})
+        QTest::newRow(text) << QString::fromUtf8(text);
+}
+
+void TestNumbers::strToIntRejects() {
+    QFETCH(QString, text);
+    try {
+        StrToInt(text);
+        QFAIL("no error");
+    } catch (const EConvertError& error) {
+        QCOMPARE(error.Message(), u"'"_qs + text + u"' is not a valid integer value"_qs);
+    }
+}
+
+void TestNumbers::trim_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("trimmed");
+    QTest::newRow("blanks and controls") << u" \t\r\n abc \x01"_qs << u"abc"_qs;
+    QTest::newRow("inner blanks stay") << u" a b "_qs << u"a b"_qs;
+    QTest::newRow("full-width space stays") << u"\u3000餐饮\u3000"_qs << u"\u3000餐饮\u3000"_qs;
+    QTest::newRow("only blanks") << u"  \t"_qs << QString();
+    QTest::newRow("nothing to trim") << u"工资"_qs << u"工资"_qs;
+}
+
+void TestNumbers::trim() {
+    QFETCH(QString, text);
+    QFETCH(QString, trimmed);
+    QCOMPARE(Trim(text), trimmed);
+}
+
+QTEST_MAIN(TestNumbers)
+#include "test_numbers.moc"
