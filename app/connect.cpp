@@ -3,7 +3,9 @@
 #include "platform/widgets/dialogs.h"
 #include "store/dm.h"
 
-void ConnectDB() { ConnectDB(ProgramDirectory()); }
+void ConnectDB() {
+    ConnectDB(ProgramDirectory());
+}
 
 void ConnectDB(const QString& programDir) {
     try {

@@ -1,6 +1,7 @@
 // Purso: a household ledger. Start-up: the application, the data module, the
 // connection, the main window, the message loop.
 #include "app/connect.h"
+#include "app/single_instance.h"
 #include "platform/widgets/application.h"
 #include "store/dm.h"
 #include "ui/FMain.h"
@@ -12,6 +13,10 @@ int main(int argc, char* argv[]) {
     Application->Title = QStringLiteral("Purso");
     QApplication::setApplicationName(QStringLiteral("Purso"));
     QApplication::setApplicationDisplayName(QStringLiteral("Purso"));
+
+    // Before the data module: a second Purso must not touch the database at all.
+    const auto instanceLock = ClaimProgramFolder(ProgramDirectory());
+    if (!instanceLock) return 1;
 
     TDM dataModule;
     DM = &dataModule;

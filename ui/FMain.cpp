@@ -9,7 +9,9 @@
 
 TMainForm* MainForm = nullptr;
 
-static void InitArtwork() { Q_INIT_RESOURCE(artwork); }
+static void InitArtwork() {
+    Q_INIT_RESOURCE(artwork);
+}
 
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
     InitArtwork();
@@ -21,18 +23,18 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));
     font.setPixelSize(12);
     setFont(font);
-    incomePage_ = std::make_unique<EntryPage>(EntryPage{
-        QStringLiteral("SR"), QStringLiteral("收入"), QStringLiteral("请输入收入金额!"),
-        QStringLiteral("请输入或选择收入项目!"),
-        QStringLiteral("保存成功，可继续输入下一笔收入记录或进行其它操作!"),
-        QStringLiteral("当日收入单号已用完，不能再保存收入记录!"), SRGroupBox, SRDHEdit,
-        SRDateTimePicker, SRItemComboBox, SRJEEdit, SRRemarkMemo});
-    expensePage_ = std::make_unique<EntryPage>(EntryPage{
-        QStringLiteral("ZC"), QStringLiteral("支出"), QStringLiteral("请输入支出金额!"),
-        QStringLiteral("请输入或选择支出项目!"),
-        QStringLiteral("保存成功，可继续输入下一笔支出记录或进行其它操作!"),
-        QStringLiteral("当日支出单号已用完，不能再保存支出记录!"), ZCGroupBox, ZCDHEdit,
-        ZCDateTimePicker, ZCItemComboBox, ZCJEEdit, ZCRemarkMemo});
+    incomePage_ = std::make_unique<EntryPage>(
+        EntryPage{QStringLiteral("SR"), QStringLiteral("收入"), QStringLiteral("请输入收入金额!"),
+                  QStringLiteral("请输入或选择收入项目!"),
+                  QStringLiteral("保存成功，可继续输入下一笔收入记录或进行其它操作!"),
+                  QStringLiteral("当日收入单号已用完，不能再保存收入记录!"), SRGroupBox, SRDHEdit,
+                  SRDateTimePicker, SRItemComboBox, SRJEEdit, SRRemarkMemo});
+    expensePage_ = std::make_unique<EntryPage>(
+        EntryPage{QStringLiteral("ZC"), QStringLiteral("支出"), QStringLiteral("请输入支出金额!"),
+                  QStringLiteral("请输入或选择支出项目!"),
+                  QStringLiteral("保存成功，可继续输入下一笔支出记录或进行其它操作!"),
+                  QStringLiteral("当日支出单号已用完，不能再保存支出记录!"), ZCGroupBox, ZCDHEdit,
+                  ZCDateTimePicker, ZCItemComboBox, ZCJEEdit, ZCRemarkMemo});
     ConnectHandlers();
     // A failed set-up leaves the window in its stored state.
     RunGuarded([this] { FormCreate(); });
@@ -42,7 +44,8 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::ConnectHandlers() {
     const auto click = [this](QAbstractButton* button, void (TMainForm::*handler)()) {
-        ConnectGuarded(button, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
+        ConnectGuarded(button, &QAbstractButton::clicked, this,
+                       [this, handler] { (this->*handler)(); });
     };
     click(SpeedButton1, &TMainForm::SpeedButton1Click);
     click(SpeedButton2, &TMainForm::SpeedButton2Click);

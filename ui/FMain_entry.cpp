@@ -8,14 +8,30 @@
 #include "ui/FMain.h"
 #include "ui/entry_page.h"
 
-void TMainForm::InitSRPage() { InitEntryPage(*incomePage_); }
-void TMainForm::InitZCPage() { InitEntryPage(*expensePage_); }
-void TMainForm::SRSaveButtonClick() { SaveEntryPage(*incomePage_); }
-void TMainForm::ZCSaveButtonClick() { SaveEntryPage(*expensePage_); }
-void TMainForm::SRDateTimePickerChange() { EntryDateChange(*incomePage_); }
-void TMainForm::ZCDateTimePickerChange() { EntryDateChange(*expensePage_); }
-void TMainForm::SRJEEditKeyPress(char& key) { EntryAmountKeyPress(*incomePage_, key); }
-void TMainForm::ZCJEEditKeyPress(char& key) { EntryAmountKeyPress(*expensePage_, key); }
+void TMainForm::InitSRPage() {
+    InitEntryPage(*incomePage_);
+}
+void TMainForm::InitZCPage() {
+    InitEntryPage(*expensePage_);
+}
+void TMainForm::SRSaveButtonClick() {
+    SaveEntryPage(*incomePage_);
+}
+void TMainForm::ZCSaveButtonClick() {
+    SaveEntryPage(*expensePage_);
+}
+void TMainForm::SRDateTimePickerChange() {
+    EntryDateChange(*incomePage_);
+}
+void TMainForm::ZCDateTimePickerChange() {
+    EntryDateChange(*expensePage_);
+}
+void TMainForm::SRJEEditKeyPress(char& key) {
+    EntryAmountKeyPress(*incomePage_, key);
+}
+void TMainForm::ZCJEEditKeyPress(char& key) {
+    EntryAmountKeyPress(*expensePage_, key);
+}
 
 void TMainForm::InitEntryPage(const EntryPage& page) {
     {

@@ -11,10 +11,9 @@ enum : std::uint8_t { kAddMode = 1, kEditMode = 2, kBrowseMode = 3 };
 void TMainForm::SetSZItemMode(std::uint8_t mode) {
     SZItemEditMode = mode;
     const bool browsing = mode == kBrowseMode;
-    for (QWidget* control : {static_cast<QWidget*>(SZItemStringGrid),
-                             static_cast<QWidget*>(SZItemAddButton),
-                             static_cast<QWidget*>(SZItemEditButton),
-                             static_cast<QWidget*>(SZItemDelButton)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(SZItemStringGrid), static_cast<QWidget*>(SZItemAddButton),
+          static_cast<QWidget*>(SZItemEditButton), static_cast<QWidget*>(SZItemDelButton)})
         control->setEnabled(browsing);
     if (browsing) {
         SZItemEditGroupBox->hide();
@@ -34,7 +33,9 @@ void TMainForm::SetSZItemMode(std::uint8_t mode) {
     SizePageArea(SZItemGroupBox, SZItemEditGroupBox);
 }
 
-void TMainForm::SZItemAddButtonClick() { SetSZItemMode(kAddMode); }
+void TMainForm::SZItemAddButtonClick() {
+    SetSZItemMode(kAddMode);
+}
 
 void TMainForm::SZItemEditButtonClick() {
     if (SZItemStringGrid->CellEmpty(1, SZItemStringGrid->Row())) {
@@ -44,7 +45,9 @@ void TMainForm::SZItemEditButtonClick() {
     SetSZItemMode(kEditMode);
 }
 
-void TMainForm::SZItemEditEscButtonClick() { SetSZItemMode(kBrowseMode); }
+void TMainForm::SZItemEditEscButtonClick() {
+    SetSZItemMode(kBrowseMode);
+}
 
 void TMainForm::SZItemDelButtonClick() {
     const int row = SZItemStringGrid->Row();
@@ -52,15 +55,13 @@ void TMainForm::SZItemDelButtonClick() {
         ShowMessage(QStringLiteral("请在列表中选择要删除的收支项目!"));
         return;
     }
-    if (!ConfirmBox(QStringLiteral("确定要删除所选的收支项目吗?")))
-        return;
+    if (!ConfirmBox(QStringLiteral("确定要删除所选的收支项目吗?"))) return;
     DeleteSZItem(SZItemStringGrid->Cells(1, row), SZItemStringGrid->Cells(2, row));
     SetSZItemMode(kBrowseMode);
 }
 
 void TMainForm::SZItemEditOKButtonClick() {
-    if (SZItemEditMode != kAddMode && SZItemEditMode != kEditMode)
-        return;
+    if (SZItemEditMode != kAddMode && SZItemEditMode != kEditMode) return;
     const bool adding = SZItemEditMode == kAddMode;
     const auto name = [this] { return Trim(SZItemEditItemEdit->text()); };
     const auto type = [this] { return SZItemEditTypeComboBox->currentText(); };

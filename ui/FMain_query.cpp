@@ -22,7 +22,9 @@ void LayOutGrid(TStringGrid* grid, const QStringList& headers, const QList<int>&
     ClearGrid(grid);
 }
 
-QString TotalText(double total) { return FloatToStr(RoundFloat(2, total)) + QStringLiteral(" 元"); }
+QString TotalText(double total) {
+    return FloatToStr(RoundFloat(2, total)) + QStringLiteral(" 元");
+}
 
 } // namespace
 
@@ -31,7 +33,8 @@ void TMainForm::InitGrids() {
                {QStringLiteral("收支单号"), QStringLiteral("日期"), QStringLiteral("收支类型"),
                 QStringLiteral("收支项目"), QStringLiteral("收支金额"), QStringLiteral("备注")},
                {80, 80, 80, 80, 80, 250});
-    LayOutGrid(SZItemStringGrid, {QStringLiteral("收支项目"), QStringLiteral("收支类型")}, {80, 80});
+    LayOutGrid(SZItemStringGrid, {QStringLiteral("收支项目"), QStringLiteral("收支类型")},
+               {80, 80});
 }
 
 void TMainForm::InitCXPage() {
@@ -48,8 +51,7 @@ void TMainForm::SumCX() {
     double expense = 0;
     const QString incomeType = QStringLiteral("收入");
     for (int row = 1; row < SZCXStringGrid->RowCount(); ++row) {
-        if (SZCXStringGrid->CellEmpty(5, row))
-            continue;
+        if (SZCXStringGrid->CellEmpty(5, row)) continue;
         const double amount = StrToFloat(SZCXStringGrid->Cells(5, row));
         (SZCXStringGrid->Cells(3, row) == incomeType ? income : expense) += amount;
     }
@@ -64,20 +66,23 @@ void TMainForm::CXButtonClick() {
 
 void TMainForm::DelButtonClick() {
     const QString dh = SZCXStringGrid->Cells(1, SZCXStringGrid->Row());
-    if (dh.isEmpty())
-        return;
-    if (!ConfirmBox(QStringLiteral("确定要删除收支单号为'") + dh + QStringLiteral("'的收支记录吗?")))
+    if (dh.isEmpty()) return;
+    if (!ConfirmBox(QStringLiteral("确定要删除收支单号为'") + dh +
+                    QStringLiteral("'的收支记录吗?")))
         return;
     DeleteSZ(dh);
     CXButtonClick();
 }
 
-void TMainForm::PrintButtonClick() { PrintCX(1); }
-void TMainForm::BrowseButtonClick() { PrintCX(2); }
+void TMainForm::PrintButtonClick() {
+    PrintCX(1);
+}
+void TMainForm::BrowseButtonClick() {
+    PrintCX(2);
+}
 
 void TMainForm::PrintCX(std::uint8_t mode) {
-    if (SZCXStringGrid->CellEmpty(1, 1))
-        return;
+    if (SZCXStringGrid->CellEmpty(1, 1)) return;
     TBB_CXSZForm form(this);
     form.TitleQRLabel->Caption = FormatYMD(DateTimePicker1->Date()) + QStringLiteral("至") +
                                  FormatYMD(DateTimePicker2->Date()) + QStringLiteral("收支查询");

@@ -4,7 +4,9 @@
 #include "store/ledger.h"
 #include "ui/FMain.h"
 
-void TMainForm::FormCreate() { InitForm(); }
+void TMainForm::FormCreate() {
+    InitForm();
+}
 
 void TMainForm::InitForm() {
     ShowYE();
@@ -34,8 +36,7 @@ void TMainForm::Image2Click() {
 
 void TMainForm::SizePageArea(const QWidget* mainGroupBox, const QWidget* editorGroupBox) {
     int width = mainGroupBox->width() + 8;
-    if (editorGroupBox)
-        width += editorGroupBox->width();
+    if (editorGroupBox) width += editorGroupBox->width();
     PageControl1->resize(width, mainGroupBox->height() + 10);
     ShowCloseImage(PageControl1);
 }
@@ -71,6 +72,5 @@ void TMainForm::SpeedButton5Click() {
 }
 
 void TMainForm::SpeedButton7Click() {
-    if (ConfirmBox(QStringLiteral("确定要退出系统吗?")))
-        close();
+    if (ConfirmBox(QStringLiteral("确定要退出系统吗?"))) close();
 }

@@ -3,6 +3,7 @@
 #include "common/core/text.h"
 #include "common/editkeyfilter.h"
 #include "platform/widgets/dialogs.h"
+#include "store/backup.h"
 #include "store/ledger.h"
 #include "ui/FMain.h"
 
@@ -26,8 +27,12 @@ void TMainForm::SetSYSInitMode(std::uint8_t state) {
     SizePageArea(SYSInitGroupBox, SYSInitYEGroupBox);
 }
 
-void TMainForm::SYSInitYEButtonClick() { SetSYSInitMode(kBalanceEditor); }
-void TMainForm::SYSInitYEEscButtonClick() { SetSYSInitMode(kMenu); }
+void TMainForm::SYSInitYEButtonClick() {
+    SetSYSInitMode(kBalanceEditor);
+}
+void TMainForm::SYSInitYEEscButtonClick() {
+    SetSYSInitMode(kMenu);
+}
 
 void TMainForm::SYSInitYEEditKeyPress(char& key) {
     if (key == 13) {
@@ -44,13 +49,15 @@ void TMainForm::SYSInitYEOKButtonClick() {
         SYSInitYEEdit->setFocus();
         return;
     }
-    SetYE(StrToFloat(text));
+    const double balance = StrToFloat(text);
+    BackupLedger(); // a failed backup stops the change: the box says why
+    SetYE(balance);
     SetSYSInitMode(kMenu);
     ShowYE();
 }
 
 void TMainForm::SYSInitCButtonClick() {
-    if (!ConfirmBox(QStringLiteral("确定要清除历史收支记录吗?")))
-        return;
+    if (!ConfirmBox(QStringLiteral("确定要清除历史收支记录吗?"))) return;
+    BackupLedger();
     ClearSZ();
 }

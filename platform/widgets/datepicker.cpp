@@ -11,7 +11,9 @@ TDateTimePicker::TDateTimePicker(QWidget* parent) : QDateEdit(parent) {
     connect(this, &QDateEdit::dateChanged, this, [this] { emit Change(); });
 }
 
-TDateTime TDateTimePicker::DateTime() const { return Date() + timeOfDay_; }
+TDateTime TDateTimePicker::DateTime() const {
+    return Date() + timeOfDay_;
+}
 
 void TDateTimePicker::SetDateTime(TDateTime value) {
     const double day = std::floor(value);
@@ -19,4 +21,6 @@ void TDateTimePicker::SetDateTime(TDateTime value) {
     setDate(DateTimeToDate(day));
 }
 
-TDateTime TDateTimePicker::Date() const { return DateToDateTime(date()); }
+TDateTime TDateTimePicker::Date() const {
+    return DateToDateTime(date());
+}

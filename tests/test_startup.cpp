@@ -1,0 +1,144 @@
+// Start-up when the ledger cannot be reached: one notice from the connection,
+// one error box from the window's set-up, the window in its stored state, and
+// the next database action connects once the cause is gone.
+#include "app/connect.h"
+#include "fixtures/ledger_fixture.h"
+#include "fixtures/scripted_dialogs.h"
+#include "store/connection_settings.h"
+#include "ui/FMain.h"
+
+#include <QFile>
+#include <QtTest>
+
+enum class Fault {
+    MissingDatabase,
+    MissingAccountFile,
+    WrongUserPassword,
+    WrongDatabasePassword,
+    ForeignFile,
+    WrongUser
+};
+Q_DECLARE_METATYPE(Fault)
+
+namespace {
+
+void RewriteSettings(const LedgerFixture& ledger,
+                     const std::function<void(ConnectionSettings&)>& edit) {
+    const QString path = ledger.ProgramDir() + ConnectionSettingsFileName();
+    ConnectionSettings settings = LoadConnectionSettings(path);
+    edit(settings);
+    QVERIFY(QFile::remove(path));
+    SaveConnectionSettings(path, settings);
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void successfulStartShowsNothing();
+    void failedStart_data();
+    void failedStart();
+};
+
+void TestStartup::successfulStartShowsNothing() {
+    LedgerFixture ledger(false);
+    ScriptedDialogs dialogs;
+    ConnectDB(ledger.ProgramDir());
+    TMainForm form;
+    QVERIFY(dialogs.shown.isEmpty());
+    QCOMPARE(form.windowTitle(), QStringLiteral("Purso V1.2"));
+    QCOMPARE(form.ZTJELabel->text(), QStringLiteral("0 元"));
+}
+
+void TestStartup::failedStart_data() {
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<bool>("recoverable");
+    QTest::newRow("missing database") << Fault::MissingDatabase << true;
+    QTest::newRow("missing account file") << Fault::MissingAccountFile << true;
+    QTest::newRow("foreign file") << Fault::ForeignFile << true;
+    QTest::newRow("wrong user") << Fault::WrongUser << false;
+    QTest::newRow("wrong user password") << Fault::WrongUserPassword << false;
+    QTest::newRow("wrong database password") << Fault::WrongDatabasePassword << false;
+}
+
+void TestStartup::failedStart() {
+    QFETCH(Fault, fault);
+    QFETCH(bool, recoverable);
+    LedgerFixture ledger(false);
+    const QString database = ledger.DatabasePath();
+    const QString accountFile = ledger.ProgramDir() + QStringLiteral("Purso.ini");
+    const QString keptDatabase = database + QStringLiteral(".kept");
+    const QString keptAccount = accountFile + QStringLiteral(".kept");
+    QVERIFY(QFile::copy(database, keptDatabase));
+    QVERIFY(QFile::copy(accountFile, keptAccount));
+    switch (fault) {
+    case Fault::MissingDatabase:
+        QVERIFY(QFile::remove(database));
+        break;
+    case Fault::MissingAccountFile:
+        QVERIFY(QFile::remove(accountFile));
+        break;
+    case Fault::ForeignFile:
+        // Another SQLite file: the account file is one, with its own identity.
+        QVERIFY(QFile::remove(database));
+        QVERIFY(QFile::copy(accountFile, database));
+        break;
+    case Fault::WrongUser:
+        RewriteSettings(ledger, [](ConnectionSettings& s) { s.UserID = QStringLiteral("bb"); });
+        break;
+    case Fault::WrongUserPassword:
+        RewriteSettings(ledger,
+                        [](ConnectionSettings& s) { s.Password = QStringLiteral("111111"); });
+        break;
+    case Fault::WrongDatabasePassword:
+        RewriteSettings(
+            ledger, [](ConnectionSettings& s) { s.DatabasePassword = QStringLiteral("2222222"); });
+        break;
+    }
+
+    ScriptedDialogs dialogs;
+    ConnectDB(ledger.ProgramDir());
+    QCOMPARE(dialogs.shown.size(), 1);
+    QCOMPARE(dialogs.shown[0].kind, ScriptedDialogs::Kind::Notice);
+    QCOMPARE(dialogs.shown[0].text, QStringLiteral("数据库连接失败!"));
+    QCOMPARE(dialogs.shown[0].caption, QStringLiteral("Purso"));
+
+    TMainForm form;
+    form.show();
+    QCOMPARE(dialogs.shown.size(), 2);
+    QCOMPARE(dialogs.shown[1].kind, ScriptedDialogs::Kind::Error);
+    for (const QString& secret : {QStringLiteral("846203"), QStringLiteral("5073482"),
+                                  QStringLiteral("111111"), QStringLiteral("2222222")})
+        QVERIFY2(!dialogs.shown[1].text.contains(secret), qPrintable(dialogs.shown[1].text));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Purso V1.0"));
+    QCOMPARE(form.ZTJELabel->text(), QStringLiteral("ZTJELabel"));
+    QVERIFY(form.PageControl1->isVisible());
+    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);
+    QVERIFY(!form.Image2->isVisible());
+
+    // The system page needs no database until one of its actions is used.
+    QTest::mouseClick(form.SpeedButton5, Qt::LeftButton);
+    QCOMPARE(dialogs.shown.size(), 2);
+    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet5);
+
+    // Every other page fails at its first database access and the area stays.
+    QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+    QCOMPARE(dialogs.shown.size(), 3);
+    QCOMPARE(dialogs.shown[2].kind, ScriptedDialogs::Kind::Error);
+    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet5);
+    if (!recoverable) return;
+
+    QFile::remove(database);
+    QFile::remove(accountFile);
+    QVERIFY(QFile::copy(keptDatabase, database));
+    QVERIFY(QFile::copy(keptAccount, accountFile));
+    QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+    QCOMPARE(dialogs.shown.size(), 3);
+    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);
+    QCOMPARE(form.SRDHEdit->text().left(2), QStringLiteral("SR"));
+}
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
