@@ -1,0 +1,41 @@
+#include "platform/printing/report_font.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+constexpr double measureDpi = 1200.0;
+constexpr double mmPerInch = 25.4;
+
+QImage measuringDevice() {
+    QImage image(1, 1, QImage::Format_Mono);
+    const int dotsPerMeter = qRound(measureDpi / mmPerInch * 1000.0);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    return image;
+}
+} // namespace
+
+QFont DefaultReportFont() {
+    QFont font;
+    font.setFamilies({u"Arial"_s, u"Liberation Sans"_s, u"WenQuanYi Micro Hei"_s});
+    font.setPointSizeF(9.0);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+ReportTextMeter::ReportTextMeter(const QFont& font)
+    : device_(measuringDevice()), metrics_(font, &device_) {}
+
+double ReportTextMeter::WidthMm(const QString& text) const {
+    return metrics_.horizontalAdvance(text) * mmPerInch / device_.logicalDpiX();
+}
+
+QString SingleLine(const QString& text) {
+    QString line = text;
+    line.replace(u"\r\n"_s, u" "_s);
+    for (QChar& c : line) {
+        const char16_t u = c.unicode();
+        if (u == u'\r' || u == u'\n' || u == 0x2028 || u == 0x2029) c = u' ';
+    }
+    return line;
+}

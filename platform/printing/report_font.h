@@ -1,0 +1,26 @@
+#pragma once
+// The report's typeface and the measuring of its texts in millimetres.
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QString>
+
+// Arial 9 pt; Liberation Sans has Arial's metrics where Arial is missing, and
+// the Chinese texts fall back to a CJK face. Hinting is off so that a text
+// measures the same on the screen, the printer and a PDF.
+QFont DefaultReportFont();
+
+// Measures with one set of metrics for the whole layout, at a fine resolution.
+class ReportTextMeter {
+public:
+    explicit ReportTextMeter(const QFont& font);
+    double WidthMm(const QString& text) const;
+
+private:
+    QImage device_;
+    QFontMetricsF metrics_;
+};
+
+// Line breaks (CR LF, CR, LF and the Unicode line and paragraph separators)
+// become blanks: a band never grows, so every text prints on one line.
+QString SingleLine(const QString& text);

@@ -1,0 +1,41 @@
+#pragma once
+// A laid-out page: what to draw where, in millimetres from the paper's
+// top-left corner. Items stay small (no text copies): a text item names its
+// element and row, and its text is produced again when it is painted.
+#include <QtGlobal>
+#include <vector>
+
+class TQRPrintable;
+
+enum class ReportItemKind : quint8 { Text, Rule };
+
+struct ReportItem {
+    const TQRPrintable* Element = nullptr;
+    float X = 0;         // left edge (a text's, as measured) or a rule's start
+    float Y = 0;         // top edge
+    float Width = 0;     // 0 for a vertical rule
+    float Height = 0;    // 0 for a horizontal rule
+    float ClipRight = 0; // a text is cut at this x
+    int Row = -1;        // dataset row of a detail band's item, else -1
+    ReportItemKind Kind = ReportItemKind::Text;
+
+    float Right() const { return X + Width; }
+    float Bottom() const { return Y + Height; }
+    bool IsCut() const { return Kind == ReportItemKind::Text && Right() > ClipRight; }
+};
+
+struct ReportPage {
+    int Number = 1;
+    std::vector<ReportItem> Items;
+};
+
+// Paper and margins, in millimetres.
+struct ReportPageSetup {
+    double PaperWidth = 210.0;
+    double PaperHeight = 297.0;
+    double LeftMargin = 10.0;
+    double TopMargin = 10.0;
+    double RightMargin = 10.0;
+    double BottomMargin = 10.0;
+    double BandWidth = 190.0; // the width every band spans between the margins
+};

@@ -1,0 +1,62 @@
+#include "platform/printing/report_painter.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+constexpr double mmPerInch = 25.4;
+// A screen pixel at 96 dpi: the thin default pen of a report rule.
+constexpr double ruleWidthMm = mmPerInch / 96.0;
+// Text widths differ a little between devices; a text this close to its cut
+// is clipped as well, so that nothing ever crosses the border.
+constexpr float clipSlackMm = 0.5f;
+
+struct DeviceScale {
+    double X;
+    double Y;
+    QPointF At(double xMm, double yMm) const { return {xMm * X, yMm * Y}; }
+};
+
+void drawRules(QPainter& painter, const ReportPage& page, const DeviceScale& scale) {
+    QPen pen(Qt::black, std::max(1.0, ruleWidthMm * scale.X), Qt::SolidLine, Qt::SquareCap);
+    painter.setPen(pen);
+    for (const ReportItem& item : page.Items)
+        if (item.Kind == ReportItemKind::Rule)
+            painter.drawLine(scale.At(item.X, item.Y), scale.At(item.Right(), item.Bottom()));
+}
+
+void drawTexts(QPainter& painter, const ReportPage& page, const ReportPageSetup& setup,
+               const DeviceScale& scale, const ReportItemText& textOf) {
+    painter.setPen(Qt::black);
+    constexpr int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+    for (const ReportItem& item : page.Items) {
+        if (item.Kind != ReportItemKind::Text) continue;
+        const QString text = textOf(item);
+        if (text.isEmpty()) continue;
+        const bool cut = item.Right() > item.ClipRight - clipSlackMm;
+        if (cut)
+            painter.setClipRect(
+                QRectF(scale.At(item.X, 0), scale.At(item.ClipRight, setup.PaperHeight)));
+        // The box is wider than the measured text, so that a device that sets
+        // the text a little wider does not wrap or drop it.
+        const QRectF box(scale.At(item.X, item.Y), scale.At(setup.PaperWidth, item.Bottom()));
+        painter.drawText(box, flags, text);
+        if (cut) painter.setClipping(false);
+    }
+}
+} // namespace
+
+void PaintReportPage(QPainter& painter, const ReportPage& page, const ReportPageSetup& setup,
+                     const QFont& font, const ReportItemText& textOf) {
+    const QPaintDevice* device = painter.device();
+    const DeviceScale scale{device->logicalDpiX() / mmPerInch, device->logicalDpiY() / mmPerInch};
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(QRectF(scale.At(0, 0), scale.At(setup.PaperWidth, setup.PaperHeight)),
+                     Qt::white);
+    painter.setFont(font);
+    drawRules(painter, page, scale);
+    drawTexts(painter, page, setup, scale, textOf);
+    painter.restore();
+}

@@ -1,0 +1,99 @@
+#include "report/BB_CXSZ.h"
+
+#include "store/dm.h"
+
+#include <array>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+// Column borders of the table, shared by the header row and every entry row.
+constexpr std::array<double, 8> columnBorders{7.28,  15.74, 39.03,  58.08,
+                                              77.13, 96.18, 116.02, 182.17};
+constexpr double tableRight = columnBorders.back();
+
+struct Column {
+    const char16_t* Caption;
+    double CaptionLeft;
+    const char16_t* Field;
+    double FieldLeft;
+};
+
+// The running number takes the first column; the six fields of an entry follow.
+constexpr std::array<Column, 6> fieldColumns{{
+    {u"单号", 17.73, u"dh", 17.73},
+    {u"日期", 41.01, u"InDate", 41.01},
+    {u"收支类型", 60.06, u"SZType", 60.06},
+    {u"收支项目", 78.58, u"SZItem", 78.58},
+    {u"收支金额", 97.63, u"JE", 97.63},
+    {u"备注", 118.27, u"remark", 118.00},
+}};
+
+void addColumnBorders(TQRBand& band, double fromY, double toY) {
+    for (double x : columnBorders)
+        band.AddVertRule(x, fromY, toY);
+}
+
+void buildTitle(TQRBand& band, TQRLabel*& title) {
+    title = band.AddLabel(50.80, 2.12, 4.50, QString());
+    title->Width = 70.11 - 50.80;
+    title->Alignment = TQRAlignment::taCenter;
+}
+
+void buildColumnHeader(TQRBand& band) {
+    constexpr double top = 1.85, height = 4.23;
+    band.AddLabel(7.67, top, height, u"序号"_s);
+    for (const Column& column : fieldColumns)
+        band.AddLabel(column.CaptionLeft, top, height, QString::fromUtf16(column.Caption));
+    band.AddHorzRule(7.14, 182.03, 1.32);
+    band.AddHorzRule(7.14, 182.03, 6.61);
+    addColumnBorders(band, 1.32, 6.61);
+}
+
+void buildDetail(TQRBand& band) {
+    constexpr double top = 0.53, height = 3.44;
+    band.AddExpr(9.00, top, height, u"COUNT"_s);
+    for (const Column& column : fieldColumns)
+        band.AddDBText(column.FieldLeft, top, height, QString::fromUtf16(column.Field));
+    band.AddHorzRule(6.88, 182.03, 4.37);
+    // Starting above the band, the borders overlap the rule of the row above
+    // and run unbroken down the table.
+    addColumnBorders(band, -0.79, 4.50);
+    // The band never grows: a text too wide is cut at the table's right border.
+    band.ClipRight = tableRight;
+}
+
+void buildSummary(TQRBand& band, TQRLabel*& income, TQRLabel*& expense) {
+    constexpr double top = 2.12, height = 3.44;
+    band.AddLabel(6.35, top, height, u"合计收入:"_s);
+    income = band.AddLabel(21.43, top, height, QString());
+    band.AddLabel(50.80, top, height, u"合计支出:"_s);
+    expense = band.AddLabel(66.15, top, height, QString());
+}
+
+void buildPageFooter(TQRBand& band) {
+    band.AddExpr(180.45, 8.47, 4.23, u"PAGENUMBER"_s);
+}
+} // namespace
+
+TBB_CXSZForm::TBB_CXSZForm(QObject* owner, TADOQuery* query)
+    : QObject(owner), QuickRep1(new TQuickRep(this)), dataSet_(query ? *query : DM->ADOQuery1) {
+    setObjectName(u"BB_CXSZForm"_s);
+    QuickRep1->setObjectName(u"QuickRep1"_s);
+    QuickRep1->DataSet = &dataSet_;
+    QuickRep1->Page.BandWidth = 189.97;
+    QuickRep1->PrintIfEmpty = true;
+
+    QRBand1 = QuickRep1->AddBand(TQRBandType::rbTitle, 11.11);
+    QRBand2 = QuickRep1->AddBand(TQRBandType::rbColumnHeader, 7.14);
+    QRBand3 = QuickRep1->AddBand(TQRBandType::rbDetail, 4.76);
+    SummaryBand1 = QuickRep1->AddBand(TQRBandType::rbSummary, 6.61);
+    QRBand4 = QuickRep1->AddBand(TQRBandType::rbPageFooter, 14.82);
+    buildTitle(*QRBand1, TitleQRLabel);
+    buildColumnHeader(*QRBand2);
+    buildDetail(*QRBand3);
+    buildSummary(*SummaryBand1, SUMSRQRLabel, SUMZCQRLabel);
+    buildPageFooter(*QRBand4);
+}
+
+TBB_CXSZForm::~TBB_CXSZForm() = default;

@@ -1,0 +1,32 @@
+#pragma once
+// The statement of a date range: title, ruled table of the entries with a
+// running number, the income and expense totals and a page number, on A4.
+// Made for one print or preview and released after it; the caller sets the
+// title and the totals and then prints or previews QuickRep1.
+#include "platform/printing/quickrep.h"
+#include "report/query_dataset.h"
+
+#include <QObject>
+
+class TADOQuery;
+
+class TBB_CXSZForm : public QObject {
+    Q_OBJECT
+public:
+    // Bound to DM->ADOQuery1 unless another query is given.
+    explicit TBB_CXSZForm(QObject* owner, TADOQuery* query = nullptr);
+    ~TBB_CXSZForm() override;
+
+    TQuickRep* QuickRep1;
+    TQRBand* QRBand1;      // title
+    TQRBand* QRBand2;      // column header
+    TQRBand* QRBand3;      // detail
+    TQRBand* SummaryBand1; // totals
+    TQRBand* QRBand4;      // page footer
+    TQRLabel* TitleQRLabel;
+    TQRLabel* SUMSRQRLabel;
+    TQRLabel* SUMZCQRLabel;
+
+private:
+    QueryDataSet dataSet_;
+};
