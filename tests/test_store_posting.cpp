@@ -1,0 +1,166 @@
+// Posting an entry with its balance move, and deleting entries.
+#include "common/core/errors.h"
+#include "fixtures/ledger_fixture.h"
+#include "fixtures/store_entries.h"
+#include "store/ledger.h"
+
+#include <QtTest>
+
+namespace {
+
+qlonglong EntryCount(LedgerFixture& ledger) {
+    return ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong();
+}
+
+void FailUpdatesOf(LedgerFixture& ledger, const QString& table, const QString& event) {
+    ledger.Exec(QStringLiteral("create trigger refuse_%1 before %2 on %1 "
+                               "begin select raise(abort, '%1 refused'); end")
+                    .arg(table, event));
+}
+
+} // namespace
+
+class TestStorePosting : public QObject {
+    Q_OBJECT
+
+private slots:
+    void balanceMovesByTypeAndAmount();
+    void zeroAndNegativeAmounts();
+    void everyFieldStoredAsGiven();
+    void emptyTextsStoredAsEmptyText();
+    void failedBalanceUpdateLeavesNoEntry();
+    void failedInsertLeavesBalance();
+    void deleteRemovesTheNumberOnly();
+    void balanceStatementFollowsTheExactType_data();
+    void balanceStatementFollowsTheExactType();
+};
+
+void TestStorePosting::balanceMovesByTypeAndAmount() {
+    LedgerFixture ledger;
+    SetYE(500);
+    SaveSZ(Entry(QStringLiteral("SR080315001"), Day(2008, 3, 15), kIncome, 100));
+    QCOMPARE(GetYE(), 600.0);
+    SaveSZ(Entry(QStringLiteral("ZC080315001"), Day(2008, 3, 15), kExpense, 30.5));
+    QCOMPARE(GetYE(), 569.5);
+    QCOMPARE(EntryCount(ledger), 2);
+}
+
+void TestStorePosting::zeroAndNegativeAmounts() {
+    LedgerFixture ledger;
+    SetYE(10);
+    SaveSZ(Entry(QStringLiteral("SR080315001"), Day(2008, 3, 15), kIncome, 0));
+    QCOMPARE(GetYE(), 10.0);
+    QCOMPARE(ledger.Scalar(QStringLiteral("select JE from Base_SZ")).toDouble(), 0.0);
+    // The sign is not examined: a negative expense raises the balance.
+    SaveSZ(Entry(QStringLiteral("ZC080315001"), Day(2008, 3, 15), kExpense, -4.25));
+    QCOMPARE(GetYE(), 14.25);
+}
+
+void TestStorePosting::everyFieldStoredAsGiven() {
+    LedgerFixture ledger;
+    TSZItem entry = Entry(QStringLiteral("ZC080315007"), Day(2008, 3, 15, 15, 30), kExpense, 12.5,
+                          QStringLiteral("餐饮"), QStringLiteral("午饭\n两人"));
+    SaveSZ(entry);
+    entry = TSZItem(); // the store keeps nothing of the caller's record
+    QCOMPARE(ledger
+                 .Scalar(QStringLiteral("select DH||'|'||ZTName||'|'||InDate||'|'||SZType||'|'||"
+                                        "SZItem||'|'||JE||'|'||Remark from Base_SZ"))
+                 .toString(),
+             QStringLiteral("ZC080315007|A|2008-03-15|支出|餐饮|12.5|午饭\n两人"));
+    QCOMPARE(ledger.Scalar(QStringLiteral("select typeof(JE) from Base_SZ")).toString(),
+             QStringLiteral("real"));
+}
+
+void TestStorePosting::emptyTextsStoredAsEmptyText() {
+    LedgerFixture ledger;
+    TSZItem entry;
+    entry.InDate = Day(2008, 3, 15);
+    SaveSZ(entry); // every text default-constructed
+    for (const char* column : {"DH", "ZTName", "SZType", "SZItem", "Remark"}) {
+        const QString name = QString::fromLatin1(column);
+        QCOMPARE(
+            ledger.Scalar(QStringLiteral("select typeof(%1) from Base_SZ").arg(name)).toString(),
+            QStringLiteral("text"));
+        QCOMPARE(
+            ledger.Scalar(QStringLiteral("select length(%1) from Base_SZ").arg(name)).toLongLong(),
+            0);
+    }
+}
+
+void TestStorePosting::failedBalanceUpdateLeavesNoEntry() {
+    LedgerFixture ledger;
+    SetYE(500);
+    FailUpdatesOf(ledger, QStringLiteral("Base_ZT"), QStringLiteral("update"));
+    try {
+        SaveSZ(Entry(QStringLiteral("SR080315001"), Day(2008, 3, 15), kIncome, 100));
+        QFAIL("the balance failure must reach the caller");
+    } catch (const EDatabaseError& error) {
+        QVERIFY2(error.Message().contains(QStringLiteral("Base_ZT refused")),
+                 qPrintable(error.Message()));
+    }
+    QCOMPARE(EntryCount(ledger), 0);
+    QCOMPARE(GetYE(), 500.0);
+    // The ledger is usable again once the cause is gone.
+    ledger.Exec(QStringLiteral("drop trigger refuse_Base_ZT"));
+    SaveSZ(Entry(QStringLiteral("SR080315001"), Day(2008, 3, 15), kIncome, 100));
+    QCOMPARE(GetYE(), 600.0);
+}
+
+void TestStorePosting::failedInsertLeavesBalance() {
+    LedgerFixture ledger;
+    SetYE(500);
+    FailUpdatesOf(ledger, QStringLiteral("Base_SZ"), QStringLiteral("insert"));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, SaveSZ(Entry(QStringLiteral("SR080315001"),
+                                                          Day(2008, 3, 15), kIncome, 100)));
+    // The insert was the statement that failed; the balance statement never ran.
+    TADOQuery& query = DM->ADOQuery1;
+    QCOMPARE(query.SQL.Count(), 2);
+    QCOMPARE(query.SQL[0],
+             QStringLiteral("insert into Base_SZ(DH,ZTName,InDate,SZType,SZItem,JE,Remark) "));
+    QCOMPARE(query.SQL[1],
+             QStringLiteral("values(:DH,:ZTName,:InDate,:SZType,:SZItem,:JE,:Remark)"));
+    QCOMPARE(EntryCount(ledger), 0);
+    QCOMPARE(GetYE(), 500.0);
+}
+
+void TestStorePosting::deleteRemovesTheNumberOnly() {
+    LedgerFixture ledger;
+    SetYE(500);
+    SaveSZ(Entry(QStringLiteral("SR080315001"), Day(2008, 3, 15), kIncome, 100));
+    SaveSZ(Entry(QStringLiteral("SR080315002"), Day(2008, 3, 15), kIncome, 7));
+    DeleteSZ(QStringLiteral("SR080315001"));
+    QCOMPARE(DM->ADOQuery1.SQL.Text(), QStringLiteral("delete from Base_SZ where dh=:dh"));
+    QCOMPARE(DM->ADOQuery1.Parameters[0].Name, QStringLiteral("dh"));
+    QCOMPARE(ledger.Scalar(QStringLiteral("select group_concat(DH) from Base_SZ")).toString(),
+             QStringLiteral("SR080315002"));
+    QCOMPARE(GetYE(), 607.0);                // the deleted 100 stays counted
+    DeleteSZ(QStringLiteral("SR999999999")); // no such number: no error, no change
+    QCOMPARE(EntryCount(ledger), 1);
+}
+
+void TestStorePosting::balanceStatementFollowsTheExactType_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<double>("balance");
+    QTest::newRow("expense") << kExpense << QStringLiteral("update Base_ZT set JE=JE-:JE") << 90.0;
+    QTest::newRow("income") << kIncome << QStringLiteral("update Base_ZT set JE=JE+:JE") << 110.0;
+    QTest::newRow("expense with a blank")
+        << QStringLiteral("支出 ") << QStringLiteral("update Base_ZT set JE=JE+:JE") << 110.0;
+    QTest::newRow("empty type") << QString() << QStringLiteral("update Base_ZT set JE=JE+:JE")
+                                << 110.0;
+}
+
+void TestStorePosting::balanceStatementFollowsTheExactType() {
+    QFETCH(QString, type);
+    QFETCH(QString, statement);
+    QFETCH(double, balance);
+    LedgerFixture ledger;
+    SetYE(100);
+    SaveSZ(Entry(QStringLiteral("ZC080315001"), Day(2008, 3, 15), type, 10));
+    QCOMPARE(DM->ADOQuery1.SQL.Text(), statement);
+    QVERIFY(!DM->ADOQuery1.Active());
+    QCOMPARE(GetYE(), balance);
+}
+
+QTEST_MAIN(TestStorePosting)
+#include "test_store_posting.moc"
