@@ -1,0 +1,205 @@
+// Checked backups before the two actions that destroy history: a copy of the
+// state before the click, the newest ten kept, and no action without one.
+#include "common/core/errors.h"
+#include "fixtures/ledger_fixture.h"
+#include "fixtures/scripted_dialogs.h"
+#include "fixtures/store_entries.h"
+#include "platform/db/sqlite_handle.h"
+#include "store/backup.h"
+#include "store/ledger.h"
+#include "ui/FMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+QString BackupFolder(const LedgerFixture& ledger) {
+    return ledger.ProgramDir() + QStringLiteral("Data/Backup");
+}
+
+QStringList Backups(const LedgerFixture& ledger) {
+    return QDir(BackupFolder(ledger))
+        .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The first column of the first row as text, read from a backup file.
+QString TextIn(const QString& path, const QString& sql) {
+    SqliteDatabase db = OpenSqliteFile(path, SQLITE_OPEN_READONLY);
+    SqliteStatement statement = PrepareStatement(db.get(), sql);
+    return sqlite3_step(statement.get()) == SQLITE_ROW ? ColumnText(statement.get(), 0) : QString();
+}
+
+enum class Action { ClearHistory, SetBalance };
+
+// Drives the system initialisation page as a person would, answering OK.
+void RunAction(TMainForm& form, Action action) {
+    QTest::mouseClick(form.SpeedButton5, Qt::LeftButton);
+    if (action == Action::ClearHistory) {
+        QTest::mouseClick(form.SYSInitCButton, Qt::LeftButton);
+        return;
+    }
+    QTest::mouseClick(form.SYSInitYEButton, Qt::LeftButton);
+    form.SYSInitYEEdit->selectAll();
+    QTest::keyClicks(form.SYSInitYEEdit, QStringLiteral("77"));
+    QTest::mouseClick(form.SYSInitYEOKButton, Qt::LeftButton);
+}
+
+void PostTwoEntries() {
+    SetYE(500);
+    SaveSZ(Entry(QStringLiteral("SR080315001"), Day(2008, 3, 15), kIncome, 100));
+    SaveSZ(Entry(QStringLiteral("ZC080315001"), Day(2008, 3, 15), kExpense, 30.5));
+}
+
+} // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void backupIsACheckedCopyWithATimestampedName();
+    void keepsTheNewestTen();
+    void damagedBackupIsDeletedAndRefused_data();
+    void damagedBackupIsDeletedAndRefused();
+    void actionBacksUpTheStateBeforeIt_data();
+    void actionBacksUpTheStateBeforeIt();
+    void failedBackupStopsTheAction_data();
+    void failedBackupStopsTheAction();
+};
+
+void TestBackup::backupIsACheckedCopyWithATimestampedName() {
+    LedgerFixture ledger;
+    PostTwoEntries();
+    const QString path = BackupLedger();
+    QCOMPARE(QFileInfo(path).canonicalPath(), QFileInfo(BackupFolder(ledger)).canonicalFilePath());
+    static const QRegularExpression name(QStringLiteral("^db-\\d{8}-\\d{6}(_\\d\\d)?\\.data$"));
+    QVERIFY2(name.match(QFileInfo(path).fileName()).hasMatch(), qPrintable(path));
+    QCOMPARE(Backups(ledger), QStringList{QFileInfo(path).fileName()});
+    QCOMPARE(TextIn(path, QStringLiteral("select count(*) from Base_SZ")), QStringLiteral("2"));
+    QCOMPARE(TextIn(path, QStringLiteral("select JE from Base_ZT")), QStringLiteral("569.5"));
+    QCOMPARE(TextIn(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+}
+
+void TestBackup::keepsTheNewestTen() {
+    LedgerFixture ledger;
+    QStringList made;
+    for (int i = 0; i < kKeptBackups + 3; ++i) {
+        SetYE(i);
+        made << QFileInfo(BackupLedger()).fileName();
+    }
+    QCOMPARE(Backups(ledger), made.mid(3));
+    const QString newest = BackupFolder(ledger) + u'/' + made.last();
+    QCOMPARE(TextIn(newest, QStringLiteral("select JE from Base_ZT")).toDouble(),
+             double(kKeptBackups + 2));
+    QCOMPARE(TextIn(newest, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+}
+
+void TestBackup::damagedBackupIsDeletedAndRefused_data() {
+    QTest::addColumn<int>("damage");
+    QTest::newRow("header only") << 0;
+    QTest::newRow("cut half-way") << 1;
+    QTest::newRow("second page overwritten") << 2;
+    QTest::newRow("not a database") << 3;
+}
+
+void TestBackup::damagedBackupIsDeletedAndRefused() {
+    QFETCH(int, damage);
+    LedgerFixture ledger;
+    for (int i = 0; i < 200; ++i)
+        SaveSZ(Entry(QStringLiteral("SR0803%1").arg(i, 5, 10, QChar(u'0')), Day(2008, 3, 15),
+                     kIncome, i, QStringLiteral("工资"), QString(200, u'备')));
+    const QString path = BackupLedger();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    switch (damage) {
+    case 0:
+        bytes.truncate(100);
+        break;
+    case 1:
+        bytes.truncate(bytes.size() / 2);
+        break;
+    case 2:
+        bytes.replace(4096, 3000, QByteArray(3000, '\x5a'));
+        break;
+    default:
+        bytes = "just some text\n";
+    }
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+
+    try {
+        VerifyBackup(path);
+        QFAIL("a damaged backup passed its check");
+    } catch (const EDatabaseError& error) {
+        QVERIFY2(error.Message().startsWith(QStringLiteral("备份数据库失败：")),
+                 qPrintable(error.Message()));
+    }
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestBackup::actionBacksUpTheStateBeforeIt_data() {
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<qlonglong>("entriesAfter");
+    QTest::addColumn<double>("balanceAfter");
+    QTest::newRow("clear the history") << Action::ClearHistory << 0LL << 569.5;
+    QTest::newRow("set the balance") << Action::SetBalance << 2LL << 77.0;
+}
+
+void TestBackup::actionBacksUpTheStateBeforeIt() {
+    QFETCH(Action, action);
+    QFETCH(qlonglong, entriesAfter);
+    QFETCH(double, balanceAfter);
+    LedgerFixture ledger;
+    ScriptedDialogs dialogs;
+    PostTwoEntries();
+    TMainForm form;
+    form.show();
+    RunAction(form, action);
+
+    for (const auto& box : dialogs.shown)
+        QVERIFY2(box.kind != ScriptedDialogs::Kind::Error, qPrintable(box.text));
+    QCOMPARE(ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(),
+             entriesAfter);
+    QCOMPARE(GetYE(), balanceAfter);
+    const QStringList backups = Backups(ledger);
+    QCOMPARE(backups.size(), 1);
+    const QString backup = BackupFolder(ledger) + u'/' + backups.first();
+    QCOMPARE(TextIn(backup, QStringLiteral("select count(*) from Base_SZ")), QStringLiteral("2"));
+    QCOMPARE(TextIn(backup, QStringLiteral("select JE from Base_ZT")), QStringLiteral("569.5"));
+}
+
+void TestBackup::failedBackupStopsTheAction_data() {
+    QTest::addColumn<Action>("action");
+    QTest::newRow("clear the history") << Action::ClearHistory;
+    QTest::newRow("set the balance") << Action::SetBalance;
+}
+
+void TestBackup::failedBackupStopsTheAction() {
+    QFETCH(Action, action);
+    LedgerFixture ledger;
+    ScriptedDialogs dialogs;
+    PostTwoEntries();
+    // A file where the backup folder should be: the folder cannot be made.
+    QFile blocker(BackupFolder(ledger));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TMainForm form;
+    form.show();
+    RunAction(form, action);
+
+    QCOMPARE(dialogs.shown.last().kind, ScriptedDialogs::Kind::Error);
+    QVERIFY2(dialogs.shown.last().text.startsWith(QStringLiteral("备份数据库失败：")),
+             qPrintable(dialogs.shown.last().text));
+    QCOMPARE(ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(), 2);
+    QCOMPARE(GetYE(), 569.5);
+    QCOMPARE(ledger.Scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
+             QStringLiteral("ok"));
+}
+
+QTEST_MAIN(TestBackup)
+#include "test_backup.moc"
