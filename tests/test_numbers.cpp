@@ -2,7 +2,11 @@
 #include "common/core/numbers.h"
 #include "common/core/text.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+#include <bit>
+#include <cmath>
+#include <cstdio>
 #include <limits>
 
 class TestNumbers : public QObject {
@@ -10,6 +14,7 @@ class TestNumbers : public QObject {
 private slots:
     void floatToStr_data();
     void floatToStr();
+    void floatToStrMatchesPrintf();
     void floatToStrReadsBack_data();
     void floatToStrReadsBack();
     void strToFloatAccepts_data();
@@ -60,6 +65,39 @@ void TestNumbers::floatToStr() {
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(FloatToStr(value), text);
+}
+
+namespace {
+// The general format is printf's %.15g with the exponent written "E15", "E-5".
+QString PrintfGeneral(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15G", value);
+    QString text = QString::fromLatin1(buffer);
+    const qsizetype e = text.indexOf(u'E');
+    if (e < 0) return text;
+    const bool negative = text[e + 1] == u'-';
+    const int exponent = text.mid(e + 2).toInt();
+    return text.left(e + 1) + (negative ? u"-"_qs : QString()) + QString::number(exponent);
+}
+} // namespace
+
+// Cent amounts take a shortcut; every kind of value must come out as the
+// general layout writes it.
+void TestNumbers::floatToStrMatchesPrintf() {
+    QRandomGenerator random(20080315);
+    QList<double> values;
+    for (int i = 0; i < 50000; ++i) {
+        const qint64 cents = qint64(random.generate64() % 2000000000000000ULL) - 1000000000000000LL;
+        values << double(cents) / 100 << double(cents % 100000000) / 100 << double(cents) / 1000
+               << (random.generateDouble() - 0.5) * std::pow(10.0, i % 40 - 20)
+               << std::bit_cast<double>(random.generate64() & 0x7fefffffffffffffULL);
+    }
+    values << 0.005 << 0.015 << 1e13 << 1e13 + 0.01 << 9999999999999.99 << 99999999999999.9
+           << 999999999999999.0 << 0.01 << -0.01 << 0.0001 << 0.00011;
+    for (const double value : values)
+        if (FloatToStr(value) != PrintfGeneral(value))
+            QFAIL(qPrintable(u"%1: %2 != %3"_qs.arg(PrintfGeneral(value), FloatToStr(value),
+                                                    PrintfGeneral(value))));
 }
 
 // What a page writes with FloatToStr, a page reads back with StrToFloat.

@@ -27,10 +27,27 @@ char* WriteExponent(char* out, int exponent) {
     return std::to_chars(out, out + 8, exponent).ptr;
 }
 
-// Whole numbers are by far the most common amounts; they need no rounding.
-bool TryWriteWhole(double value, char*& out) {
-    if (!(std::fabs(value) < 1e15) || value != std::trunc(value)) return false;
-    out = std::to_chars(out, out + 24, static_cast<std::int64_t>(value)).ptr;
+// Amounts are mostly whole or in cents. When value * 100 rounds to a whole
+// number k below 10^15, value differs from k / 100 by at most one part in 2^53,
+// far less than half a unit of the 15th digit, so rounding to 15 digits gives
+// exactly k / 100: it can be written from k without the general layout.
+bool TryWriteCents(double value, char*& out) {
+    const double cents = value * 100;
+    if (!(std::fabs(cents) < 1e15) || cents != std::trunc(cents)) return false;
+    auto whole = static_cast<std::int64_t>(cents);
+    if (whole % 100 == 0) {
+        out = std::to_chars(out, out + 24, whole / 100).ptr;
+        return true;
+    }
+    if (whole < 0) {
+        *out++ = '-';
+        whole = -whole;
+    }
+    out = std::to_chars(out, out + 24, whole / 100).ptr;
+    const int fraction = static_cast<int>(whole % 100);
+    *out++ = '.';
+    *out++ = static_cast<char>('0' + fraction / 10);
+    if (fraction % 10 != 0) *out++ = static_cast<char>('0' + fraction % 10);
     return true;
 }
 
@@ -183,7 +200,7 @@ QString FloatToStr(double value) {
     if (value == 0) return QStringLiteral("0"); // -0 too
     char buffer[48];
     char* end = buffer;
-    if (!TryWriteWhole(value, end)) end = WriteGeneral(value, buffer);
+    if (!TryWriteCents(value, end)) end = WriteGeneral(value, buffer);
     return QString::fromLatin1(buffer, end - buffer);
 }
 
