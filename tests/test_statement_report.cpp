@@ -1,7 +1,6 @@
 // The statement of a date range, laid out from a real ledger's query: title,
 // ruled table, running numbers, totals and page numbers on A4 pages.
 #include "common/core/dates.h"
-#include "common/core/numbers.h"
 #include "platform/widgets/stringgrid.h"
 #include "report/BB_CXSZ.h"
 #include "store/ledger.h"
@@ -17,6 +16,7 @@
 #include <QWidget>
 #include <QtTest>
 #include <algorithm>
+#include <numeric>
 
 using namespace Qt::Literals::StringLiterals;
 

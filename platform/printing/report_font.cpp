@@ -16,8 +16,14 @@ QImage measuringDevice() {
 } // namespace
 
 QFont DefaultReportFont() {
-    QFont font;
-    font.setFamilies({u"Arial"_s, u"Liberation Sans"_s, u"WenQuanYi Micro Hei"_s});
+    // The fallbacks go into the substitution table rather than the font's own
+    // family list: the preview records the font with every text it draws.
+    static const bool substituted = [] {
+        QFont::insertSubstitutions(u"Arial"_s, {u"Liberation Sans"_s, u"WenQuanYi Micro Hei"_s});
+        return true;
+    }();
+    Q_UNUSED(substituted);
+    QFont font(u"Arial"_s);
     font.setPointSizeF(9.0);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;

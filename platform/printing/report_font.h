@@ -6,8 +6,8 @@
 #include <QString>
 
 // Arial 9 pt; Liberation Sans has Arial's metrics where Arial is missing, and
-// the Chinese texts fall back to a CJK face. Hinting is off so that a text
-// measures the same on the screen, the printer and a PDF.
+// the Chinese texts fall back to a CJK face (both as substitutes of Arial). Hinting is off so that
+// a text measures the same on the screen, the printer and a PDF.
 QFont DefaultReportFont();
 
 // Measures with one set of metrics for the whole layout, at a fine resolution.

@@ -81,6 +81,7 @@ private:
     void finishPage() {
         if (bands_.PageFooter) placeAt(*bands_.PageFooter, footerTop(), -1);
         joinVerticalRules(page_.Items);
+        page_.Items.shrink_to_fit(); // a long report keeps many pages
         pages_.push_back(std::move(page_));
     }
 
