@@ -123,6 +123,7 @@ private slots:
     void cancelDropsTheInput_data();
     void cancelDropsTheInput();
     void leavingThePageDropsTheEditor();
+    void closeImageKeepsTheMode();
     void keyboardAlone();
     void failedStoreKeepsTheEditor_data();
     void failedStoreKeepsTheEditor();
@@ -480,6 +481,18 @@ void TestItemPage::failedStoreKeepsTheEditor() {
     VerifyEditing(page, editing ? 2 : 1);
     QCOMPARE(page.form->SZItemEditItemEdit->text(), QStringLiteral("rent"));
     QCOMPARE(page.form->SZItemEditTypeComboBox->currentIndex(), 1);
+}
+
+void TestItemPage::closeImageKeepsTheMode() {
+    ItemPage page({QStringLiteral("food|支出")});
+    page.Click(page.form->SZItemEditButton);
+    QTest::mouseClick(page.form->Image2, Qt::LeftButton);
+    QVERIFY(!page.form->PageControl1->isVisible());
+    QVERIFY(!page.form->Image2->isVisible());
+    QCOMPARE(int(page.form->SZItemEditMode), 2);
+
+    page.Click(page.form->SpeedButton4);
+    VerifyBrowsing(page);
 }
 
 QTEST_MAIN(TestItemPage)
