@@ -23,6 +23,10 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));
     font.setPixelSize(12);
     setFont(font);
+    // The balance caption takes the desktop's accent colour, as a title does.
+    QPalette captionPalette = Label18->palette();
+    captionPalette.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
+    Label18->setPalette(captionPalette);
     incomePage_ = std::make_unique<EntryPage>(
         EntryPage{QStringLiteral("SR"), QStringLiteral("收入"), QStringLiteral("请输入收入金额!"),
                   QStringLiteral("请输入或选择收入项目!"),
