@@ -57,10 +57,10 @@ private slots:
     void scriptedHostUninstallsItself();
     void showException_data();
     void showException();
-    void realNotice();
+    void realOneButtonBoxes_data();
+    void realOneButtonBoxes();
     void realConfirmation_data();
     void realConfirmation();
-    void realErrorBox();
 };
 
 void TestDialogs::fullStop_data() {
@@ -155,13 +155,29 @@ void TestDialogs::showException() {
     QCOMPARE(dialogs.shown[0].caption, u"Purso"_qs);
 }
 
-void TestDialogs::realNotice() {
+void TestDialogs::realOneButtonBoxes_data() {
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QMessageBox::Icon>("icon");
+    QTest::newRow("notice") << false << u"请输入收入金额!"_qs << u"请输入收入金额!"_qs
+                            << QMessageBox::NoIcon;
+    QTest::newRow("error box") << true << u"'abc' is not a valid integer value"_qs
+                               << u"'abc' is not a valid integer value."_qs
+                               << QMessageBox::Critical;
+}
+
+void TestDialogs::realOneButtonBoxes() {
+    QFETCH(bool, error);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(QMessageBox::Icon, icon);
     BoxSeen seen;
-    WhenBoxOpens(seen, PressEnter);
-    ShowMessage(u"请输入收入金额!"_qs);
-    QCOMPARE(seen.text, u"请输入收入金额!"_qs);
+    WhenBoxOpens(seen, error ? PressEscape : PressEnter);
+    error ? ShowErrorBox(text) : ShowMessage(text);
+    QCOMPARE(seen.text, shown);
     QCOMPARE(seen.caption, u"Purso"_qs);
-    QCOMPARE(seen.icon, QMessageBox::NoIcon);
+    QCOMPARE(seen.icon, icon);
     QCOMPARE(seen.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
 }
 
@@ -184,16 +200,6 @@ void TestDialogs::realConfirmation() {
     QVERIFY(seen.buttons.contains(QMessageBox::Ok));
     QVERIFY(seen.buttons.contains(QMessageBox::Cancel));
     QCOMPARE(seen.defaultButton, QMessageBox::Ok);
-}
-
-void TestDialogs::realErrorBox() {
-    BoxSeen seen;
-    WhenBoxOpens(seen, PressEscape);
-    ShowErrorBox(u"'abc' is not a valid integer value"_qs);
-    QCOMPARE(seen.text, u"'abc' is not a valid integer value."_qs);
-    QCOMPARE(seen.caption, u"Purso"_qs);
-    QCOMPARE(seen.icon, QMessageBox::Critical);
-    QCOMPARE(seen.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
 }
 
 QTEST_MAIN(TestDialogs)
