@@ -8,8 +8,9 @@
 QString FloatToStr(double value);
 
 // Blanks around the text ignored, an optional sign, digits with at most one
-// ".", an optional exponent; anything else fails with EConvertError
-// "'%s' is not a valid floating point value".
+// ".", an optional exponent; a "." without digits reads as 0 (what an amount
+// box can hold). Anything else, and a number beyond the double range, fails
+// with EConvertError "'%s' is not a valid floating point value".
 double StrToFloat(const QString& text);
 bool TryStrToFloat(const QString& text, double& value);
 
