@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build run test clean
+.PHONY: deps configure build run test soak test-asan fuzz fuzz-build clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -19,8 +19,39 @@ run: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then $(BUILD)/bin/Purso; \
 	else xvfb-run -a $(BUILD)/bin/Purso; fi
 
-test: build
+test: build fuzz-build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@bash scripts/run-fuzzers.sh $(FUZZ_BUILD) 20
+
+# libFuzzer targets (clang, ASan + UBSan) in a build folder of their own.
+FUZZ_BUILD ?= fuzz-build
+FUZZ_SECONDS ?= 300
+fuzz-build: deps
+	@cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# The long form: every target for FUZZ_SECONDS (5 minutes unless told).
+fuzz: fuzz-build
+	@bash scripts/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The crash test's long form: 1,000 kills of a posting process instead of 50.
+soak: build
+	@cd $(BUILD) && PURSO_SOAK_KILLS=1000 ctest -R '^test_crash_safety$$' --output-on-failure
+
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (preset "asan").
+# Qt and fontconfig keep caches alive until exit, which LeakSanitizer would report as
+# leaks; the preset's test environment turns leak detection off.
+test-asan: deps
+	@cmake --preset asan
+	@cmake --build --preset asan -j $(JOBS)
+	@ctest --preset asan -j $(JOBS)
+
+# Benchmarks in their own Release tree; they measure and never fail the build.
+BENCH_BUILD ?= build-bench
+bench: deps
+	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPURSO_BENCH=ON -DBUILD_TESTING=OFF
+	@cmake --build $(BENCH_BUILD) -j $(JOBS)
+	@python3 bench/report.py --build $(BENCH_BUILD) --out bench/RESULTS.md
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-asan $(FUZZ_BUILD)

@@ -9,11 +9,10 @@ packages=(
   libsqlite3-dev sqlite3 libsodium-dev
   fonts-wqy-microhei fonts-liberation2
   xvfb xauth poppler-utils
-  libbenchmark-dev
+  libbenchmark-dev python3
+  # the fuzz targets, which `make test` runs too: clang with libFuzzer and the sanitizers
+  clang libclang-rt-14-dev
 )
-if [ "${PURSO_WITH_CLANG:-0}" = 1 ]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
 
 missing=()
 for p in "${packages[@]}"; do

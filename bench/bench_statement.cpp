@@ -1,0 +1,68 @@
+// The statement to PDF: layout and painting, time per page and the growth of
+// the peak resident set, beside a bare QPainter loop drawing the same texts
+// and rules into QPdfWriter.
+#include "bench/harness.h"
+#include "bench/statement_fixture.h"
+#include "report/BB_CXSZ.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+namespace {
+
+void SetPageCounters(benchmark::State& state, int pages, std::size_t rssBefore) {
+    state.counters["pages"] = pages;
+    state.counters["ms_per_page"] = benchmark::Counter(
+        pages * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["peak_growth_mb"] = double(PeakRssBytes() - rssBefore) / (1 << 20);
+}
+
+void OursStatement(benchmark::State& state, int pages) {
+    const StatementListing listing = ListForPages(pages);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("statement.pdf"));
+    const int laidOut = int(MakeStatementForm(listing)->QuickRep1->Layout().size());
+    ResetPeakRss();
+    const std::size_t rssBefore = RssBytes();
+    for (auto _ : state)
+        MakeStatementForm(listing)->QuickRep1->ExportPdf(path);
+    SetPageCounters(state, laidOut, rssBefore);
+}
+
+void BareStatementBench(benchmark::State& state, int pages) {
+    const BareStatement statement = MakeBareStatement(ListForPages(pages));
+    const std::vector<BarePage> bare = PaginateBare(int(statement.Rows.size()));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bare.pdf"));
+    ResetPeakRss();
+    const std::size_t rssBefore = RssBytes();
+    for (auto _ : state) {
+        QPdfWriter writer(path);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        QPainter painter(&writer);
+        const double dotsPerMm = writer.resolution() / 25.4;
+        for (const BarePage& page : bare) {
+            if (page.Number > 1) writer.newPage();
+            PaintBarePage(painter, dotsPerMm, statement, page);
+        }
+    }
+    SetPageCounters(state, int(bare.size()), rssBefore);
+}
+
+void RegisterAll() {
+    for (int pages : StatementPageCounts())
+        RegisterCase("statement", "pdf@" + std::to_string(pages) + "p",
+                     {{"ours", [=](benchmark::State& s) { OursStatement(s, pages); }},
+                      {"ref", [=](benchmark::State& s) { BareStatementBench(s, pages); }}},
+                     pages >= 1'000 ? 1 : 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunBenchmarks(argc, argv, RegisterAll);
+}

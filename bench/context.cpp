@@ -1,0 +1,58 @@
+#include "bench/context.h"
+
+#include "store/dm.h"
+#include "ui/FMain.h"
+
+#include <memory>
+
+namespace {
+int connectedEntries = -1;
+BenchLedger connected;
+std::unique_ptr<TMainForm> mainWindow;
+} // namespace
+
+const BenchLedger& UseLedger(int entries) {
+    if (connectedEntries != entries || !DM->ADOConnection1.Connected()) {
+        connected = EnsureBenchLedger(entries);
+        ConnectBenchLedger(connected);
+        connectedEntries = entries;
+    }
+    return connected;
+}
+
+TMainForm& MainWindow() {
+    if (!mainWindow) {
+        mainWindow = std::make_unique<TMainForm>();
+        MainForm = mainWindow.get();
+    }
+    return *mainWindow;
+}
+
+void ReleaseContext() {
+    MainForm = nullptr;
+    mainWindow.reset();
+    if (DM) {
+        DM->ADOQuery1.Close();
+        DM->ADOConnection1.Close();
+    }
+    connectedEntries = -1;
+}
+
+DayRange LastMonth(const BenchLedger& ledger) {
+    const QDate last = DateTimeToDate(ledger.LastDay);
+    return {"month", DateToDateTime(QDate(last.year(), last.month(), 1)), ledger.LastDay};
+}
+
+DayRange LastYear(const BenchLedger& ledger) {
+    const QDate last = DateTimeToDate(ledger.LastDay);
+    return {"year", DateToDateTime(QDate(last.year(), 1, 1)), ledger.LastDay};
+}
+
+DayRange Everything(const BenchLedger& ledger) {
+    return {"all", ledger.FirstDay, ledger.LastDay};
+}
+
+std::string RangeSelect(const DayRange& range) {
+    return "select * from Base_SZ where InDate>='" + FormatYMD(range.From).toStdString() +
+           "' and InDate<='" + FormatYMD(range.To).toStdString() + "'";
+}
