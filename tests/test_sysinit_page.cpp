@@ -4,6 +4,7 @@
 #include "fixtures/window_driver.h"
 #include "store/ledger.h"
 
+#include <QInputMethodEvent>
 #include <QtTest>
 #include <memory>
 #include <optional>
@@ -73,6 +74,7 @@ private slots:
     void textThatIsNoNumberFails_data();
     void textThatIsNoNumberFails();
     void enterOnlyMovesToOk();
+    void inputMethodTextFiltered();
     void enterTwiceStores();
     void tabOrderOfTheEditor();
     void failedStoreKeepsTheEditor();
@@ -238,6 +240,21 @@ void TestSysinitPage::enterOnlyMovesToOk() {
     VerifyEditor(*page.form);
     QCOMPARE(page.StoredBalance().toDouble(), 10.0);
     QVERIFY(page.dialogs.shown.isEmpty());
+}
+
+// Text that an input method commits passes the same filter as typed keys:
+// only the digits and one point survive.
+void TestSysinitPage::inputMethodTextFiltered() {
+    SystemPage page(10.0);
+    page.OpenEditor();
+    page.form->SYSInitYEEdit->clear();
+    for (const QString& text :
+         {QStringLiteral("五"), QStringLiteral("１２"), QStringLiteral("-3")}) {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QCoreApplication::sendEvent(page.form->SYSInitYEEdit, &commit);
+    }
+    QCOMPARE(page.form->SYSInitYEEdit->text(), QStringLiteral("3"));
 }
 
 // Enter moves to "确定", and Enter on the focused button presses it, so the
