@@ -13,6 +13,17 @@ QString DateCondition(TDateTime from, TDateTime to) {
            QStringLiteral(" and InDate<=#") + FormatYMD(to) + QStringLiteral("#");
 }
 
+// The schema keeps InDate as canonical "yyyy-MM-dd" text, so a ten-byte value
+// already is the text FormatYMD would give; anything else takes the long way.
+void SetDateCell(TStringGrid* grid, int row, const TField& date) {
+    constexpr std::size_t ymdLength = 10;
+    const std::string_view stored = date.Utf8();
+    if (stored.size() == ymdLength)
+        grid->SetCellUtf8(2, row, stored);
+    else
+        grid->SetCells(2, row, FormatYMD(date.AsDateTime()));
+}
+
 } // namespace
 
 void QuerySZ(TStringGrid* grid, TDateTime from, TDateTime to) {
@@ -30,7 +41,7 @@ void QuerySZ(TStringGrid* grid, TDateTime from, TDateTime to) {
         // Text columns go in as their UTF-8 bytes: no QString per cell.
         FillKeyedRows(grid, query, [&](int row) {
             grid->SetCellUtf8(1, row, dh.Utf8());
-            grid->SetCells(2, row, FormatYMD(inDate.AsDateTime()));
+            SetDateCell(grid, row, inDate);
             grid->SetCellUtf8(3, row, type.Utf8());
             grid->SetCellUtf8(4, row, item.Utf8());
             grid->SetCells(5, row, FloatToStr(amount.AsFloat()));
