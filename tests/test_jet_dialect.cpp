@@ -39,6 +39,8 @@ void TestJetDialect::translate_data() {
     QTest::newRow("hash not a date") << QStringLiteral("x=#abc#") << QStringLiteral("x=#abc#");
     QTest::newRow("quote closes, then translated")
         << QStringLiteral("'it''s' || mid(a,1)") << QStringLiteral("'it''s' || substr(a,1)");
+    QTest::newRow("parameter named mid") << QStringLiteral("where a=:mid(1) or b=:Mid")
+                                         << QStringLiteral("where a=:mid(1) or b=:Mid");
     QTest::newRow("bracketed name")
         << QStringLiteral("select [mid(x)] from t") << QStringLiteral("select [mid(x)] from t");
     QTest::newRow("unterminated quote") << QStringLiteral("x='mid(") << QStringLiteral("x='mid(");

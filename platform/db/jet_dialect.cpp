@@ -55,6 +55,15 @@ qsizetype MidCallLength(const QString& text, qsizetype i) {
     return j < text.size() && text[j] == u'(' ? j - i + 1 : 0;
 }
 
+// Length of the ":name" marker at i, or 0 when there is none.
+qsizetype MarkerLength(const QString& text, qsizetype i) {
+    if (text[i] != u':') return 0;
+    qsizetype j = i + 1;
+    while (j < text.size() && IsNameChar(text[j]))
+        ++j;
+    return j == i + 1 ? 0 : j - i;
+}
+
 const QRegularExpression& DateLiteral() {
     static const QRegularExpression re(QStringLiteral("\\G#(\\d{4})-(\\d{1,2})-(\\d{1,2})#"));
     return re;
@@ -66,6 +75,11 @@ QString TranslateJetSql(const QString& jet) {
     QString out;
     out.reserve(jet.size());
     WalkOutsideLiterals(jet, &out, [&](qsizetype i) -> qsizetype {
+        // A marker is copied whole, so a parameter named like "mid" stays a name.
+        if (const qsizetype marker = MarkerLength(jet, i)) {
+            out.append(QStringView(jet).mid(i, marker));
+            return marker;
+        }
         if (const qsizetype mid = MidCallLength(jet, i)) {
             out.append(QStringLiteral("substr("));
             return mid;
@@ -87,14 +101,10 @@ QString TranslateJetSql(const QString& jet) {
 QStringList ParameterNames(const QString& jet) {
     QStringList names;
     WalkOutsideLiterals(jet, nullptr, [&](qsizetype i) -> qsizetype {
-        if (jet[i] != u':') return 0;
-        qsizetype j = i + 1;
-        while (j < jet.size() && IsNameChar(jet[j]))
-            ++j;
-        if (j == i + 1) return 0;
-        const QString name = jet.mid(i + 1, j - i - 1);
-        if (!names.contains(name, Qt::CaseInsensitive)) names.append(name);
-        return j - i;
+        const qsizetype length = MarkerLength(jet, i);
+        const QString name = jet.mid(i + 1, length - 1);
+        if (length > 0 && !names.contains(name, Qt::CaseInsensitive)) names.append(name);
+        return length;
     });
     return names;
 }
