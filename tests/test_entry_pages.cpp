@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -161,6 +162,7 @@ void TestEntryPages::cleanup() {
     dialogs_.reset();
     ledger_.reset();
     SetClockForTesting({});
+    QLocale::setDefault(QLocale::c());
 }
 
 void TestEntryPages::StoreEntry(const QString& number, const QString& date) {
@@ -269,18 +271,23 @@ void TestEntryPages::checksAmountBeforeItem() {
     QCOMPARE(DHEdit()->text(), dh);
 }
 
+// The amount's decimal point is "." whatever the user's number settings.
 void TestEntryPages::storesTypedAmount_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>("amount");
-    QTest::newRow("trailing point") << u"12."_s << 12.0;
-    QTest::newRow("leading point") << u".5"_s << 0.5;
-    QTest::newRow("zero") << u"0"_s << 0.0;
-    QTest::newRow("fraction") << u"30.25"_s << 30.25;
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("trailing point") << u"12."_s << 12.0 << u"C"_s;
+    QTest::newRow("leading point") << u".5"_s << 0.5 << u"C"_s;
+    QTest::newRow("zero") << u"0"_s << 0.0 << u"C"_s;
+    QTest::newRow("fraction") << u"30.25"_s << 30.25 << u"C"_s;
+    QTest::newRow("fraction, German settings") << u"30.25"_s << 30.25 << u"de_DE"_s;
 }
 
 void TestEntryPages::storesTypedAmount() {
     QFETCH(QString, typed);
     QFETCH(double, amount);
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
     Open();
     const QString item = ItemBox()->itemText(1);
     PickItem(item);

@@ -50,6 +50,7 @@ private slots:
     void reopeningResetsRange();
     void failedListingLeavesPageAreaAlone();
     void sizesPageArea();
+    void gridIsLaidOutAndReadOnly();
 
 private:
     void MakeForm();
@@ -163,14 +164,18 @@ void TestQueryPage::totalsListedRows_data() {
     QTest::addColumn<QList<double>>("expenses");
     QTest::addColumn<QString>("incomeTotal");
     QTest::addColumn<QString>("expenseTotal");
+    QTest::addColumn<QString>("locale");
     QTest::newRow("100 + 50.5, 30")
-        << QList<double>{100, 50.5} << QList<double>{30} << u"150.5 元"_s << u"30 元"_s;
+        << QList<double>{100, 50.5} << QList<double>{30} << u"150.5 元"_s << u"30 元"_s << u"C"_s;
     QTest::newRow("0.333 twice") << QList<double>{0.333, 0.333} << QList<double>{} << u"0.67 元"_s
-                                 << u"0 元"_s;
+                                 << u"0 元"_s << u"C"_s;
     QTest::newRow("1234.5 alone") << QList<double>{1234.5} << QList<double>{} << u"1234.5 元"_s
-                                  << u"0 元"_s;
+                                  << u"0 元"_s << u"C"_s;
     QTest::newRow("expense 0.333 twice")
-        << QList<double>{} << QList<double>{0.333, 0.333} << u"0 元"_s << u"0.67 元"_s;
+        << QList<double>{} << QList<double>{0.333, 0.333} << u"0 元"_s << u"0.67 元"_s << u"C"_s;
+    // The grid's amounts are read back with the point they were written with.
+    QTest::newRow("German settings") << QList<double>{100, 50.5} << QList<double>{0.25}
+                                     << u"150.5 元"_s << u"0.25 元"_s << u"de_DE"_s;
 }
 
 void TestQueryPage::totalsListedRows() {
@@ -178,6 +183,8 @@ void TestQueryPage::totalsListedRows() {
     QFETCH(QList<double>, expenses);
     QFETCH(QString, incomeTotal);
     QFETCH(QString, expenseTotal);
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
     int seq = 0;
     const auto store = [&](const QString& prefix, const QString& type, double amount) {
         const QString day = u"%1"_s.arg(++seq, 2, 10, QLatin1Char('0'));
@@ -355,6 +362,27 @@ void TestQueryPage::sizesPageArea() {
     QCOMPARE(form_->Image2->pos(), QPoint(783, 8));
     QCOMPARE(form_->Image2->size(), QSize(16, 16));
     QVERIFY(form_->Image2->isVisible());
+}
+
+void TestQueryPage::gridIsLaidOutAndReadOnly() {
+    Store({u"SR080310001"_s, u"2008-03-10"_s, u"收入"_s, 42});
+    Open();
+    const QStringList headers{QString(),     u"收支单号"_s, u"日期"_s, u"收支类型"_s,
+                              u"收支项目"_s, u"收支金额"_s, u"备注"_s};
+    const QList<int> widths{10, 80, 80, 80, 80, 80, 250};
+    QCOMPARE(grid_->ColCount(), 7);
+    for (int col = 0; col < 7; ++col) {
+        QCOMPARE(grid_->Cells(col, 0), headers[col]);
+        QCOMPARE(grid_->ColWidths(col), widths[col]);
+    }
+    QCOMPARE(grid_->rowHeight(0), 18);
+
+    const QRect cell = grid_->visualRect(grid_->model()->index(0, 3));
+    QTest::mouseDClick(grid_->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::keyClicks(QApplication::focusWidget(), u"99"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(grid_->Cells(4, 1), u"item"_s);
+    QCOMPARE(grid_->Cells(5, 1), u"42"_s);
 }
 
 QTEST_MAIN(TestQueryPage)
