@@ -1,4 +1,5 @@
 // The item catalogue: the drop-down lists, the item grid and the changes.
+#include "common/core/errors.h"
 #include "fixtures/ledger_fixture.h"
 #include "fixtures/store_entries.h"
 #include "platform/widgets/stringgrid.h"
@@ -36,6 +37,7 @@ class TestStoreCatalogue : public QObject {
 private slots:
     void listHoldsOneTypeInEntryOrderWithNothingSelected();
     void listOfATypeWithoutItemsIsEmpty();
+    void failedListLoadLeavesTheBoxEmpty();
     void grid_data();
     void grid();
     void gridOverwritesARowWithoutName();
@@ -72,6 +74,16 @@ void TestStoreCatalogue::listOfATypeWithoutItemsIsEmpty() {
     LoadSZItemList(&box, kExpense);
     QCOMPARE(box.count(), 0);
     QCOMPARE(box.currentIndex(), -1);
+    QCOMPARE(box.currentText(), QString());
+}
+
+void TestStoreCatalogue::failedListLoadLeavesTheBoxEmpty() {
+    LedgerFixture ledger;
+    ledger.Exec(QStringLiteral("drop table Base_SZItem"));
+    QComboBox box;
+    box.addItem(QStringLiteral("stale"));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, LoadSZItemList(&box, kIncome));
+    QCOMPARE(box.count(), 0);
     QCOMPARE(box.currentText(), QString());
 }
 

@@ -1,4 +1,5 @@
 // The date-range listing: the grid it fills and the result it leaves open.
+#include "common/core/errors.h"
 #include "fixtures/ledger_fixture.h"
 #include "fixtures/store_entries.h"
 #include "platform/widgets/stringgrid.h"
@@ -52,6 +53,7 @@ private slots:
     void secondCallReplacesTheGrid();
     void resultStaysOpenAndWalksAgain();
     void emptyRangeLeavesOneEmptyRow();
+    void failedQueryLeavesTheGridReset();
 };
 
 void TestStoreListing::range_data() {
@@ -180,6 +182,19 @@ void TestStoreListing::emptyRangeLeavesOneEmptyRow() {
     QCOMPARE(grid->Row(), 1);
     QVERIFY(DM->ADOQuery1.Active());
     QVERIFY(DM->ADOQuery1.IsEmpty());
+}
+
+void TestStoreListing::failedQueryLeavesTheGridReset() {
+    LedgerFixture ledger;
+    PostAroundMarch();
+    auto grid = ListingGrid();
+    QuerySZ(grid.get(), Day(2008, 1, 1), Day(2008, 12, 31));
+    ledger.Exec(QStringLiteral("drop table Base_SZ"));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+                             QuerySZ(grid.get(), Day(2008, 1, 1), Day(2008, 12, 31)));
+    QCOMPARE(grid->RowCount(), 2);
+    QVERIFY(grid->CellEmpty(1, 1));
+    QCOMPARE(grid->Cells(1, 0), QStringLiteral("单号"));
 }
 
 QTEST_MAIN(TestStoreListing)
