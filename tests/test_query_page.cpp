@@ -45,6 +45,9 @@ private slots:
     void cancelledDeletionChangesNothing();
     void deletionListsPickersRange();
     void deletesOnlyCurrentRowOfSelection();
+    void failedDeletionKeepsListing();
+    void queryButtonListsPickersRange_data();
+    void queryButtonListsPickersRange();
     void enterRunsQuery_data();
     void enterRunsQuery();
     void reopeningResetsRange();
@@ -293,6 +296,59 @@ void TestQueryPage::deletesOnlyCurrentRowOfSelection() {
 
     QCOMPARE(Column(1), (QStringList{u"SR080303001"_s, u"SR080304001"_s}));
     QCOMPARE(form_->SRLabel->text(), u"6 元"_s);
+}
+
+void TestQueryPage::failedDeletionKeepsListing() {
+    Store({u"SR080302001"_s, u"2008-03-02"_s, u"收入"_s, 100});
+    Open();
+    ledger_->Exec(u"create trigger refuse before delete on Base_SZ "
+                  u"begin select raise(abort, 'locked'); end"_s);
+    // Rows that the page has not listed yet must not appear: the listing is not repeated.
+    Store({u"SR080303001"_s, u"2008-03-03"_s, u"收入"_s, 5});
+
+    dialogs_->AnswerNext(true);
+    Click("DelButton");
+
+    QCOMPARE(dialogs_->shown.size(), 2);
+    QCOMPARE(dialogs_->shown.back().kind, ScriptedDialogs::Kind::Error);
+    QVERIFY2(dialogs_->shown.back().text.contains(u"locked"_s),
+             qPrintable(dialogs_->shown.back().text));
+    QCOMPARE(Column(1), QStringList{u"SR080302001"_s});
+    QCOMPARE(form_->SRLabel->text(), u"100 元"_s);
+    QCOMPARE(EntryCount(), 2);
+}
+
+// The two dates are taken as they stand: a lower bound after the upper lists nothing.
+void TestQueryPage::queryButtonListsPickersRange_data() {
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("incomeTotal");
+    QTest::newRow("February") << QDate(2008, 2, 1) << QDate(2008, 2, 29)
+                              << QStringList{u"SR080220001"_s} << u"5 元"_s;
+    QTest::newRow("one day") << QDate(2008, 3, 5) << QDate(2008, 3, 5)
+                             << QStringList{u"SR080305001"_s} << u"7 元"_s;
+    QTest::newRow("bounds crossed")
+        << QDate(2008, 3, 10) << QDate(2008, 2, 1) << QStringList{QString()} << u"0 元"_s;
+}
+
+void TestQueryPage::queryButtonListsPickersRange() {
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, incomeTotal);
+    Store({u"SR080220001"_s, u"2008-02-20"_s, u"收入"_s, 5});
+    Store({u"SR080305001"_s, u"2008-03-05"_s, u"收入"_s, 7});
+    Open();
+    form_->DateTimePicker1->setDate(from);
+    form_->DateTimePicker2->setDate(to);
+    QCOMPARE(form_->SRLabel->text(), u"7 元"_s);
+
+    Click("CXButton");
+
+    QCOMPARE(Column(1), listed);
+    QCOMPARE(form_->SRLabel->text(), incomeTotal);
+    QCOMPARE(form_->ZCLabel->text(), u"0 元"_s);
 }
 
 // "统计" is the default button wherever the focus is on the page.
