@@ -52,7 +52,10 @@ void TestNumbers::floatToStr_data() {
     QTest::newRow("small") << 0.000015 << u"1.5E-5"_qs;
     QTest::newRow("small negative") << -0.00001 << u"-1E-5"_qs;
     QTest::newRow("tiny") << 1e-300 << u"1E-300"_qs;
-    QTest::newRow("largest") << std::numeric_limits<double>::max() << u"1.79769313486232E308"_qs;
+    // Rounded up to 15 digits it would lie past the largest double and read back as no number.
+    QTest::newRow("largest") << std::numeric_limits<double>::max() << u"1.79769313486231E308"_qs;
+    QTest::newRow("largest negative")
+        << -std::numeric_limits<double>::max() << u"-1.79769313486231E308"_qs;
     QTest::newRow("cent") << 0.01 << u"0.01"_qs;
     QTest::newRow("fixed small") << 0.00123 << u"0.00123"_qs;
     QTest::newRow("two-decimal amount") << 21474836.47 << u"21474836.47"_qs;
@@ -81,8 +84,8 @@ QString PrintfGeneral(double value) {
 }
 } // namespace
 
-// Cent amounts take a shortcut; every kind of value must come out as the
-// general layout writes it.
+// Cent amounts take a shortcut; every kind of value (short of the few largest
+// doubles, written rounded down) must come out as the general layout writes it.
 void TestNumbers::floatToStrMatchesPrintf() {
     QRandomGenerator random(20080315);
     QList<double> values;
@@ -95,7 +98,7 @@ void TestNumbers::floatToStrMatchesPrintf() {
     values << 0.005 << 0.015 << 1e13 << 1e13 + 0.01 << 9999999999999.99 << 99999999999999.9
            << 999999999999999.0 << 0.01 << -0.01 << 0.0001 << 0.00011;
     for (const double value : values)
-        if (FloatToStr(value) != PrintfGeneral(value))
+        if (std::fabs(value) < 1.79769313486231e308 && FloatToStr(value) != PrintfGeneral(value))
             QFAIL(qPrintable(u"%1: %2 != %3"_qs.arg(PrintfGeneral(value), FloatToStr(value),
                                                     PrintfGeneral(value))));
 }
@@ -108,11 +111,12 @@ void TestNumbers::floatToStrReadsBack_data() {
     QTest::newRow("scientific") << 2.5e20;
     QTest::newRow("small scientific") << 1.5e-7;
     QTest::newRow("15 digits") << 98765.4321012345;
+    QTest::newRow("largest") << std::numeric_limits<double>::max();
 }
 
 void TestNumbers::floatToStrReadsBack() {
     QFETCH(double, value);
-    QCOMPARE(StrToFloat(FloatToStr(value)), value);
+    QCOMPARE(StrToFloat(FloatToStr(value)), value); // QCOMPARE of doubles allows the last digits
 }
 
 void TestNumbers::strToFloatAccepts_data() {

@@ -16,6 +16,7 @@ namespace {
 constexpr int kPrecision = 15;
 constexpr int kMaxFixedExponent = kPrecision - 1; // 10^15 and up is written with an exponent
 constexpr int kMinFixedExponent = -4;             // so is everything below 0.0001
+constexpr double kLargestReadable = 1.79769313486231e308;
 
 // Writes the exponent of the scientific form: "E", "-" only when negative, no leading zeros.
 char* WriteExponent(char* out, int exponent) {
@@ -198,6 +199,9 @@ QString FloatToStr(double value) {
     if (std::isnan(value)) return QStringLiteral("NAN");
     if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (value == 0) return QStringLiteral("0"); // -0 too
+    // At 15 digits the very largest doubles round up past the largest double,
+    // a text no reader takes back; they are written rounded down instead.
+    if (std::fabs(value) > kLargestReadable) value = std::copysign(kLargestReadable, value);
     char buffer[48];
     char* end = buffer;
     if (!TryWriteCents(value, end)) end = WriteGeneral(value, buffer);
