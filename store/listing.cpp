@@ -5,6 +5,9 @@
 #include "store/ledger.h"
 #include "store/shared_query.h"
 
+#include <cstddef>
+#include <string_view>
+
 namespace {
 
 // Jet date literals; only the date part of each bound counts, both inclusive.
