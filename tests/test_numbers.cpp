@@ -68,6 +68,8 @@ void TestNumbers::floatToStr() {
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(FloatToStr(value), text);
+    const FloatText ascii = FloatToText(value);
+    QCOMPARE(QString::fromLatin1(ascii.View()), text);
 }
 
 namespace {

@@ -195,17 +195,28 @@ EConvertError InvalidFloat(const QString& text) {
 
 } // namespace
 
-QString FloatToStr(double value) {
-    if (std::isnan(value)) return QStringLiteral("NAN");
-    if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0) return QStringLiteral("0"); // -0 too
+FloatText FloatToText(double value) {
+    FloatText text;
+    const auto put = [&text](std::string_view chars) {
+        std::memcpy(text.chars, chars.data(), chars.size());
+        text.size = chars.size();
+        return text;
+    };
+    if (std::isnan(value)) return put("NAN");
+    if (std::isinf(value)) return put(value > 0 ? "INF" : "-INF");
+    if (value == 0) return put("0"); // -0 too
     // At 15 digits the very largest doubles round up past the largest double,
     // a text no reader takes back; they are written rounded down instead.
     if (std::fabs(value) > kLargestReadable) value = std::copysign(kLargestReadable, value);
-    char buffer[48];
-    char* end = buffer;
-    if (!TryWriteCents(value, end)) end = WriteGeneral(value, buffer);
-    return QString::fromLatin1(buffer, end - buffer);
+    char* end = text.chars;
+    if (!TryWriteCents(value, end)) end = WriteGeneral(value, text.chars);
+    text.size = std::size_t(end - text.chars);
+    return text;
+}
+
+QString FloatToStr(double value) {
+    const FloatText text = FloatToText(value);
+    return QString::fromLatin1(text.chars, qsizetype(text.size));
 }
 
 bool TryStrToFloat(const QString& text, double& value) {

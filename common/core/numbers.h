@@ -1,11 +1,22 @@
 #pragma once
 // Number text as every page shows and reads it.
 #include <QString>
+#include <cstddef>
+#include <string_view>
 
 // General format: at most 15 significant digits, no thousands separators, no
 // trailing zeros, "." only when there is a fraction, a leading "-" when
 // negative; scientific notation only from 10^15 up or below 0.0001.
 QString FloatToStr(double value);
+
+// The same text in ASCII, without a QString: for loaders that write a cell per
+// row (TStringGrid::SetCellUtf8(col, row, FloatToText(x).View())).
+struct FloatText {
+    char chars[32];
+    std::size_t size = 0;
+    std::string_view View() const { return {chars, size}; }
+};
+FloatText FloatToText(double value);
 
 // Blanks around the text ignored, an optional sign, digits with at most one
 // ".", an optional exponent; a "." without digits reads as 0 (what an amount
