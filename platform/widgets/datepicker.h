@@ -19,6 +19,11 @@ signals:
     // The user (or the program) changed the date.
     void Change();
 
+protected:
+    // Tab leaves the picker, as it leaves every other control; the arrow keys
+    // move between day, month and year.
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+
 private:
     double timeOfDay_ = 0;
 };
