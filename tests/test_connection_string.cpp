@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(ConnectionSettings)
+
 class TestConnectionString : public QObject {
     Q_OBJECT
 
@@ -96,7 +98,6 @@ void TestConnectionString::parse() {
     QCOMPARE(items.Value(key), value);
 }
 
-Q_DECLARE_METATYPE(ConnectionSettings)
 
 QTEST_MAIN(TestConnectionString)
 #include "test_connection_string.moc"

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(ConnectionSettings)
+
 namespace {
 
 QStringList FilesUnder(const QString& dir) {
@@ -218,7 +220,6 @@ void TestDelivery::initDbTool() {
     QCOMPARE(FilesUnder(programDir), kDelivered);
 }
 
-Q_DECLARE_METATYPE(ConnectionSettings)
 
 QTEST_MAIN(TestDelivery)
 #include "test_delivery.moc"
