@@ -64,6 +64,12 @@ QString IntegrityProblem(const QString& path) {
     }
 }
 
+// A copy that failed half-way may leave its own rollback journal beside it.
+void RemovePartial(const QString& path) {
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
 void RemoveOldBackups(const QString& folder) {
     const QStringList names =
         QDir(folder).entryList({QStringLiteral("db-*.data")}, QDir::Files, QDir::Name);
@@ -87,18 +93,18 @@ QString BackupLedger() {
     const QString folder = BackupFolder(source);
     const QString path = FreshName(folder);
     const QString partial = folder + QStringLiteral("/.%1.partial").arg(QFileInfo(path).fileName());
-    QFile::remove(partial);
+    RemovePartial(partial);
     try {
         CopyDatabase(source, partial);
         VerifyBackup(partial);
     } catch (const EDatabaseError& error) {
-        QFile::remove(partial);
+        RemovePartial(partial);
         const QString prefix = QStringLiteral("备份数据库失败：");
         throw error.Message().startsWith(prefix) ? error : EDatabaseError(prefix + error.Message());
     }
     // Only a checked copy ever gets a backup's name.
     if (!QFile::rename(partial, path)) {
-        QFile::remove(partial);
+        RemovePartial(partial);
         Fail(QStringLiteral("无法写入文件“%1”").arg(path));
     }
     RemoveOldBackups(folder);

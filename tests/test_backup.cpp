@@ -4,6 +4,7 @@
 #include "fixtures/ledger_fixture.h"
 #include "fixtures/scripted_dialogs.h"
 #include "fixtures/store_entries.h"
+#include "fixtures/sysinit_actions.h"
 #include "platform/db/sqlite_handle.h"
 #include "store/backup.h"
 #include "store/ledger.h"
@@ -34,17 +35,11 @@ QString TextIn(const QString& path, const QString& sql) {
 
 enum class Action { ClearHistory, SetBalance };
 
-// Drives the system initialisation page as a person would, answering OK.
 void RunAction(TMainForm& form, Action action) {
-    QTest::mouseClick(form.SpeedButton5, Qt::LeftButton);
-    if (action == Action::ClearHistory) {
-        QTest::mouseClick(form.SYSInitCButton, Qt::LeftButton);
-        return;
-    }
-    QTest::mouseClick(form.SYSInitYEButton, Qt::LeftButton);
-    form.SYSInitYEEdit->selectAll();
-    QTest::keyClicks(form.SYSInitYEEdit, QStringLiteral("77"));
-    QTest::mouseClick(form.SYSInitYEOKButton, Qt::LeftButton);
+    if (action == Action::ClearHistory)
+        ClearHistoryThroughWindow(form);
+    else
+        SetBalanceThroughWindow(form, QStringLiteral("77"));
 }
 
 void PostTwoEntries() {
