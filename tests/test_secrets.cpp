@@ -1,0 +1,180 @@
+// No password in the clear anywhere the program shows or writes something:
+// not in its message texts, not in the boxes and log lines of a session that
+// runs into every kind of failure, not in the database, the account file or
+// the backups. The settings file, which must hold them, is its owner's only.
+#include "app/connect.h"
+#include "fixtures/ledger_fixture.h"
+#include "fixtures/scripted_dialogs.h"
+#include "fixtures/store_entries.h"
+#include "platform/widgets/guard.h"
+#include "store/backup.h"
+#include "store/connection_settings.h"
+#include "store/delivery.h"
+#include "store/ledger.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QtTest>
+#include <sys/stat.h>
+
+namespace {
+
+const ConnectionSettings kOwnSettings{QStringLiteral("家人"), QStringLiteral("Qx7#密钥-2718"),
+                                      QStringLiteral("Lm3!库口令-1618")};
+
+QStringList Passwords() {
+    const ConnectionSettings defaults = LedgerFixture::DefaultSettings();
+    return {defaults.Password, defaults.DatabasePassword, kOwnSettings.Password,
+            kOwnSettings.DatabasePassword};
+}
+
+// The passwords a text holds, in UTF-8 or UTF-16 (as a file may store text).
+QStringList SecretsIn(const QByteArray& bytes) {
+    QStringList found;
+    for (const QString& password : Passwords()) {
+        const QByteArray utf16(reinterpret_cast<const char*>(password.utf16()),
+                               password.size() * 2);
+        if (bytes.contains(password.toUtf8()) || bytes.contains(utf16)) found << password;
+    }
+    return found;
+}
+
+QStringList logLines;
+void RecordLog(QtMsgType, const QMessageLogContext&, const QString& message) {
+    logLines << message;
+}
+
+// Every file under dir except the settings file, which has to hold the passwords.
+QStringList WrittenFiles(const QString& dir) {
+    QStringList files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.endsWith(ConnectionSettingsFileName())) files << path;
+    }
+    return files;
+}
+
+void Connect(TADOConnection& connection, const QString& text) {
+    connection.Close();
+    connection.ConnectionString = text;
+}
+
+// A session on a ledger of its own settings that goes wrong in every way a
+// password could leak through: wrong passwords, a foreign provider, a
+// failing statement with a password as its parameter, a failed start-up.
+void RunSession(const QString& ownDir) {
+    TADOConnection& connection = DM->ADOConnection1;
+    const QString right = BuildConnectionString(ownDir, kOwnSettings);
+    Connect(connection, right);
+    SetYE(1234.5);
+    SaveSZ(Entry(QStringLiteral("SR080315001"), Day(2008, 3, 15), kIncome, 100));
+    BackupLedger();
+
+    const ConnectionSettings defaults = LedgerFixture::DefaultSettings();
+    for (const ConnectionSettings& wrong :
+         {ConnectionSettings{kOwnSettings.UserID, defaults.Password, kOwnSettings.DatabasePassword},
+          ConnectionSettings{kOwnSettings.UserID, kOwnSettings.Password, defaults.DatabasePassword},
+          ConnectionSettings{defaults.UserID, kOwnSettings.Password,
+                             kOwnSettings.DatabasePassword}}) {
+        Connect(connection, BuildConnectionString(ownDir, wrong));
+        RunGuarded([] { GetYE(); });
+        RunGuarded(
+            [] { SaveSZ(Entry(QStringLiteral("ZC080315001"), Day(2008, 3, 15), kExpense, 1)); });
+    }
+    QString foreign = right;
+    Connect(connection, foreign.replace(QStringLiteral("Microsoft.Jet.OLEDB.4.0"),
+                                        QStringLiteral("Other.Provider")));
+    RunGuarded([] { GetYE(); });
+
+    Connect(connection, right);
+    RunGuarded([] {
+        TADOQuery& query = DM->ADOQuery1;
+        query.Close();
+        query.SQL.Clear();
+        query.SQL.Add(QStringLiteral("insert into Base_ZT(NoSuchColumn) values(:v)"));
+        query.Parameters.ParamByName(QStringLiteral("v")).Value = kOwnSettings.Password;
+        query.ExecSQL();
+    });
+    ConnectDB(QStringLiteral("/nonexistent/"));
+    ConnectDB(ownDir);
+}
+
+} // namespace
+
+class TestSecrets : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sourceMessagesHoldNoPassword();
+    void sessionShowsAndWritesNoPassword();
+    void ownSettingsAreWrittenForTheOwnerOnly();
+};
+
+// The literals of every layer the program is built from (the delivery tool,
+// which writes the settings file, is no part of the program).
+void TestSecrets::sourceMessagesHoldNoPassword() {
+    const QString root = qEnvironmentVariable("PURSO_TEST_SOURCE_DIR");
+    QVERIFY2(!root.isEmpty(), "PURSO_TEST_SOURCE_DIR is not set");
+    int files = 0;
+    for (const char* folder : {"ui", "app", "store", "platform", "common", "report"}) {
+        QDirIterator it(root + u'/' + QLatin1String(folder),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.ui")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            ++files;
+            const QStringList found = SecretsIn(file.readAll());
+            QVERIFY2(found.isEmpty(), qPrintable(file.fileName() + u' ' + found.join(u',')));
+        }
+    }
+    QVERIFY(files > 20);
+}
+
+void TestSecrets::sessionShowsAndWritesNoPassword() {
+    LedgerFixture ledger;
+    QTemporaryDir own;
+    const QString ownDir = own.path() + u'/';
+    DeliverLedger(ownDir, kOwnSettings);
+    ScriptedDialogs dialogs;
+    logLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(RecordLog);
+    RunSession(ownDir);
+    qInstallMessageHandler(previous);
+    // The ledger with the default settings gets a backup too.
+    ledger.Module()->ADOConnection1.Close();
+    ledger.Module()->ADOConnection1.ConnectionString = ledger.ConnectionString();
+    BackupLedger();
+
+    QVERIFY2(dialogs.shown.size() >= 9, qPrintable(dialogs.Texts().join(u'\n')));
+    for (const QString& text : dialogs.Texts() + logLines) {
+        const QStringList found = SecretsIn(text.toUtf8());
+        QVERIFY2(found.isEmpty(), qPrintable(text));
+    }
+    QStringList files = WrittenFiles(ownDir) + WrittenFiles(ledger.ProgramDir());
+    QVERIFY2(files.filter(QStringLiteral("/Backup/")).size() == 2, qPrintable(files.join(u' ')));
+    for (const QString& path : files) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList found = SecretsIn(file.readAll());
+        QVERIFY2(found.isEmpty(), qPrintable(path + u' ' + found.join(u',')));
+    }
+}
+
+void TestSecrets::ownSettingsAreWrittenForTheOwnerOnly() {
+    QTemporaryDir dir;
+    const QString programDir = dir.path() + u'/';
+    DeliverLedger(programDir, kOwnSettings);
+    const QString path = programDir + ConnectionSettingsFileName();
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0600));
+    // It does hold them: that is where the program takes them from.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!SecretsIn(file.readAll()).isEmpty());
+}
+
+QTEST_MAIN(TestSecrets)
+#include "test_secrets.moc"
