@@ -24,7 +24,14 @@ void OursStatement(benchmark::State& state, int pages) {
     const StatementListing listing = ListForPages(pages);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("statement.pdf"));
-    const int laidOut = int(MakeStatementForm(listing)->QuickRep1->Layout().size());
+    // The laid-out pages are kept whole until painting ends: their heap is the
+    // part of the peak that grows with the page count.
+    const std::size_t heapBefore = HeapInUse();
+    const int laidOut = [&] {
+        const auto pagesLaidOut = MakeStatementForm(listing)->QuickRep1->Layout();
+        state.counters["layout_heap_mb"] = double(HeapInUse() - heapBefore) / (1 << 20);
+        return int(pagesLaidOut.size());
+    }();
     ResetPeakRss();
     const std::size_t rssBefore = RssBytes();
     for (auto _ : state)

@@ -137,8 +137,17 @@ def build_rows(table, sizes, pages):
         ours_pp = per_page(rep, "statement", case, "ours")
         ref_pp = per_page(rep, "statement", case, "ref")
         rep.add("statement to PDF", case + " (per page)", ours_pp, ref_pp, "ms", "≤ 1.2x", 1.2)
+        rep.add("statement: heap of the laid-out pages", case,
+                rep.get("statement", case, "ours", "layout_heap_mb"), None, "MiB",
+                "see flatness", float("inf"), 0, ref_expected=False)
         rep.add("statement peak RSS growth", case, rep.get("statement", case, "ours", "peak_growth_mb"),
-                rep.get("statement", case, "ref", "peak_growth_mb"), "MiB", "flat in pages", float("inf"), 0)
+                rep.get("statement", case, "ref", "peak_growth_mb"), "MiB", "see flatness", float("inf"), 0)
+    small, large = f"pdf@{pages[0]}p", f"pdf@{pages[-1]}p"
+    for counter, what in (("layout_heap_mb", "heap of the laid-out pages"),
+                          ("peak_growth_mb", "peak RSS growth")):
+        rep.add("statement memory flatness", f"{what}: {pages[-1]} vs {pages[0]} pages",
+                rep.get("statement", large, "ours", counter),
+                rep.get("statement", small, "ours", counter), "MiB", "flat (≤ 2x)", 2.0)
     for p in pages:
         case = f"first-page@{p}p"
         rep.add("preview: first page shown", case, rep.get("preview", case, "ours"),
