@@ -14,8 +14,45 @@ SqliteDatabase OpenSqliteFile(const QString& path, int flags) {
     return db;
 }
 
+namespace {
+
+// What the user is told first, in the interface's language; SQLite's own text
+// follows for whoever has to find the cause.
+QString ReasonInChinese(int primaryCode) {
+    switch (primaryCode) {
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘空间已满");
+    case SQLITE_IOERR:
+        return QStringLiteral("读写磁盘出错");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("数据库正被占用");
+    case SQLITE_READONLY:
+        return QStringLiteral("数据库文件只读，不能写入");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("数据库文件已损坏");
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("数据不符合表的约束");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开数据库文件");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("没有访问权限");
+    case SQLITE_NOMEM:
+        return QStringLiteral("内存不足");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
 QString SqliteMessage(sqlite3* db) {
-    return QString::fromUtf8(sqlite3_errmsg(db));
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    const QString reason = ReasonInChinese(sqlite3_errcode(db) & 0xff);
+    return reason.isEmpty() ? message
+                            : reason + QStringLiteral("（") + message + QStringLiteral("）");
 }
 
 void ThrowStatementError(sqlite3* db, const QString& sql) {
