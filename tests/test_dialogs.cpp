@@ -20,6 +20,7 @@ struct BoxSeen {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QList<QMessageBox::StandardButton> buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QStringList buttonTexts;
 };
 
 // Waits for the real message box to open, notes what it shows, then lets
@@ -31,8 +32,10 @@ void WhenBoxOpens(BoxSeen& seen, std::function<void(QMessageBox*)> answer) {
         seen.text = box->text();
         seen.caption = box->windowTitle();
         seen.icon = box->icon();
-        for (QAbstractButton* button : box->buttons())
+        for (QAbstractButton* button : box->buttons()) {
             seen.buttons << box->standardButton(button);
+            seen.buttonTexts << button->text();
+        }
         if (box->defaultButton()) seen.defaultButton = box->standardButton(box->defaultButton());
         answer(box);
     });
@@ -200,6 +203,8 @@ void TestDialogs::realConfirmation() {
     QVERIFY(seen.buttons.contains(QMessageBox::Ok));
     QVERIFY(seen.buttons.contains(QMessageBox::Cancel));
     QCOMPARE(seen.defaultButton, QMessageBox::Ok);
+    seen.buttonTexts.sort();
+    QCOMPARE(seen.buttonTexts, (QStringList{u"取消"_qs, u"确定"_qs}));
 }
 
 QTEST_MAIN(TestDialogs)

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -26,6 +27,10 @@ private:
                     QMessageBox::StandardButtons buttons) {
         QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
         box.setDefaultButton(QMessageBox::Ok);
+        // The buttons speak the interface's language whatever translations are installed.
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+        if (QAbstractButton* cancel = box.button(QMessageBox::Cancel))
+            cancel->setText(QStringLiteral("取消"));
         box.setEscapeButton(buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
                                                                   : QMessageBox::Ok);
         return box.exec();
