@@ -2,15 +2,19 @@
 // the border, painting at any resolution, print, preview and PDF.
 #include "platform/printing/quickrep.h"
 #include "platform/printing/report_dataset.h"
+#include "platform/printing/report_layout.h"
+#include "platform/printing/report_preview.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 #include <algorithm>
 
@@ -26,7 +30,12 @@ public:
     void Next() override { ++row_; }
     QString DisplayText(const QString&) const override { return rows_.at(row_); }
     int RecordCount() const override { return static_cast<int>(rows_.size()); }
-    void SetRecNo(int row) override { row_ = row; }
+    void SetRecNo(int row) override {
+        row_ = row;
+        Visited.insert(row);
+    }
+    // Every row the engine came back to.
+    QSet<int> Visited;
 
 private:
     QStringList rows_;
@@ -102,6 +111,94 @@ int darkPixelsInColumns(const QImage& image, int fromX, int toX) {
     return dark;
 }
 
+double heightOf(const TQRBand* band) {
+    return band ? band->Height : 0.0;
+}
+
+// The breaking rule told band by band: every band in turn, a new page when
+// the next one no longer fits above the footer (the first on a page always
+// goes in).
+std::vector<ReportPagePlan> walkBandByBand(const ReportBands& bands, const ReportPageSetup& setup,
+                                           int rows) {
+    std::vector<ReportPagePlan> plans;
+    const double footerTop = setup.PaperHeight - setup.BottomMargin - heightOf(bands.PageFooter);
+    double y = 0;
+    bool bodyOnPage = false;
+    int placed = 0;
+    const auto startPage = [&] {
+        plans.push_back({static_cast<int>(plans.size()) + 1, placed, 0, plans.empty(), false});
+        y = setup.TopMargin;
+        if (plans.size() == 1) y += heightOf(bands.Title);
+        y += heightOf(bands.ColumnHeader);
+        bodyOnPage = false;
+    };
+    const auto placeInFlow = [&](const TQRBand& band) {
+        if (bodyOnPage && y + band.Height > footerTop + 1e-6) startPage();
+        y += band.Height;
+        bodyOnPage = true;
+    };
+    startPage();
+    for (; bands.Detail && placed < rows; ++placed) {
+        placeInFlow(*bands.Detail);
+        ++plans.back().RowCount;
+    }
+    if (bands.Summary) {
+        placeInFlow(*bands.Summary);
+        plans.back().Summary = true;
+    }
+    return plans;
+}
+
+QString planText(const ReportPagePlan& plan) {
+    return u"page %1: rows %2+%3%4%5"_s.arg(plan.Number)
+        .arg(plan.FirstRow)
+        .arg(plan.RowCount)
+        .arg(plan.Title ? u" title"_s : QString(), plan.Summary ? u" summary"_s : QString());
+}
+
+QStringList planTexts(const std::vector<ReportPagePlan>& plans) {
+    QStringList texts;
+    for (const ReportPagePlan& plan : plans)
+        texts << planText(plan);
+    return texts;
+}
+
+QStringList planTexts(const ReportPagination& pagination) {
+    std::vector<ReportPagePlan> plans;
+    for (int i = 0; i < pagination.PageCount(); ++i)
+        plans.push_back(pagination.Page(i));
+    return planTexts(plans);
+}
+
+bool sameItems(const ReportPage& a, const ReportPage& b) {
+    return a.Number == b.Number &&
+           std::equal(a.Items.begin(), a.Items.end(), b.Items.begin(), b.Items.end(),
+                      [](const ReportItem& x, const ReportItem& y) {
+                          return x.Element == y.Element && x.X == y.X && x.Y == y.Y &&
+                                 x.Width == y.Width && x.Height == y.Height && x.Row == y.Row &&
+                                 x.ClipRight == y.ClipRight && x.Kind == y.Kind;
+                      });
+}
+
+// Opens the preview, runs `look` on it once it is shown, and closes it.
+void withPreview(TQuickRep& rep, const std::function<void(TQRPreview&)>& look) {
+    bool looked = false;
+    TQuickRep::OnPreviewShown = [&](TQRPreview& dialog) {
+        look(dialog);
+        looked = true;
+        dialog.reject();
+    };
+    rep.Preview();
+    TQuickRep::OnPreviewShown = nullptr;
+    QVERIFY(looked);
+}
+
+QToolButton* button(const TQRPreview& dialog, const QString& name) {
+    auto* found = dialog.findChild<QToolButton*>(name);
+    if (!found) qFatal("no button %s", qPrintable(name));
+    return found;
+}
+
 QImage paintedPage(const TQuickRep& rep, const ReportPage& page, double dpi) {
     const int dotsPerMeter = qRound(dpi / 0.0254);
     QImage image(qRound(rep.Page.PaperWidth / 25.4 * dpi),
@@ -120,6 +217,9 @@ class TestReportEngine : public QObject {
 private slots:
     void pagesBreakWhereTheNextBandNoLongerFits_data();
     void pagesBreakWhereTheNextBandNoLongerFits();
+    void paginationWithoutLayoutBreaksAsBandByBand_data();
+    void paginationWithoutLayoutBreaksAsBandByBand();
+    void onePageLaidOutAloneIsThatPageOfTheWhole();
     void bandsSitAtTheirPlacesOnEveryPage();
     void emptyDatasetGivesOnePageOnlyWhenAsked();
     void layoutStartsFromTheFirstRow();
@@ -130,8 +230,13 @@ private slots:
     void verticalRulesOfFollowingBandsJoin();
     void paintingFollowsTheDeviceResolution();
     void previewShowsEveryPageModally();
+    void previewPagesThroughItsPages();
+    void previewZoomsAndFits();
+    void previewPaintsOnlyThePagesOnView();
+    void previewPrintsWithoutAPrinterAndCloses();
     void printWithoutAPrinterDoesNothing();
     void printToAPrinterAndExportPdfWriteEveryPage();
+    void exportOfManyPagesStreamsThemAll();
     void exportToAnUnwritablePathFails();
 };
 
@@ -164,6 +269,69 @@ void TestReportEngine::pagesBreakWhereTheNextBandNoLongerFits() {
     QFETCH(QStringList, pages);
     SmallReport report(numberedRows(rows), paperHeight, detailHeight);
     QCOMPARE(allPageTexts(report.rep, report.rep.Layout()), pages);
+}
+
+void TestReportEngine::paginationWithoutLayoutBreaksAsBandByBand_data() {
+    QTest::addColumn<double>("paper");
+    QTest::addColumn<double>("title");
+    QTest::addColumn<double>("header");
+    QTest::addColumn<double>("detail");
+    QTest::addColumn<double>("summary"); // below 0: no summary band
+    QTest::addColumn<double>("footer");
+    QTest::addColumn<int>("maxRows");
+    QTest::newRow("even heights") << 100.0 << 10.0 << 10.0 << 10.0 << 10.0 << 10.0 << 40;
+    QTest::newRow("statement on A4") << 297.0 << 11.11 << 7.14 << 4.76 << 6.61 << 14.82 << 400;
+    QTest::newRow("inexact heights") << 54.9 << 10.0 << 10.0 << 0.7 << 10.0 << 10.0 << 60;
+    QTest::newRow("rows of a third") << 70.0 << 0.0 << 10.0 << 10.0 / 3 << 10.0 / 3 << 10.0 << 60;
+    QTest::newRow("summary taller than a page")
+        << 100.0 << 10.0 << 10.0 << 10.0 << 90.0 << 10.0 << 20;
+    QTest::newRow("row taller than a page") << 100.0 << 10.0 << 10.0 << 95.0 << 5.0 << 10.0 << 5;
+    QTest::newRow("no summary band") << 100.0 << 10.0 << 10.0 << 10.0 << -1.0 << 10.0 << 30;
+    QTest::newRow("no title, no footer") << 100.0 << 0.0 << 10.0 << 7.0 << 4.0 << 0.0 << 50;
+    QTest::newRow("rows of no height") << 100.0 << 10.0 << 10.0 << 0.0 << 10.0 << 10.0 << 5;
+}
+
+void TestReportEngine::paginationWithoutLayoutBreaksAsBandByBand() {
+    QFETCH(double, paper);
+    QFETCH(double, title);
+    QFETCH(double, header);
+    QFETCH(double, detail);
+    QFETCH(double, summary);
+    QFETCH(double, footer);
+    QFETCH(int, maxRows);
+    const TQRBand titleBand(TQRBandType::rbTitle, title),
+        headerBand(TQRBandType::rbColumnHeader, header), detailBand(TQRBandType::rbDetail, detail),
+        summaryBand(TQRBandType::rbSummary, summary), footerBand(TQRBandType::rbPageFooter, footer);
+    const ReportBands bands{&titleBand, &headerBand, &detailBand,
+                            summary < 0 ? nullptr : &summaryBand, &footerBand};
+    ReportPageSetup setup;
+    setup.PaperHeight = paper;
+    for (int rows = 0; rows <= maxRows; ++rows) {
+        const ReportPagination pagination(bands, setup, rows, true);
+        QCOMPARE(planTexts(pagination), planTexts(walkBandByBand(bands, setup, rows)));
+    }
+    // Without a detail band the rows print nothing, and without rows nothing
+    // prints unless asked to.
+    const ReportBands noDetail{&titleBand, &headerBand, nullptr, &summaryBand, &footerBand};
+    QCOMPARE(planTexts(ReportPagination(noDetail, setup, 50, true)),
+             QStringList{u"page 1: rows 0+0 title summary"_s});
+    QCOMPARE(ReportPagination(bands, setup, 0, false).PageCount(), 0);
+}
+
+void TestReportEngine::onePageLaidOutAloneIsThatPageOfTheWhole() {
+    SmallReport report(numberedRows(20), 100, 10);
+    report.rep.Band(TQRBandType::rbColumnHeader)->AddVertRule(5, 2, 10);
+    report.detail->AddVertRule(5, -1, 9);
+    const std::vector<ReportPage> pages = report.rep.Layout();
+    QCOMPARE(report.rep.PageCount(), 4);
+    QCOMPARE(pages.size(), size_t(4));
+    // Out of order, as a preview asks for them.
+    for (int index : {3, 1, 0, 2}) {
+        report.data.SetRecNo(17);
+        QVERIFY2(sameItems(report.rep.LayoutPage(index), pages[index]),
+                 qPrintable(QString::number(index)));
+    }
+    QCOMPARE(pageTexts(report.rep, report.rep.LayoutPage(2)), u"H "_s + rowsText(12, 17) + u" 3"_s);
 }
 
 void TestReportEngine::bandsSitAtTheirPlacesOnEveryPage() {
@@ -292,16 +460,136 @@ void TestReportEngine::previewShowsEveryPageModally() {
     SmallReport report(numberedRows(12), 100, 10);
     int shownPages = -1;
     bool modal = false;
-    TQuickRep::OnPreviewShown = [&](QPrintPreviewDialog& dialog) {
+    withPreview(report.rep, [&](TQRPreview& dialog) {
         modal = dialog.isModal() && QApplication::activeModalWidget() == &dialog;
-        auto* widget = dialog.findChild<QPrintPreviewWidget*>();
-        shownPages = widget ? widget->pageCount() : -1;
-        dialog.reject();
+        shownPages = dialog.PageView()->PageCount();
+    });
+    QCOMPARE(shownPages, 3);
+    QVERIFY(modal);
+}
+
+void TestReportEngine::previewPagesThroughItsPages() {
+    SmallReport report(numberedRows(12), 100, 10);
+    QStringList seen;
+    withPreview(report.rep, [&](TQRPreview& dialog) {
+        auto* label = dialog.findChild<QLabel*>(u"PageLabel"_s);
+        QVERIFY(label);
+        const auto step = [&](const QString& name) {
+            QTest::mouseClick(button(dialog, name), Qt::LeftButton);
+            seen << label->text();
+        };
+        seen << label->text();
+        QVERIFY(!button(dialog, u"PriorPageButton"_s)->isEnabled());
+        step(u"NextPageButton"_s);
+        step(u"NextPageButton"_s);
+        QVERIFY(!button(dialog, u"NextPageButton"_s)->isEnabled());
+        step(u"PriorPageButton"_s);
+        step(u"FirstPageButton"_s);
+        step(u"LastPageButton"_s);
+        ReportPageView* view = dialog.PageView();
+        QTest::keyClick(view, Qt::Key_Home);
+        seen << label->text();
+        // A whole page on view: PageDown and PageUp step a page.
+        view->WholePage();
+        QTest::keyClick(view, Qt::Key_PageDown);
+        seen << label->text();
+        QCOMPARE(view->PageRect(1).top(), ReportPageView::Gap);
+        QTest::keyClick(view, Qt::Key_PageUp);
+        seen << label->text();
+        QTest::keyClick(view, Qt::Key_End);
+        seen << label->text();
+    });
+    QCOMPARE(seen, (QStringList{u"1 / 3"_s, u"2 / 3"_s, u"3 / 3"_s, u"2 / 3"_s, u"1 / 3"_s,
+                                u"3 / 3"_s, u"1 / 3"_s, u"2 / 3"_s, u"1 / 3"_s, u"3 / 3"_s}));
+}
+
+void TestReportEngine::previewZoomsAndFits() {
+    SmallReport report(numberedRows(12), 100, 10);
+    withPreview(report.rep, [&](TQRPreview& dialog) {
+        ReportPageView* view = dialog.PageView();
+        const QSize viewport = view->viewport()->size();
+        QTest::mouseClick(button(dialog, u"FitWidthButton"_s), Qt::LeftButton);
+        QVERIFY(qAbs(view->PageRect(0).width() - (viewport.width() - 2 * ReportPageView::Gap)) <=
+                1);
+        QTest::mouseClick(button(dialog, u"NextPageButton"_s), Qt::LeftButton);
+
+        const int fitted = view->PageRect(1).width();
+        QTest::mouseClick(button(dialog, u"ZoomInButton"_s), Qt::LeftButton);
+        QCOMPARE(view->Mode(), ReportPageView::ZoomMode::Fixed);
+        QVERIFY(view->PageRect(1).width() > fitted);
+        QTest::mouseClick(button(dialog, u"ZoomOutButton"_s), Qt::LeftButton);
+        QTest::mouseClick(button(dialog, u"ZoomOutButton"_s), Qt::LeftButton);
+        QVERIFY(view->PageRect(1).width() < fitted);
+        // Zooming keeps the page the user is on.
+        QCOMPARE(dialog.PageText(), u"2 / 3"_s);
+        QVERIFY(view->PageRect(1).intersects(view->viewport()->rect()));
+
+        QTest::mouseClick(button(dialog, u"WholePageButton"_s), Qt::LeftButton);
+        const QRect whole = view->PageRect(1);
+        QVERIFY(view->viewport()->rect().contains(whole));
+        QVERIFY(whole.height() >= viewport.height() - 2 * ReportPageView::Gap - 1 ||
+                whole.width() >= viewport.width() - 2 * ReportPageView::Gap - 1);
+        QCOMPARE(dialog.PageText(), u"2 / 3"_s);
+
+        for (int i = 0; i < 40; ++i)
+            view->ZoomIn();
+        QCOMPARE(view->Zoom(), ReportPageView::MaxZoom);
+        for (int i = 0; i < 40; ++i)
+            view->ZoomOut();
+        QCOMPARE(view->Zoom(), ReportPageView::MinZoom);
+    });
+}
+
+void TestReportEngine::previewPaintsOnlyThePagesOnView() {
+    // 100 pages of 6 rows; page 1 holds 5.
+    SmallReport report(numberedRows(5 + 99 * 6), 100, 10);
+    withPreview(report.rep, [&](TQRPreview& dialog) {
+        ReportPageView* view = dialog.PageView();
+        QCOMPARE(view->PageCount(), 101);
+        view->FitWidth();
+        report.data.Visited.clear();
+        view->viewport()->repaint();
+        QCOMPARE(view->PaintedPages().first, 0);
+        QVERIFY(view->PaintedPages().second <= 1);
+        for (int row : std::as_const(report.data.Visited))
+            QVERIFY2(row < 5 + 6, qPrintable(QString::number(row)));
+
+        QTest::mouseClick(button(dialog, u"LastPageButton"_s), Qt::LeftButton);
+        report.data.Visited.clear();
+        view->viewport()->repaint();
+        QCOMPARE(view->PaintedPages().second, 100);
+        QVERIFY(view->PaintedPages().first >= 99);
+        // The last page holds the totals alone; the one above it rows 594 to 599.
+        for (int row : std::as_const(report.data.Visited))
+            QVERIFY2(row >= 5 + 98 * 6, qPrintable(QString::number(row)));
+
+        // What the view shows of a page is that page as printed.
+        view->WholePage();
+        view->GoToPage(0);
+        view->viewport()->repaint();
+        const QImage shown = view->viewport()->grab(view->PageRect(0)).toImage();
+        QVERIFY(darkPixelsInColumns(shown, 0, shown.width()) > 0);
+    });
+}
+
+void TestReportEngine::previewPrintsWithoutAPrinterAndCloses() {
+    if (!QPrinterInfo::defaultPrinter().isNull()) QSKIP("this system has a printer");
+    SmallReport report(numberedRows(3), 100, 10);
+    bool stillOpen = false;
+    bool closed = false;
+    TQuickRep::OnPreviewShown = [&](TQRPreview& dialog) {
+        QTest::mouseClick(button(dialog, u"PrintButton"_s), Qt::LeftButton);
+        const auto windows = QApplication::topLevelWidgets();
+        stillOpen = dialog.isVisible() &&
+                    std::count_if(windows.begin(), windows.end(),
+                                  [](const QWidget* window) { return window->isVisible(); }) == 1;
+        QTest::mouseClick(button(dialog, u"CloseButton"_s), Qt::LeftButton);
+        closed = !dialog.isVisible();
     };
     report.rep.Preview();
     TQuickRep::OnPreviewShown = nullptr;
-    QCOMPARE(shownPages, 3);
-    QVERIFY(modal);
+    QVERIFY(stillOpen);
+    QVERIFY(closed);
 }
 
 void TestReportEngine::printWithoutAPrinterDoesNothing() {
@@ -327,6 +615,21 @@ void TestReportEngine::printToAPrinterAndExportPdfWriteEveryPage() {
         static const QRegularExpression page(u"/Type\\s*/Page\\b(?!s)"_s);
         QCOMPARE(QString::fromLatin1(pdf).count(page), 3);
     }
+}
+
+void TestReportEngine::exportOfManyPagesStreamsThemAll() {
+    QTemporaryDir dir;
+    const int rows = 5 + 1499 * 6; // 1,500 pages
+    SmallReport report(numberedRows(rows), 100, 10);
+    const QString path = dir.filePath(u"long.pdf"_s);
+    report.rep.ExportPdf(path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString pdf = QString::fromLatin1(file.readAll());
+    static const QRegularExpression page(u"/Type\\s*/Page\\b(?!s)"_s);
+    QCOMPARE(pdf.count(page), 1501);
+    // Every row was visited, the last one included.
+    QCOMPARE(report.data.Visited.size(), rows);
 }
 
 void TestReportEngine::exportToAnUnwritablePathFails() {

@@ -1,14 +1,13 @@
 // The statement of a date range, laid out from a real ledger's query: title,
 // ruled table, running numbers, totals and page numbers on A4 pages.
 #include "common/core/dates.h"
+#include "platform/printing/report_preview.h"
 #include "platform/widgets/stringgrid.h"
 #include "report/BB_CXSZ.h"
 #include "store/ledger.h"
 #include "tests/fixtures/ledger_fixture.h"
 #include "tests/fixtures/store_entries.h"
 
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -380,15 +379,24 @@ void TestStatementReport::previewOpensModallyOverTheOwnersWindow() {
     fillLikePrintCX(form);
     int pages = 0;
     QWidget* parent = nullptr;
-    TQuickRep::OnPreviewShown = [&](QPrintPreviewDialog& dialog) {
+    QString pageText;
+    TQuickRep::OnPreviewShown = [&](TQRPreview& dialog) {
         parent = dialog.parentWidget();
-        if (auto* widget = dialog.findChild<QPrintPreviewWidget*>()) pages = widget->pageCount();
+        pages = dialog.PageView()->PageCount();
+        pageText = dialog.PageText();
         QVERIFY(QApplication::activeModalWidget() == &dialog);
+        // PURSO_PREVIEW_PNG keeps a picture of the window for a look at it.
+        const QString png = qEnvironmentVariable("PURSO_PREVIEW_PNG");
+        if (!png.isEmpty()) {
+            dialog.PageView()->WholePage();
+            dialog.grab().save(png);
+        }
         dialog.reject();
     };
     form.QuickRep1->Preview();
     TQuickRep::OnPreviewShown = nullptr;
     QCOMPARE(pages, 2);
+    QCOMPARE(pageText, u"1 / 2"_s);
     QCOMPARE(parent, &owner);
 }
 

@@ -5,19 +5,19 @@
 #include "platform/printing/report_font.h"
 #include "platform/printing/report_layout.h"
 #include "platform/printing/report_painter.h"
+#include "platform/printing/report_preview.h"
 #include "platform/widgets/guard.h"
 
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QWidget>
 
-std::function<void(QPrintPreviewDialog&)> TQuickRep::OnPreviewShown;
+std::function<void(TQRPreview&)> TQuickRep::OnPreviewShown;
 
 TQuickRep::TQuickRep(QObject* owner) : QObject(owner), Font(DefaultReportFont()) {}
 
@@ -34,11 +34,28 @@ TQRBand* TQuickRep::Band(TQRBandType type) const {
     return nullptr;
 }
 
-std::vector<ReportPage> TQuickRep::Layout() {
+ReportPageMaker TQuickRep::pageMaker() {
     const ReportBands bands{Band(TQRBandType::rbTitle), Band(TQRBandType::rbColumnHeader),
                             Band(TQRBandType::rbDetail), Band(TQRBandType::rbSummary),
                             Band(TQRBandType::rbPageFooter)};
-    return LayOutReport(bands, ReportLayoutSettings{Page, Font, PrintIfEmpty}, DataSet);
+    return ReportPageMaker(bands, ReportLayoutSettings{Page, Font, PrintIfEmpty}, DataSet);
+}
+
+int TQuickRep::PageCount() {
+    return pageMaker().PageCount();
+}
+
+ReportPage TQuickRep::LayoutPage(int index) {
+    return pageMaker().Page(index);
+}
+
+std::vector<ReportPage> TQuickRep::Layout() {
+    const ReportPageMaker maker = pageMaker();
+    std::vector<ReportPage> pages;
+    pages.reserve(maker.PageCount());
+    for (int i = 0; i < maker.PageCount(); ++i)
+        pages.push_back(maker.Page(i));
+    return pages;
 }
 
 QString TQuickRep::ItemText(const ReportPage& page, const ReportItem& item) const {
@@ -65,38 +82,47 @@ void TQuickRep::setUpPrinter(QPrinter& printer) const {
     printer.setPrintRange(QPrinter::AllPages);
 }
 
-void TQuickRep::paintPages(QPagedPaintDevice& device, const std::vector<ReportPage>& pages,
+// Each page is laid out, painted and dropped before the next.
+void TQuickRep::paintPages(QPagedPaintDevice& device, const ReportPageMaker& maker,
                            const std::function<bool(int)>& pageDone) const {
     QPainter painter;
     if (!painter.begin(&device)) throw Exception(QStringLiteral("无法打印报表"));
     bool stopped = false;
-    for (size_t i = 0; i < pages.size() && !stopped; ++i) {
+    for (int i = 0; i < maker.PageCount() && !stopped; ++i) {
         if (i > 0 && !device.newPage()) throw Exception(QStringLiteral("无法打印报表"));
-        Paint(painter, pages[i]);
-        stopped = pageDone && !pageDone(static_cast<int>(i) + 1);
+        Paint(painter, maker.Page(i));
+        stopped = pageDone && !pageDone(i + 1);
     }
     // A job the user cancelled ends unfinished by design.
     if (!painter.end() && !stopped) throw Exception(QStringLiteral("无法打印报表"));
 }
 
 void TQuickRep::Print() {
+    printDefault(windowParent());
+}
+
+void TQuickRep::printDefault(QWidget* window) {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) return;
     QPrinter printer(info, QPrinter::HighResolution);
-    PrintTo(printer);
+    printTo(printer, window);
 }
 
 void TQuickRep::PrintTo(QPrinter& printer) {
-    const std::vector<ReportPage> pages = Layout();
+    printTo(printer, windowParent());
+}
+
+void TQuickRep::printTo(QPrinter& printer, QWidget* window) {
+    const ReportPageMaker maker = pageMaker();
     setUpPrinter(printer);
-    const int count = static_cast<int>(pages.size());
-    QProgressDialog progress(QString(), QStringLiteral("取消"), 0, count, windowParent());
+    const int count = maker.PageCount();
+    QProgressDialog progress(QString(), QStringLiteral("取消"), 0, count, window);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     progress.setAutoClose(false);
     progress.setLabelText(QStringLiteral("0 / %1").arg(count));
     progress.setValue(0);
-    paintPages(printer, pages, [&](int done) {
+    paintPages(printer, maker, [&](int done) {
         progress.setLabelText(QStringLiteral("%1 / %2").arg(done).arg(count));
         progress.setValue(done);
         if (!progress.wasCanceled()) return true;
@@ -106,27 +132,34 @@ void TQuickRep::PrintTo(QPrinter& printer) {
 }
 
 void TQuickRep::ExportPdf(const QString& path) {
-    const std::vector<ReportPage> pages = Layout();
+    const ReportPageMaker maker = pageMaker();
     QPdfWriter writer(path);
     writer.setCreator(QStringLiteral("Purso"));
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-    paintPages(writer, pages, {});
+    paintPages(writer, maker, {});
 }
 
 void TQuickRep::Preview() {
-    // Laid out before the window opens, so that a failing dataset is reported
-    // by the caller's guard and never from inside the window's event loop.
-    const std::vector<ReportPage> pages = Layout();
-    QPrintPreviewDialog dialog(windowParent());
-    setUpPrinter(*dialog.printer());
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* printer) {
-        RunGuarded([&] {
-            printer->setFullPage(true);
-            paintPages(*printer, pages, {});
-        });
-    });
-    if (OnPreviewShown) QTimer::singleShot(0, &dialog, [&dialog] { OnPreviewShown(dialog); });
+    // The breaks and the first page are made before the window opens, so that
+    // a dataset that fails at once is reported by the caller's guard and not
+    // from inside the window's event loop.
+    const ReportPageMaker maker = pageMaker();
+    if (maker.PageCount() > 0) maker.Page(0);
+    ReportPageSource source;
+    source.PageCount = maker.PageCount();
+    source.PaperMm = QSizeF(Page.PaperWidth, Page.PaperHeight);
+    source.PaintPage = [&](QPainter& painter, int index) { Paint(painter, maker.Page(index)); };
+    TQRPreview* shown = nullptr;
+    // The progress window of a print from the preview stands over the preview.
+    TQRPreview dialog(
+        std::move(source), [&] { printDefault(shown); }, windowParent());
+    shown = &dialog;
+    if (OnPreviewShown)
+        QObject::connect(
+            dialog.PageView(), &ReportPageView::Painted, &dialog,
+            [&dialog] { OnPreviewShown(dialog); },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     dialog.exec();
 }
 

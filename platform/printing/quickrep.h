@@ -1,6 +1,8 @@
 #pragma once
 // The banded report: bands of elements over a dataset, laid out into pages
-// and then painted onto a printer, the preview window or a PDF file.
+// and then painted onto a printer, the preview window or a PDF file. Pages
+// are laid out one at a time as they are painted, so that a report of
+// thousands of pages takes no more memory than one of a single page.
 #include "platform/printing/report_elements.h"
 #include "platform/printing/report_page.h"
 
@@ -11,11 +13,12 @@
 #include <vector>
 
 class QPainter;
-class QPrintPreviewDialog;
 class QPrinter;
 class QPagedPaintDevice;
 class QWidget;
 class ReportDataSet;
+class ReportPageMaker;
+class TQRPreview;
 
 class TQuickRep : public QObject {
     Q_OBJECT
@@ -32,7 +35,12 @@ public:
     TQRBand* AddBand(TQRBandType type, double height);
     TQRBand* Band(TQRBandType type) const;
 
-    // Walks the dataset from its first row and places every band.
+    // The number of pages the dataset's rows fill, worked out without laying
+    // out any page.
+    int PageCount();
+    // Lays out page `index` (0-based) alone.
+    ReportPage LayoutPage(int index);
+    // Every page, from the dataset's first row on.
     std::vector<ReportPage> Layout();
     void Paint(QPainter& painter, const ReportPage& page) const;
     // The text a text item prints (a rule has none).
@@ -48,13 +56,16 @@ public:
     // Writes the pages to a PDF file; throws when the file cannot be written.
     void ExportPdf(const QString& path);
 
-    // Called with the preview window once it is shown: lets a test look at it
-    // and close it.
-    static std::function<void(QPrintPreviewDialog&)> OnPreviewShown;
+    // Called with the preview window once it is shown with its first page
+    // painted: lets a test look at it and close it.
+    static std::function<void(TQRPreview&)> OnPreviewShown;
 
 private:
+    ReportPageMaker pageMaker();
     void setUpPrinter(QPrinter& printer) const;
-    void paintPages(QPagedPaintDevice& device, const std::vector<ReportPage>& pages,
+    void printDefault(QWidget* window);
+    void printTo(QPrinter& printer, QWidget* window);
+    void paintPages(QPagedPaintDevice& device, const ReportPageMaker& maker,
                     const std::function<bool(int)>& pageDone) const;
     QWidget* windowParent() const;
 

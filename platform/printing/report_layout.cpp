@@ -2,14 +2,11 @@
 
 #include "platform/printing/report_dataset.h"
 #include "platform/printing/report_elements.h"
-#include "platform/printing/report_font.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-// Heights add up in floating point; a band that fits to within this still fits.
-constexpr double fitTolerance = 1e-6;
 constexpr float sameLine = 1e-4f;
 
 ReportItem ruleItem(const TQRShape& shape, double left, double top) {
@@ -46,64 +43,25 @@ void joinVerticalRules(std::vector<ReportItem>& items) {
     }
 }
 
-class PageBuilder {
+std::size_t itemCount(const TQRBand* band) {
+    return band ? band->Elements().size() : 0;
+}
+
+// Places the bands of one page from the top margin down.
+class PagePlacer {
 public:
-    PageBuilder(const ReportBands& bands, const ReportLayoutSettings& settings,
-                ReportDataSet* dataSet)
-        : bands_(bands), setup_(settings.Page), dataSet_(dataSet), meter_(settings.Font) {}
+    PagePlacer(const ReportPageSetup& setup, ReportDataSet* dataSet, const ReportTextMeter& meter,
+               ReportPage& page)
+        : setup_(setup), dataSet_(dataSet), meter_(meter), page_(page), y_(setup.TopMargin) {}
 
-    std::vector<ReportPage> Run(bool printIfEmpty) {
-        if (dataSet_) dataSet_->First();
-        const bool empty = !dataSet_ || dataSet_->Eof();
-        if (empty && !printIfEmpty) return {};
-        startPage();
-        for (int row = 0; dataSet_ && !dataSet_->Eof(); dataSet_->Next(), ++row)
-            placeInFlow(bands_.Detail, row);
-        placeInFlow(bands_.Summary, -1);
-        finishPage();
-        return std::move(pages_);
-    }
-
-private:
-    double footerTop() const {
-        const double footer = bands_.PageFooter ? bands_.PageFooter->Height : 0.0;
-        return setup_.PaperHeight - setup_.BottomMargin - footer;
-    }
-
-    void startPage() {
-        page_ = ReportPage{static_cast<int>(pages_.size()) + 1, {}};
-        y_ = setup_.TopMargin;
-        bodyOnPage_ = false;
-        if (pages_.empty()) place(bands_.Title, -1);
-        place(bands_.ColumnHeader, -1);
-    }
-
-    void finishPage() {
-        if (bands_.PageFooter) placeAt(*bands_.PageFooter, footerTop(), -1);
-        joinVerticalRules(page_.Items);
-        page_.Items.shrink_to_fit(); // a long report keeps many pages
-        pages_.push_back(std::move(page_));
-    }
-
-    // A band that does not fit even on a fresh page is placed anyway, so that
-    // paging always comes to an end.
-    void placeInFlow(const TQRBand* band, int row) {
+    void Place(const TQRBand* band, int row = -1) {
         if (!band) return;
-        if (bodyOnPage_ && y_ + band->Height > footerTop() + fitTolerance) {
-            finishPage();
-            startPage();
-        }
-        place(band, row);
-        bodyOnPage_ = true;
-    }
-
-    void place(const TQRBand* band, int row) {
-        if (!band) return;
-        placeAt(*band, y_, row);
+        PlaceAt(*band, y_, row);
         y_ += band->Height;
     }
 
-    void placeAt(const TQRBand& band, double top, int row) {
+    void PlaceAt(const TQRBand& band, double top, int row) {
+        if (row >= 0 && dataSet_) dataSet_->SetRecNo(row);
         const double left = setup_.LeftMargin;
         const double clipRight = left + band.ClipRight.value_or(setup_.BandWidth);
         for (const auto& element : band.Elements()) {
@@ -114,6 +72,7 @@ private:
         }
     }
 
+private:
     ReportItem textItem(const TQRCustomLabel& text, double left, double top, double clipRight,
                         int row) const {
         const ReportTextContext context{dataSet_, row, page_.Number};
@@ -131,18 +90,52 @@ private:
         return item;
     }
 
-    const ReportBands& bands_;
     const ReportPageSetup& setup_;
     ReportDataSet* dataSet_;
-    ReportTextMeter meter_;
-    std::vector<ReportPage> pages_;
-    ReportPage page_;
-    double y_ = 0;
-    bool bodyOnPage_ = false;
+    const ReportTextMeter& meter_;
+    ReportPage& page_;
+    double y_;
 };
+
+int rowCountOf(ReportDataSet* dataSet) {
+    if (!dataSet) return 0;
+    dataSet->First();
+    return dataSet->Eof() ? 0 : dataSet->RecordCount();
+}
 } // namespace
+
+ReportPageMaker::ReportPageMaker(const ReportBands& bands, const ReportLayoutSettings& settings,
+                                 ReportDataSet* dataSet)
+    : bands_(bands), setup_(settings.Page), dataSet_(dataSet), meter_(settings.Font),
+      pagination_(bands, settings.Page, rowCountOf(dataSet), settings.PrintIfEmpty) {}
+
+ReportPage ReportPageMaker::Page(int index) const {
+    const ReportPagePlan plan = pagination_.Page(index);
+    ReportPage page{plan.Number, {}};
+    page.Items.reserve(itemCount(bands_.Title) + itemCount(bands_.ColumnHeader) +
+                       plan.RowCount * itemCount(bands_.Detail) + itemCount(bands_.Summary) +
+                       itemCount(bands_.PageFooter));
+    PagePlacer placer(setup_, dataSet_, meter_, page);
+    if (plan.Title) placer.Place(bands_.Title);
+    placer.Place(bands_.ColumnHeader);
+    for (int row = plan.FirstRow; row < plan.FirstRow + plan.RowCount; ++row)
+        placer.Place(bands_.Detail, row);
+    if (plan.Summary) placer.Place(bands_.Summary);
+    if (bands_.PageFooter) {
+        const double footerTop =
+            setup_.PaperHeight - setup_.BottomMargin - bands_.PageFooter->Height;
+        placer.PlaceAt(*bands_.PageFooter, footerTop, -1);
+    }
+    joinVerticalRules(page.Items);
+    return page;
+}
 
 std::vector<ReportPage> LayOutReport(const ReportBands& bands, const ReportLayoutSettings& settings,
                                      ReportDataSet* dataSet) {
-    return PageBuilder(bands, settings, dataSet).Run(settings.PrintIfEmpty);
+    const ReportPageMaker maker(bands, settings, dataSet);
+    std::vector<ReportPage> pages;
+    pages.reserve(maker.PageCount());
+    for (int i = 0; i < maker.PageCount(); ++i)
+        pages.push_back(maker.Page(i));
+    return pages;
 }
