@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev sqlite3 libsodium-dev
-  fonts-wqy-microhei fonts-liberation2
+  fonts-wqy-microhei fonts-liberation2 qt6-translations-l10n
   xvfb xauth poppler-utils
   libbenchmark-dev python3
   # the fuzz targets, which `make test` runs too: clang with libFuzzer and the sanitizers

@@ -1,0 +1,34 @@
+#include "app/run.h"
+
+#include "app/connect.h"
+#include "app/single_instance.h"
+#include "app/translations.h"
+#include "platform/widgets/application.h"
+#include "store/dm.h"
+#include "ui/FMain.h"
+
+#include <QApplication>
+
+int RunPurso(QApplication& app, const QString& programDir,
+             const std::function<void(TMainForm&)>& beforeLoop) {
+    Application->Title = QStringLiteral("Purso");
+    QApplication::setApplicationName(QStringLiteral("Purso"));
+    InstallChineseTranslations(app);
+
+    // Before the data module: a second Purso must not touch the database at all.
+    const auto instanceLock = ClaimProgramFolder(programDir);
+    if (!instanceLock) return 1;
+
+    TDM dataModule;
+    DM = &dataModule;
+    ConnectDB(programDir);
+
+    TMainForm mainForm;
+    MainForm = &mainForm;
+    if (beforeLoop) beforeLoop(mainForm);
+    mainForm.show();
+    const int code = QApplication::exec();
+    MainForm = nullptr;
+    DM = nullptr;
+    return code;
+}
