@@ -1,27 +1,22 @@
 // The preview: from the call to the first page shown in the preview window,
 // and the heap each previewed page holds while the window is open; beside it
-// the same pages painted into QPicture, which is what a preview keeps.
+// the same pages painted into QPicture, which is what a preview that records
+// its pages keeps.
 #include "bench/harness.h"
 #include "bench/statement_fixture.h"
+#include "platform/printing/report_preview.h"
 #include "report/BB_CXSZ.h"
 
 #include <QElapsedTimer>
-#include <QGraphicsView>
 #include <QPainter>
 #include <QPicture>
-#include <QPrintPreviewDialog>
 
 namespace {
 
 void SetPreviewCounters(benchmark::State& state, int pages, std::size_t heapGrowth) {
     state.counters["pages"] = pages;
     state.counters["kb_per_page"] = double(heapGrowth) / 1024.0 / pages;
-}
-
-// Paints the preview's page view at once, as the screen would on its next frame.
-void ShowFirstPage(QPrintPreviewDialog& dialog) {
-    for (QGraphicsView* view : dialog.findChildren<QGraphicsView*>())
-        view->viewport()->repaint();
+    state.counters["heap_kb"] = double(heapGrowth) / 1024.0;
 }
 
 void OursPreview(benchmark::State& state, int pages) {
@@ -30,12 +25,12 @@ void OursPreview(benchmark::State& state, int pages) {
     std::size_t heapGrowth = 0;
     for (auto _ : state) {
         std::unique_ptr<TBB_CXSZForm> report = MakeStatementForm(listing);
-        if (!laidOut) laidOut = int(report->QuickRep1->Layout().size());
+        if (!laidOut) laidOut = report->QuickRep1->PageCount();
         const std::size_t heapBefore = HeapInUse();
         QElapsedTimer timer;
         double shownAfter = 0;
-        TQuickRep::OnPreviewShown = [&](QPrintPreviewDialog& dialog) {
-            ShowFirstPage(dialog);
+        // Called once the window has painted its first page.
+        TQuickRep::OnPreviewShown = [&](TQRPreview& dialog) {
             shownAfter = double(timer.nsecsElapsed()) * 1e-9;
             heapGrowth = HeapInUse() - heapBefore;
             dialog.reject();

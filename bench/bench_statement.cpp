@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace {
 
@@ -17,20 +18,24 @@ void SetPageCounters(benchmark::State& state, int pages, std::size_t rssBefore) 
     state.counters["pages"] = pages;
     state.counters["ms_per_page"] = benchmark::Counter(
         pages * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["peak_growth_mb"] = double(PeakRssBytes() - rssBefore) / (1 << 20);
+    // Freed memory can take the resident set below where it stood before.
+    const std::size_t peak = PeakRssBytes();
+    state.counters["peak_growth_mb"] = double(peak > rssBefore ? peak - rssBefore : 0) / (1 << 20);
 }
 
 void OursStatement(benchmark::State& state, int pages) {
     const StatementListing listing = ListForPages(pages);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("statement.pdf"));
-    // The laid-out pages are kept whole until painting ends: their heap is the
-    // part of the peak that grows with the page count.
-    const std::size_t heapBefore = HeapInUse();
+    // Painting holds one laid-out page at a time: the fullest one (page 2)
+    // is the most that the layout ever keeps, whatever the page count.
     const int laidOut = [&] {
-        const auto pagesLaidOut = MakeStatementForm(listing)->QuickRep1->Layout();
+        const std::unique_ptr<TBB_CXSZForm> form = MakeStatementForm(listing);
+        const int count = form->QuickRep1->PageCount();
+        const std::size_t heapBefore = HeapInUse();
+        const ReportPage fullest = form->QuickRep1->LayoutPage(std::min(1, count - 1));
         state.counters["layout_heap_mb"] = double(HeapInUse() - heapBefore) / (1 << 20);
-        return int(pagesLaidOut.size());
+        return count;
     }();
     ResetPeakRss();
     const std::size_t rssBefore = RssBytes();

@@ -137,13 +137,13 @@ def build_rows(table, sizes, pages):
         ours_pp = per_page(rep, "statement", case, "ours")
         ref_pp = per_page(rep, "statement", case, "ref")
         rep.add("statement to PDF", case + " (per page)", ours_pp, ref_pp, "ms", "≤ 1.2x", 1.2)
-        rep.add("statement: heap of the laid-out pages", case,
+        rep.add("statement: heap of the laid-out pages held at once", case,
                 rep.get("statement", case, "ours", "layout_heap_mb"), None, "MiB",
                 "see flatness", float("inf"), 0, ref_expected=False)
         rep.add("statement peak RSS growth", case, rep.get("statement", case, "ours", "peak_growth_mb"),
                 rep.get("statement", case, "ref", "peak_growth_mb"), "MiB", "see flatness", float("inf"), 0)
     small, large = f"pdf@{pages[0]}p", f"pdf@{pages[-1]}p"
-    for counter, what in (("layout_heap_mb", "heap of the laid-out pages"),
+    for counter, what in (("layout_heap_mb", "heap of the laid-out pages held at once"),
                           ("peak_growth_mb", "peak RSS growth")):
         rep.add("statement memory flatness", f"{what}: {pages[-1]} vs {pages[0]} pages",
                 rep.get("statement", large, "ours", counter),
@@ -155,6 +155,12 @@ def build_rows(table, sizes, pages):
         kb = rep.get("preview", case, "ours", "kb_per_page")
         rep.add("preview memory per page", case, kb, rep.get("preview", case, "ref", "kb_per_page"),
                 "KiB", "≤ 50 KiB (ours)", 50.0, kb)
+        rep.add("preview: heap of the open window", case, rep.get("preview", case, "ours", "heap_kb"),
+                rep.get("preview", case, "ref", "heap_kb"), "KiB", "see flatness", float("inf"), 0)
+    small, large = f"first-page@{pages[0]}p", f"first-page@{pages[-1]}p"
+    rep.add("preview memory flatness", f"heap of the open window: {pages[-1]} vs {pages[0]} pages",
+            rep.get("preview", large, "ours", "heap_kb"), rep.get("preview", small, "ours", "heap_kb"),
+            "KiB", "flat (≤ 2x)", 2.0)
     checks = rep.get("startup", "checks", "part")
     bare = rep.get("startup", "bare", "ref")
     for size in sizes:

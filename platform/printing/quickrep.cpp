@@ -59,6 +59,8 @@ std::vector<ReportPage> TQuickRep::Layout() {
 }
 
 QString TQuickRep::ItemText(const ReportPage& page, const ReportItem& item) const {
+    if (item.Text >= 0 && item.Text < static_cast<int>(page.Texts.size()))
+        return page.Texts[item.Text];
     const auto* text = dynamic_cast<const TQRCustomLabel*>(item.Element);
     if (!text) return {};
     if (item.Row >= 0 && DataSet && dynamic_cast<const TQRDBText*>(text))

@@ -32,8 +32,13 @@ QFont DefaultReportFont() {
 ReportTextMeter::ReportTextMeter(const QFont& font)
     : device_(measuringDevice()), metrics_(font, &device_) {}
 
-double ReportTextMeter::WidthMm(const QString& text) const {
-    return metrics_.horizontalAdvance(text) * mmPerInch / device_.logicalDpiX();
+double ReportTextMeter::WidthMm(const QString& text) {
+    if (const auto known = widths_.constFind(text); known != widths_.constEnd()) return *known;
+    // Forgetting all at once keeps the memory bounded over thousands of pages.
+    if (widths_.size() >= RememberedTexts) widths_.clear();
+    const double width = metrics_.horizontalAdvance(text) * mmPerInch / device_.logicalDpiX();
+    widths_.insert(text, width);
+    return width;
 }
 
 QString SingleLine(const QString& text) {

@@ -50,7 +50,7 @@ std::size_t itemCount(const TQRBand* band) {
 // Places the bands of one page from the top margin down.
 class PagePlacer {
 public:
-    PagePlacer(const ReportPageSetup& setup, ReportDataSet* dataSet, const ReportTextMeter& meter,
+    PagePlacer(const ReportPageSetup& setup, ReportDataSet* dataSet, ReportTextMeter& meter,
                ReportPage& page)
         : setup_(setup), dataSet_(dataSet), meter_(meter), page_(page), y_(setup.TopMargin) {}
 
@@ -76,7 +76,8 @@ private:
     ReportItem textItem(const TQRCustomLabel& text, double left, double top, double clipRight,
                         int row) const {
         const ReportTextContext context{dataSet_, row, page_.Number};
-        const double width = meter_.WidthMm(SingleLine(text.Text(context)));
+        QString line = SingleLine(text.Text(context));
+        const double width = meter_.WidthMm(line);
         double x = left + text.Left;
         if (text.Alignment == TQRAlignment::taCenter) x += (text.Width - width) / 2.0;
         ReportItem item;
@@ -87,12 +88,14 @@ private:
         item.Height = static_cast<float>(text.Height);
         item.ClipRight = static_cast<float>(clipRight);
         item.Row = row;
+        item.Text = static_cast<int>(page_.Texts.size());
+        page_.Texts.push_back(std::move(line));
         return item;
     }
 
     const ReportPageSetup& setup_;
     ReportDataSet* dataSet_;
-    const ReportTextMeter& meter_;
+    ReportTextMeter& meter_;
     ReportPage& page_;
     double y_;
 };
@@ -111,10 +114,13 @@ ReportPageMaker::ReportPageMaker(const ReportBands& bands, const ReportLayoutSet
 
 ReportPage ReportPageMaker::Page(int index) const {
     const ReportPagePlan plan = pagination_.Page(index);
-    ReportPage page{plan.Number, {}};
-    page.Items.reserve(itemCount(bands_.Title) + itemCount(bands_.ColumnHeader) +
-                       plan.RowCount * itemCount(bands_.Detail) + itemCount(bands_.Summary) +
-                       itemCount(bands_.PageFooter));
+    ReportPage page;
+    page.Number = plan.Number;
+    const std::size_t items = itemCount(bands_.Title) + itemCount(bands_.ColumnHeader) +
+                              plan.RowCount * itemCount(bands_.Detail) + itemCount(bands_.Summary) +
+                              itemCount(bands_.PageFooter);
+    page.Items.reserve(items);
+    page.Texts.reserve(items);
     PagePlacer placer(setup_, dataSet_, meter_, page);
     if (plan.Title) placer.Place(bands_.Title);
     placer.Place(bands_.ColumnHeader);

@@ -46,7 +46,7 @@ private:
     ReportBands bands_;
     ReportPageSetup setup_;
     ReportDataSet* dataSet_;
-    ReportTextMeter meter_;
+    mutable ReportTextMeter meter_; // remembers widths it measured
     ReportPagination pagination_;
 };
 

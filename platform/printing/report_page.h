@@ -1,7 +1,9 @@
 #pragma once
 // A laid-out page: what to draw where, in millimetres from the paper's
-// top-left corner. Items stay small (no text copies): a text item names its
-// element and row, and its text is produced again when it is painted.
+// top-left corner. A text item names its element and row and keeps the text
+// it was laid out with, so that painting does not produce it again; only a
+// page at a time is held while a report is painted.
+#include <QString>
 #include <QtGlobal>
 #include <vector>
 
@@ -17,6 +19,7 @@ struct ReportItem {
     float Height = 0;    // 0 for a horizontal rule
     float ClipRight = 0; // a text is cut at this x
     int Row = -1;        // dataset row of a detail band's item, else -1
+    int Text = -1;       // a text item's index in its page's Texts
     ReportItemKind Kind = ReportItemKind::Text;
 
     float Right() const { return X + Width; }
@@ -27,6 +30,7 @@ struct ReportItem {
 struct ReportPage {
     int Number = 1;
     std::vector<ReportItem> Items;
+    std::vector<QString> Texts; // as printed: on one line
 };
 
 // Paper and margins, in millimetres.

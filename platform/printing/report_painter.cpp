@@ -1,5 +1,6 @@
 #include "platform/printing/report_painter.h"
 
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
@@ -29,7 +30,9 @@ void drawRules(QPainter& painter, const ReportPage& page, const DeviceScale& sca
 void drawTexts(QPainter& painter, const ReportPage& page, const ReportPageSetup& setup,
                const DeviceScale& scale, const ReportItemText& textOf) {
     painter.setPen(Qt::black);
-    constexpr int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+    // Set from the baseline: a single line needs none of the box layout of a
+    // formatted text, and the measured box already tells where it ends.
+    const double ascent = QFontMetricsF(painter.font(), painter.device()).ascent();
     for (const ReportItem& item : page.Items) {
         if (item.Kind != ReportItemKind::Text) continue;
         const QString text = textOf(item);
@@ -38,10 +41,7 @@ void drawTexts(QPainter& painter, const ReportPage& page, const ReportPageSetup&
         if (cut)
             painter.setClipRect(
                 QRectF(scale.At(item.X, 0), scale.At(item.ClipRight, setup.PaperHeight)));
-        // The box is wider than the measured text, so that a device that sets
-        // the text a little wider does not wrap or drop it.
-        const QRectF box(scale.At(item.X, item.Y), scale.At(setup.PaperWidth, item.Bottom()));
-        painter.drawText(box, flags, text);
+        painter.drawText(scale.At(item.X, item.Y) + QPointF(0, ascent), text);
         if (cut) painter.setClipping(false);
     }
 }
