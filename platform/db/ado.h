@@ -15,6 +15,7 @@
 struct sqlite3;
 class TADOQuery;
 class ResultSet;
+class StatementCache;
 
 class TADOConnection {
 public:
@@ -34,6 +35,8 @@ public:
 
     // For the layer's own queries and for tools that need the raw handle.
     sqlite3* Handle() const;
+    // The compiled statements the queries reuse.
+    StatementCache& Statements() const;
 
 private:
     struct Impl;
@@ -87,7 +90,8 @@ public:
     // format, numbers in the general format, text as stored.
     QString DisplayText() const;
     // The cell's bytes in the result's UTF-8 pool, for loaders that need no
-    // QString per cell; empty for a null or a number. Valid while the result is open.
+    // QString per cell; empty for a null or a number. Valid until the cursor
+    // reads further rows (RecordCount() reads them all up front).
     std::string_view Utf8() const;
 
 private:
@@ -108,8 +112,9 @@ public:
     TStrings SQL;
     TParameters Parameters;
 
-    // Runs a select and stands on its first row. The whole result is read into
-    // memory, so it can be walked again from the first row.
+    // Runs a select and stands on its first row. The rows read are kept in
+    // memory, so the result can be walked again from the first row; rows are
+    // read from the database as the cursor first reaches them.
     void Open();
     // Runs an insert, update or delete; leaves no result.
     void ExecSQL();

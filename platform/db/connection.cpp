@@ -6,6 +6,7 @@
 #include "platform/db/file_checks.h"
 #include "platform/db/file_identity.h"
 #include "platform/db/sqlite_handle.h"
+#include "platform/db/statement_cache.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ void CheckProvider(const ConnectionStringItems& items) {
 SqliteDatabase OpenLedger(const ConnectionStringItems& items) {
     const QString path = RequiredItem(items, QStringLiteral("Data Source"));
     CheckDatabaseFile(path, kLedgerFile);
-    SqliteDatabase db = OpenSqliteFile(path, SQLITE_OPEN_READWRITE);
+    // One thread uses the connection, so SQLite's own mutexes only cost time.
+    SqliteDatabase db = OpenSqliteFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     CheckDatabasePassword(db.get(), path,
                           items.Value(QStringLiteral("Jet OLEDB:Database Password")));
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
@@ -45,10 +47,13 @@ SqliteDatabase OpenLedger(const ConnectionStringItems& items) {
 
 struct TADOConnection::Impl {
     SqliteDatabase db;
+    StatementCache statements; // emptied before db is closed
 };
 
 TADOConnection::TADOConnection() : impl_(std::make_unique<Impl>()) {}
-TADOConnection::~TADOConnection() = default;
+TADOConnection::~TADOConnection() {
+    Close();
+}
 
 void TADOConnection::Open() {
     if (Connected()) return;
@@ -60,8 +65,10 @@ void TADOConnection::Open() {
     impl_->db = OpenLedger(items);
 }
 
-// Results are held in memory, so no statement outlives the handle.
+// An open result reads its remaining rows first, so it stays whole after the
+// handle is gone.
 void TADOConnection::Close() {
+    impl_->statements.Clear();
     impl_->db.reset();
 }
 
@@ -71,4 +78,8 @@ bool TADOConnection::Connected() const {
 
 sqlite3* TADOConnection::Handle() const {
     return impl_->db.get();
+}
+
+StatementCache& TADOConnection::Statements() const {
+    return impl_->statements;
 }

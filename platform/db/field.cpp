@@ -7,7 +7,7 @@
 namespace {
 
 struct Cell {
-    const ResultSet* result = nullptr;
+    ResultSet* result = nullptr;
     int row = -1; // -1: no row to read, every column reads as null
     int column = 0;
 
@@ -32,9 +32,11 @@ struct Cell {
 } // namespace
 
 // Past the last row the cursor still reads the last one, as a dataset at its end does.
-static Cell CurrentCell(const ResultSet* result, int row, int column) {
-    if (!result || result->RowCount() == 0) return Cell{result, -1, column};
-    return Cell{result, std::min(row, result->RowCount() - 1), column};
+static Cell CurrentCell(ResultSet* result, int row, int column) {
+    if (!result) return Cell{result, -1, column};
+    if (result->HasRow(row)) return Cell{result, row, column};
+    const int last = result->RowCount() - 1;
+    return Cell{result, last, column};
 }
 
 QString TField::FieldName() const {

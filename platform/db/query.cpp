@@ -1,9 +1,10 @@
 #include "common/core/errors.h"
 #include "platform/db/ado.h"
-#include "platform/db/jet_dialect.h"
 #include "platform/db/parameter_binding.h"
+#include "platform/db/parsed_statement.h"
 #include "platform/db/result_set.h"
 #include "platform/db/sqlite_handle.h"
+#include "platform/db/statement_cache.h"
 
 void TStrings::Clear() {
     lines_.clear();
@@ -34,43 +35,44 @@ TADOQuery::~TADOQuery() = default;
 void TADOQuery::statementChanged() {
     Close();
     Parameters.items_.clear();
-    for (const QString& name : ParameterNames(SQL.Text()))
+    if (SQL.Count() == 0) return;
+    for (const QString& name : ParseStatement(SQL.Text()).ParameterNames)
         Parameters.items_.push_back(TParameter{name, QVariant()});
 }
 
 namespace {
 
 // A closed connection is opened first, so every statement retries a failed connect.
-sqlite3* ConnectedHandle(TADOConnection* connection) {
+StatementLease BoundStatement(TADOConnection* connection, TParameters& parameters,
+                              const QString& shown) {
     if (!connection) throw EDatabaseError(QStringLiteral("查询没有指定数据库连接"));
     if (!connection->Connected()) connection->Open();
-    return connection->Handle();
+    StatementLease stmt =
+        connection->Statements().Acquire(connection->Handle(), ParseStatement(shown).Sqlite, shown);
+    BindParameters(stmt.get(), parameters, shown);
+    return stmt;
 }
 
 } // namespace
 
 void TADOQuery::Open() {
     Close();
-    sqlite3* db = ConnectedHandle(Connection);
     const QString shown = SQL.Text();
-    SqliteStatement stmt = PrepareStatement(db, TranslateJetSql(shown), shown);
+    StatementLease stmt = BoundStatement(Connection, Parameters, shown);
     if (sqlite3_column_count(stmt.get()) == 0)
         throw EDatabaseError(QStringLiteral("语句不返回结果集，不能打开\n语句：%1").arg(shown));
-    BindParameters(stmt.get(), Parameters, shown);
-    result_ = ResultSet::Read(db, stmt.get(), shown);
+    result_ = ResultSet::Open(std::move(stmt), shown);
     row_ = 0;
 }
 
 void TADOQuery::ExecSQL() {
     Close();
-    sqlite3* db = ConnectedHandle(Connection);
     const QString shown = SQL.Text();
-    SqliteStatement stmt = PrepareStatement(db, TranslateJetSql(shown), shown);
-    BindParameters(stmt.get(), Parameters, shown);
+    StatementLease stmt = BoundStatement(Connection, Parameters, shown);
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE) ThrowStatementError(db, shown);
+    if (rc != SQLITE_DONE) ThrowStatementError(sqlite3_db_handle(stmt.get()), shown);
 }
 
 void TADOQuery::Close() {
@@ -82,17 +84,17 @@ bool TADOQuery::Active() const {
     return result_ != nullptr;
 }
 bool TADOQuery::IsEmpty() const {
-    return RecordCount() == 0;
+    return !result_ || !result_->HasRow(0);
 }
 bool TADOQuery::Eof() const {
-    return row_ >= RecordCount();
+    return !result_ || !result_->HasRow(row_);
 }
 void TADOQuery::First() {
     row_ = 0;
 }
 
 void TADOQuery::Next() {
-    if (row_ < RecordCount()) ++row_;
+    if (result_ && result_->HasRow(row_)) ++row_;
 }
 
 int TADOQuery::RecordCount() const {
@@ -103,7 +105,7 @@ int TADOQuery::RecNo() const {
 }
 
 void TADOQuery::SetRecNo(int row) {
-    if (row < 0 || row > RecordCount())
+    if (row < 0 || (row > 0 && !(result_ && result_->HasRow(row - 1))))
         throw EDatabaseError(
             QStringLiteral("记录号 %1 超出范围（共 %2 条记录）").arg(row).arg(RecordCount()));
     row_ = row;

@@ -3,90 +3,142 @@
 #include "common/core/errors.h"
 #include "platform/db/sqlite_handle.h"
 
+#include <cstring>
 #include <limits>
 
-namespace {
-
-DeclaredKind DeclaredKindOf(const char* declaredType) {
-    const QString type = QString::fromUtf8(declaredType ? declaredType : "").toUpper();
-    if (type.contains(QStringLiteral("DATE")) || type.contains(QStringLiteral("TIME")))
-        return DeclaredKind::Date;
-    if (type.contains(QStringLiteral("REAL")) || type.contains(QStringLiteral("DOUB")) ||
-        type.contains(QStringLiteral("FLOA")))
-        return DeclaredKind::Real;
-    return DeclaredKind::Other;
+std::unique_ptr<ResultSet> ResultSet::Open(StatementLease stmt, const QString& sql) {
+    auto result = std::make_unique<ResultSet>();
+    result->columns_ = stmt.Columns();
+    result->sql_ = sql;
+    result->stmt_ = std::move(stmt);
+    result->stmt_.SetHolder(result.get());
+    result->HasRow(0);
+    return result;
 }
 
-} // namespace
+ResultSet::~ResultSet() = default;
 
-std::unique_ptr<ResultSet> ResultSet::Read(sqlite3* db, sqlite3_stmt* stmt, const QString& sql) {
-    auto result = std::make_unique<ResultSet>();
-    const int count = sqlite3_column_count(stmt);
-    result->columns_.resize(static_cast<size_t>(count));
-    for (int c = 0; c < count; ++c) {
-        Column& column = result->columns_[idx(c)];
-        column.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
-        column.declared = DeclaredKindOf(sqlite3_column_decltype(stmt, c));
+// Reads one row ahead of the one asked for: a result that ends there (the
+// balance, a catalogue lookup) gives its statement and its read lock back at
+// once, so a writer elsewhere is not kept waiting on a finished lookup.
+bool ResultSet::HasRow(int row) {
+    while (row >= rows_)
+        if (!readRow()) return false;
+    if (row + 1 == rows_ && failure_.isEmpty()) {
+        try {
+            readRow();
+        } catch (const EDatabaseError&) {
+            // Kept in failure_ and raised when that row is asked for.
+        }
     }
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        result->appendRow(stmt);
-    if (rc != SQLITE_DONE) ThrowStatementError(db, sql);
-    result->finish();
-    return result;
+    return true;
+}
+
+int ResultSet::RowCount() {
+    while (readRow()) {
+    }
+    return rows_;
+}
+
+// One more row from the statement; false at the end.
+bool ResultSet::readRow() {
+    if (!failure_.isEmpty()) throw EDatabaseError(failure_);
+    sqlite3_stmt* stmt = stmt_.get();
+    if (!stmt) return false;
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        appendRow(stmt);
+        return true;
+    }
+    if (rc != SQLITE_DONE) {
+        try {
+            ThrowStatementError(sqlite3_db_handle(stmt), sql_);
+        } catch (const EDatabaseError& error) {
+            failure_ = error.Message();
+            stmt_.Release();
+            throw;
+        }
+    }
+    stmt_.Release();
+    finish();
+    return false;
+}
+
+void ResultSet::FinishReading() {
+    try {
+        RowCount();
+    } catch (const EDatabaseError&) {
+        // Kept in failure_: the next read past the rows already read raises it.
+    }
+    stmt_.Release();
 }
 
 void ResultSet::appendRow(sqlite3_stmt* stmt) {
     if (rows_ == std::numeric_limits<int>::max())
         throw EDatabaseError(QStringLiteral("查询结果的行数过多"));
+    if (rows_ == 0) {
+        // Room for a few rows up front spares the small results their regrowth.
+        constexpr size_t firstRows = 4;
+        kinds_.reserve(firstRows * columns_->size());
+        ends_.reserve(firstRows * columns_->size());
+        pool_.reserve(firstRows * 128);
+    }
     for (int c = 0; c < ColumnCount(); ++c) {
-        Column& column = columns_[idx(c)];
         const int type = sqlite3_column_type(stmt, c);
         CellKind kind = CellKind::Null;
         if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
             kind = CellKind::Number;
-            column.numbers.resize(idx(rows_));
-            column.numbers.push_back(sqlite3_column_double(stmt, c));
-        } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
-            kind = type == SQLITE_TEXT ? CellKind::Text : CellKind::Blob;
-            const void* bytes = type == SQLITE_TEXT
-                                    ? static_cast<const void*>(sqlite3_column_text(stmt, c))
-                                    : sqlite3_column_blob(stmt, c);
-            const auto size = static_cast<size_t>(sqlite3_column_bytes(stmt, c));
-            if (column.pool.size() + size > std::numeric_limits<std::uint32_t>::max())
-                throw EDatabaseError(QStringLiteral("查询结果的文本过大"));
-            column.pool.append(static_cast<const char*>(bytes), size);
+            const double number = sqlite3_column_double(stmt, c);
+            appendBytes(&number, sizeof number);
+        } else if (type == SQLITE_TEXT) {
+            kind = CellKind::Text;
+            const unsigned char* text = sqlite3_column_text(stmt, c);
+            appendBytes(text, static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+        } else if (type == SQLITE_BLOB) {
+            kind = CellKind::Blob;
+            const void* blob = sqlite3_column_blob(stmt, c);
+            appendBytes(blob, static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
         }
-        column.kinds.push_back(kind);
-        column.ends.push_back(static_cast<std::uint32_t>(column.pool.size()));
+        kinds_.push_back(kind);
+        ends_.push_back(static_cast<std::uint32_t>(pool_.size()));
     }
     ++rows_;
 }
 
-// Gives back what the vectors' growth reserved beyond the rows they hold.
+void ResultSet::appendBytes(const void* data, size_t size) {
+    if (pool_.size() + size > std::numeric_limits<std::uint32_t>::max())
+        throw EDatabaseError(QStringLiteral("查询结果的文本过大"));
+    if (size > 0) pool_.append(static_cast<const char*>(data), size);
+}
+
+// Gives back what the arrays' growth reserved beyond the rows they hold.
 void ResultSet::finish() {
-    for (Column& column : columns_) {
-        if (!column.numbers.empty()) column.numbers.resize(idx(rows_));
-        column.kinds.shrink_to_fit();
-        column.ends.shrink_to_fit();
-        column.numbers.shrink_to_fit();
-        column.pool.shrink_to_fit();
-    }
+    kinds_.shrink_to_fit();
+    ends_.shrink_to_fit();
+    pool_.shrink_to_fit();
 }
 
 int ResultSet::FindColumn(const QString& name) const {
     for (int c = 0; c < ColumnCount(); ++c)
-        if (columns_[idx(c)].name.compare(name, Qt::CaseInsensitive) == 0) return c;
+        if ((*columns_)[idx(c)].Name.compare(name, Qt::CaseInsensitive) == 0) return c;
     return -1;
 }
 
+std::string_view ResultSet::bytes(int row, int column) const {
+    const size_t at = cell(row, column);
+    const std::uint32_t begin = at == 0 ? 0 : ends_[at - 1];
+    return std::string_view(pool_).substr(begin, ends_[at] - begin);
+}
+
 double ResultSet::Number(int row, int column) const {
-    const Column& col = columns_[idx(column)];
-    return col.kinds[idx(row)] == CellKind::Number ? col.numbers[idx(row)] : 0.0;
+    if (Kind(row, column) != CellKind::Number) return 0.0;
+    double number = 0;
+    std::memcpy(&number, bytes(row, column).data(), sizeof number);
+    return number;
 }
 
 std::string_view ResultSet::Utf8(int row, int column) const {
-    const Column& col = columns_[idx(column)];
-    const std::uint32_t begin = row == 0 ? 0 : col.ends[idx(row - 1)];
-    return std::string_view(col.pool).substr(begin, col.ends[idx(row)] - begin);
+    const CellKind kind = Kind(row, column);
+    return kind == CellKind::Text || kind == CellKind::Blob ? bytes(row, column)
+                                                            : std::string_view();
 }

@@ -60,13 +60,14 @@ void ThrowStatementError(sqlite3* db, const QString& sql) {
         QStringLiteral("SQL 语句执行失败：%1\n语句：%2").arg(SqliteMessage(db), sql));
 }
 
-SqliteStatement PrepareStatement(sqlite3* db, const QString& sql, const QString& shown) {
+SqliteStatement PrepareStatement(sqlite3* db, const QString& sql, const QString& shown,
+                                 unsigned int flags) {
     const QString& text = shown.isEmpty() ? sql : shown;
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &raw, &tail) !=
-        SQLITE_OK)
+    if (sqlite3_prepare_v3(db, utf8.constData(), static_cast<int>(utf8.size()), flags, &raw,
+                           &tail) != SQLITE_OK)
         ThrowStatementError(db, text);
     SqliteStatement stmt(raw);
     if (tail && !QByteArray(tail).trimmed().isEmpty())

@@ -22,8 +22,10 @@ SqliteDatabase OpenSqliteFile(const QString& path, int flags);
 
 // Compiles one statement; throws EDatabaseError with SQLite's message and the
 // statement as shown (the text the caller wrote, when it differs from sql).
-// Text after the first statement is refused.
-SqliteStatement PrepareStatement(sqlite3* db, const QString& sql, const QString& shown = {});
+// Text after the first statement is refused. flags: SQLITE_PREPARE_* (a
+// statement kept for reuse is compiled SQLITE_PREPARE_PERSISTENT).
+SqliteStatement PrepareStatement(sqlite3* db, const QString& sql, const QString& shown = {},
+                                 unsigned int flags = 0);
 
 // Runs statements that take no parameters (pragmas, schema, BEGIN/COMMIT).
 void ExecuteStatements(sqlite3* db, const QString& sql);

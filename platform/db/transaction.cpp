@@ -1,9 +1,11 @@
 #include "platform/db/ado.h"
 #include "platform/db/sqlite_handle.h"
+#include "platform/db/statement_cache.h"
 
 void RunInTransaction(TADOConnection& connection, const std::function<void()>& fn) {
     if (!connection.Connected()) connection.Open();
     sqlite3* db = connection.Handle();
+    connection.Statements().FinishReading();
     // IMMEDIATE takes the write lock up front, so the work cannot fail half-way on a lock.
     ExecuteStatements(db, QStringLiteral("BEGIN IMMEDIATE"));
     try {
