@@ -47,7 +47,7 @@ void QuerySZ(TStringGrid* grid, TDateTime from, TDateTime to) {
             SetDateCell(grid, row, inDate);
             grid->SetCellUtf8(3, row, type.Utf8());
             grid->SetCellUtf8(4, row, item.Utf8());
-            grid->SetCells(5, row, FloatToStr(amount.AsFloat()));
+            grid->SetCellUtf8(5, row, FloatToText(amount.AsFloat()).View());
             grid->SetCellUtf8(6, row, remark.Utf8());
         });
     }

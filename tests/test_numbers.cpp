@@ -149,6 +149,10 @@ void TestNumbers::strToFloatAccepts() {
     double tried = -1;
     QVERIFY(TryStrToFloat(text, tried));
     QCOMPARE(tried, value);
+    const QByteArray utf8 = text.toUtf8(); // the grid's totals read cells this way
+    double fromUtf8 = -1;
+    QVERIFY(TryStrToFloat(std::string_view(utf8.constData(), std::size_t(utf8.size())), fromUtf8));
+    QCOMPARE(fromUtf8, value);
 }
 
 void TestNumbers::strToFloatRejects_data() {
@@ -164,6 +168,8 @@ void TestNumbers::strToFloatRejects() {
     QFETCH(QString, text);
     double value = 42;
     QVERIFY(!TryStrToFloat(text, value));
+    const QByteArray utf8 = text.toUtf8();
+    QVERIFY(!TryStrToFloat(std::string_view(utf8.constData(), std::size_t(utf8.size())), value));
     QCOMPARE(value, 42.0);
     try {
         StrToFloat(text);

@@ -8,6 +8,8 @@
 #include "store/ledger.h"
 #include "ui/FMain.h"
 
+#include <string_view>
+
 namespace {
 
 void LayOutGrid(TStringGrid* grid, const QStringList& headers, const QList<int>& widths) {
@@ -46,14 +48,19 @@ void TMainForm::InitCXPage() {
     SizePageArea(CXGroupBox);
 }
 
+// The totals come from the grid's texts. They are read as UTF-8 in place,
+// with no QString per cell; a text that is no number goes the long way, so
+// that its error names it.
 void TMainForm::SumCX() {
     double income = 0;
     double expense = 0;
-    const QString incomeType = QStringLiteral("收入");
+    const std::string_view incomeType = "收入";
     for (int row = 1; row < SZCXStringGrid->RowCount(); ++row) {
-        if (SZCXStringGrid->CellEmpty(5, row)) continue;
-        const double amount = StrToFloat(SZCXStringGrid->Cells(5, row));
-        (SZCXStringGrid->Cells(3, row) == incomeType ? income : expense) += amount;
+        const std::string_view text = SZCXStringGrid->CellUtf8(5, row);
+        if (text.empty()) continue;
+        double amount = 0;
+        if (!TryStrToFloat(text, amount)) amount = StrToFloat(SZCXStringGrid->Cells(5, row));
+        (SZCXStringGrid->CellUtf8(3, row) == incomeType ? income : expense) += amount;
     }
     SRLabel->setText(TotalText(income));
     ZCLabel->setText(TotalText(expense));

@@ -98,30 +98,34 @@ char* WriteGeneral(double value, char* out) {
     return out;
 }
 
-bool IsBlank(QChar c) {
-    return c.unicode() <= 0x20;
-}
 bool IsDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
 
 // The text without the blanks around it, as ASCII, or empty when it holds
-// anything outside ASCII (no such text is a number).
-std::string TrimmedAscii(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && IsBlank(text[begin]))
+// anything outside ASCII (no such text is a number). Works on UTF-16 code
+// units and UTF-8 bytes alike: both keep ASCII as it is and use only values
+// from 0x80 up for everything else.
+template <typename Unit> std::string TrimmedAscii(const Unit* text, std::size_t size) {
+    const auto blank = [](Unit c) { return static_cast<std::uint32_t>(c) <= 0x20; };
+    std::size_t begin = 0;
+    std::size_t end = size;
+    while (begin < end && blank(text[begin]))
         ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
+    while (end > begin && blank(text[end - 1]))
         --end;
     std::string ascii;
     ascii.reserve(end - begin);
-    for (qsizetype i = begin; i < end; ++i) {
-        const char16_t c = text[i].unicode();
+    for (std::size_t i = begin; i < end; ++i) {
+        const auto c = static_cast<std::uint32_t>(text[i]);
         if (c >= 0x80) return {};
         ascii.push_back(static_cast<char>(c));
     }
     return ascii;
+}
+
+std::string TrimmedAscii(const QString& text) {
+    return TrimmedAscii(text.utf16(), static_cast<std::size_t>(text.size()));
 }
 
 // Checks "[sign] digits [. digits] [(E|e) [sign] digits]" with at least one
@@ -219,8 +223,7 @@ QString FloatToStr(double value) {
     return QString::fromLatin1(text.chars, qsizetype(text.size));
 }
 
-bool TryStrToFloat(const QString& text, double& value) {
-    const std::string ascii = TrimmedAscii(text);
+static bool TryAsciiToFloat(const std::string& ascii, double& value) {
     std::string number;
     bool lonePoint = false;
     if (!ParseFloatSyntax(ascii, number, lonePoint)) return false;
@@ -238,6 +241,14 @@ bool TryStrToFloat(const QString& text, double& value) {
     }
     value = parsed;
     return true;
+}
+
+bool TryStrToFloat(const QString& text, double& value) {
+    return TryAsciiToFloat(TrimmedAscii(text), value);
+}
+
+bool TryStrToFloat(std::string_view utf8, double& value) {
+    return TryAsciiToFloat(TrimmedAscii(utf8.data(), utf8.size()), value);
 }
 
 double StrToFloat(const QString& text) {

@@ -24,6 +24,8 @@ FloatText FloatToText(double value);
 // with EConvertError "'%s' is not a valid floating point value".
 double StrToFloat(const QString& text);
 bool TryStrToFloat(const QString& text, double& value);
+// The same reading of UTF-8 text, without a QString: for totals over grid cells.
+bool TryStrToFloat(std::string_view utf8, double& value);
 
 // Decimal integer with an optional sign and blanks around; otherwise
 // EConvertError "'%s' is not a valid integer value".

@@ -83,21 +83,23 @@ void ResultSet::appendRow(sqlite3_stmt* stmt) {
         ends_.reserve(firstRows * columns_->size());
         pool_.reserve(firstRows * 128);
     }
+    // One value handle per cell: the column_* calls would each look the cell up again.
     for (int c = 0; c < ColumnCount(); ++c) {
-        const int type = sqlite3_column_type(stmt, c);
+        sqlite3_value* value = sqlite3_column_value(stmt, c);
+        const int type = sqlite3_value_type(value);
         CellKind kind = CellKind::Null;
         if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
             kind = CellKind::Number;
-            const double number = sqlite3_column_double(stmt, c);
+            const double number = sqlite3_value_double(value);
             appendBytes(&number, sizeof number);
         } else if (type == SQLITE_TEXT) {
             kind = CellKind::Text;
-            const unsigned char* text = sqlite3_column_text(stmt, c);
-            appendBytes(text, static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+            const unsigned char* text = sqlite3_value_text(value);
+            appendBytes(text, static_cast<size_t>(sqlite3_value_bytes(value)));
         } else if (type == SQLITE_BLOB) {
             kind = CellKind::Blob;
-            const void* blob = sqlite3_column_blob(stmt, c);
-            appendBytes(blob, static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+            const void* blob = sqlite3_value_blob(value);
+            appendBytes(blob, static_cast<size_t>(sqlite3_value_bytes(value)));
         }
         kinds_.push_back(kind);
         ends_.push_back(static_cast<std::uint32_t>(pool_.size()));

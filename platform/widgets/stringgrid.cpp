@@ -7,6 +7,20 @@
 #include <QMetaObject>
 
 namespace {
+
+// The grid fixes its header row's height and fixed column's width, so the
+// header's own size hint, which measures up to a couple of hundred section
+// texts each time rows come or go, is never what the view ends up using.
+class FixedSizeHeader : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+    QSize sizeHint() const override {
+        const bool fixed = orientation() == Qt::Vertical ? minimumWidth() == maximumWidth()
+                                                         : minimumHeight() == maximumHeight();
+        return fixed ? QSize(minimumWidth(), minimumHeight()) : QHeaderView::sizeHint();
+    }
+};
+
 // The classic grid's defaults: five by five, one fixed row and column.
 constexpr int kDefaultCount = 5;
 constexpr int kDefaultColWidth = 64;
@@ -17,6 +31,8 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), model_(new Strin
     model_->SetColCount(kDefaultCount);
     model_->SetRowCount(kDefaultCount);
     model_->SyncView();
+    setHorizontalHeader(new FixedSizeHeader(Qt::Horizontal, this));
+    setVerticalHeader(new FixedSizeHeader(Qt::Vertical, this));
     setModel(model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -81,6 +97,10 @@ void TStringGrid::SetCellUtf8(int col, int row, std::string_view text) {
 
 bool TStringGrid::CellEmpty(int col, int row) const {
     return model_->CellUtf8(col, row).empty();
+}
+
+std::string_view TStringGrid::CellUtf8(int col, int row) const {
+    return model_->CellUtf8(col, row);
 }
 
 int TStringGrid::Row() const {

@@ -24,6 +24,8 @@ public:
     // Fast path for loaders: writes a cell from UTF-8 text.
     void SetCellUtf8(int col, int row, std::string_view text);
     bool CellEmpty(int col, int row) const;
+    // The cell's text as UTF-8, valid until the grid changes; empty outside the grid.
+    std::string_view CellUtf8(int col, int row) const;
     int Row() const; // the current row
     void SetRow(int row);
     void SetDefaultRowHeight(int height);
