@@ -98,6 +98,5 @@ void TestConnectionString::parse() {
     QCOMPARE(items.Value(key), value);
 }
 
-
 QTEST_MAIN(TestConnectionString)
 #include "test_connection_string.moc"

@@ -220,6 +220,5 @@ void TestDelivery::initDbTool() {
     QCOMPARE(FilesUnder(programDir), kDelivered);
 }
 
-
 QTEST_MAIN(TestDelivery)
 #include "test_delivery.moc"

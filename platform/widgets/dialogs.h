@@ -18,7 +18,7 @@ public:
 // Installs a host (tests); nullptr restores the real message boxes.
 void SetDialogHost(DialogHost* host);
 
-void ShowMessage(const QString& text);                                       // notice
+void ShowMessage(const QString& text);                                                 // notice
 bool ConfirmBox(const QString& text, const QString& caption = QStringLiteral("提示")); // OK?
 // The default error box; a full stop is appended when the text's last
 // character sorts after ".".

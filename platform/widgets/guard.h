@@ -19,6 +19,5 @@ template <class F> void RunGuarded(F&& handler) {
 // Connects a signal to a handler through the guard.
 template <class Sender, class Signal, class F>
 QMetaObject::Connection ConnectGuarded(Sender* sender, Signal signal, QObject* context, F handler) {
-    return QObject::connect(sender, signal, context,
-                            [handler](auto&&...) { RunGuarded(handler); });
+    return QObject::connect(sender, signal, context, [handler](auto&&...) { RunGuarded(handler); });
 }
