@@ -60,6 +60,7 @@ private slots:
     void resultStaysWholeWhenTheConnectionCloses();
     void writeOnTheConnectionLeavesAnOpenResultAsItWas();
     void finishedLookupLeavesNoReadLock();
+    void lookupAfterLongResultsOfItsTextLeavesNoReadLockOnceSeenToEnd();
     void openResultGivesItsReadLockBackWhenIdle();
     void stepFailureIsRaisedWhereItsRowIsNeededAndAgainAfter();
     void reopeningTheSameTextRebindsItsParameters();
@@ -111,6 +112,30 @@ void TestQueryReading::finishedLookupLeavesNoReadLock() {
     QVERIFY(!query.IsEmpty());
     ledger.Exec(QStringLiteral("update Base_ZT set JE=3")); // another connection writes
     QCOMPARE(query.RecordCount(), 1);
+}
+
+// A text whose results ran on stops reading ahead; once one of its results
+// is seen to end after a row, its lookups give their lock back at once again.
+void TestQueryReading::lookupAfterLongResultsOfItsTextLeavesNoReadLockOnceSeenToEnd() {
+    LedgerFixture ledger;
+    StoreFive(ledger);
+    ledger.Exec(
+        QStringLiteral("insert into Base_SZ(DH,InDate,JE) values('ZC080302001','2008-03-02',1)"));
+    TADOQuery& query = ledger.Module()->ADOQuery1;
+    const auto openDay = [&](const QString& key) {
+        SetSql(query,
+               QStringLiteral("select * from Base_SZ where mid(dh,1,8)=:dh order by dh desc"));
+        query.Parameters.ParamByName(QStringLiteral("dh")).Value = key;
+        query.Open();
+    };
+    openDay(QStringLiteral("SR080301"));
+    QCOMPARE(query.RecordCount(), 5);
+    openDay(QStringLiteral("ZC080302"));
+    QCOMPARE(query.RecordCount(), 1);
+    openDay(QStringLiteral("ZC080302"));
+    QVERIFY(!query.IsEmpty());
+    ledger.Exec(QStringLiteral("update Base_ZT set JE=3")); // another connection writes
+    QCOMPARE(WalkDH(query), QStringList{QStringLiteral("ZC080302001")});
 }
 
 void TestQueryReading::openResultGivesItsReadLockBackWhenIdle() {

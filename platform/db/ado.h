@@ -15,6 +15,7 @@
 struct sqlite3;
 class TADOQuery;
 class ResultSet;
+struct ParsedStatement;
 class StatementCache;
 
 class TADOConnection {
@@ -135,6 +136,11 @@ public:
 private:
     friend class TField;
     void statementChanged();
+    QString SqliteText() const;
+    // The last text worked out, kept across an emptied SQL, since the shared
+    // query is cleared and given the same text again and again.
+    QString parsedText_;
+    std::unique_ptr<ParsedStatement> parsed_;
     std::unique_ptr<ResultSet> result_;
     int row_ = 0;
 };

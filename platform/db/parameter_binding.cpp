@@ -44,9 +44,11 @@ void BindValue(sqlite3_stmt* stmt, int index, const TParameter& parameter,
     }
 }
 
-TParameter* FindParameter(TParameters& parameters, const QString& name) {
+// Compared as UTF-8 against UTF-8: no QString per parameter and run.
+TParameter* FindParameter(TParameters& parameters, QUtf8StringView name) {
     for (int i = 0; i < parameters.Count(); ++i)
-        if (parameters[i].Name.compare(name, Qt::CaseInsensitive) == 0) return &parameters[i];
+        if (QAnyStringView::compare(parameters[i].Name, name, Qt::CaseInsensitive) == 0)
+            return &parameters[i];
     return nullptr;
 }
 
@@ -56,11 +58,11 @@ void BindParameters(sqlite3_stmt* stmt, TParameters& parameters, const QString& 
     const int count = sqlite3_bind_parameter_count(stmt);
     for (int index = 1; index <= count; ++index) {
         const char* marker = sqlite3_bind_parameter_name(stmt, index);
-        const QString name = marker ? QString::fromUtf8(marker + 1) : QString();
+        const QUtf8StringView name = marker ? QUtf8StringView(marker + 1) : QUtf8StringView();
         TParameter* parameter = marker ? FindParameter(parameters, name) : nullptr;
         if (!parameter)
-            throw EDatabaseError(
-                QStringLiteral("语句中的参数“%1”没有定义\n语句：%2").arg(name, shownSql));
+            throw EDatabaseError(QStringLiteral("语句中的参数“%1”没有定义\n语句：%2")
+                                     .arg(name.toString(), shownSql));
         BindValue(stmt, index, *parameter, shownSql);
     }
 }

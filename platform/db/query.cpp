@@ -32,11 +32,17 @@ TADOQuery::TADOQuery() {
 
 TADOQuery::~TADOQuery() = default;
 
+// The parameters start over, without values, whenever the text changes.
 void TADOQuery::statementChanged() {
     Close();
     Parameters.items_.clear();
     if (SQL.Count() == 0) return;
-    for (const QString& name : ParseStatement(SQL.Text()).ParameterNames)
+    const QString text = SQL.Text();
+    if (!parsed_ || text != parsedText_) {
+        parsed_ = std::make_unique<ParsedStatement>(ParseStatement(text));
+        parsedText_ = text;
+    }
+    for (const QString& name : parsed_->ParameterNames)
         Parameters.items_.push_back(TParameter{name, QVariant()});
 }
 
@@ -44,11 +50,10 @@ namespace {
 
 // A closed connection is opened first, so every statement retries a failed connect.
 StatementLease BoundStatement(TADOConnection* connection, TParameters& parameters,
-                              const QString& shown) {
+                              const QString& sqlite, const QString& shown) {
     if (!connection) throw EDatabaseError(QStringLiteral("查询没有指定数据库连接"));
     if (!connection->Connected()) connection->Open();
-    StatementLease stmt =
-        connection->Statements().Acquire(connection->Handle(), ParseStatement(shown).Sqlite, shown);
+    StatementLease stmt = connection->Statements().Acquire(connection->Handle(), sqlite, shown);
     BindParameters(stmt.get(), parameters, shown);
     return stmt;
 }
@@ -58,7 +63,7 @@ StatementLease BoundStatement(TADOConnection* connection, TParameters& parameter
 void TADOQuery::Open() {
     Close();
     const QString shown = SQL.Text();
-    StatementLease stmt = BoundStatement(Connection, Parameters, shown);
+    StatementLease stmt = BoundStatement(Connection, Parameters, SqliteText(), shown);
     if (sqlite3_column_count(stmt.get()) == 0)
         throw EDatabaseError(QStringLiteral("语句不返回结果集，不能打开\n语句：%1").arg(shown));
     result_ = ResultSet::Open(std::move(stmt), shown);
@@ -68,11 +73,16 @@ void TADOQuery::Open() {
 void TADOQuery::ExecSQL() {
     Close();
     const QString shown = SQL.Text();
-    StatementLease stmt = BoundStatement(Connection, Parameters, shown);
+    StatementLease stmt = BoundStatement(Connection, Parameters, SqliteText(), shown);
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) ThrowStatementError(sqlite3_db_handle(stmt.get()), shown);
+}
+
+// What SQLite runs for the current text; an empty text runs as itself.
+QString TADOQuery::SqliteText() const {
+    return SQL.Count() > 0 && parsed_ ? parsed_->Sqlite : QString();
 }
 
 void TADOQuery::Close() {

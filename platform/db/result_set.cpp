@@ -16,15 +16,18 @@ std::unique_ptr<ResultSet> ResultSet::Open(StatementLease stmt, const QString& s
     return result;
 }
 
-ResultSet::~ResultSet() = default;
+ResultSet::~ResultSet() {
+    stmt_.NoteResult(rows_, /*ended=*/false);
+}
 
-// Reads one row ahead of the one asked for: a result that ends there (the
-// balance, a catalogue lookup) gives its statement and its read lock back at
-// once, so a writer elsewhere is not kept waiting on a finished lookup.
+// Reads one row ahead of the one asked for where the statement's results
+// tend to end after a row (the balance, a catalogue lookup): such a result
+// gives its statement and its read lock back at once, so a writer elsewhere
+// is not kept waiting on a finished lookup.
 bool ResultSet::HasRow(int row) {
     while (row >= rows_)
         if (!readRow()) return false;
-    if (row + 1 == rows_ && failure_.isEmpty()) {
+    if (row + 1 == rows_ && failure_.isEmpty() && stmt_.ReadAhead()) {
         try {
             readRow();
         } catch (const EDatabaseError&) {
@@ -59,6 +62,7 @@ bool ResultSet::readRow() {
             throw;
         }
     }
+    stmt_.NoteResult(rows_, /*ended=*/true);
     stmt_.Release();
     finish();
     return false;

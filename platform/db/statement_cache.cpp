@@ -29,12 +29,30 @@ sqlite3_stmt* StatementLease::get() const {
 
 std::shared_ptr<const ResultColumns> StatementLease::Columns() {
     if (!slot_ || !slot_->stmt) return std::make_shared<const ResultColumns>();
-    slot_->columns = DescribeColumns(slot_->stmt.get(), slot_->columns);
+    // SQLite counts its recompilations, so an unchanged count spares the check.
+    const int compiled =
+        sqlite3_stmt_status(slot_->stmt.get(), SQLITE_STMTSTATUS_REPREPARE, /*resetFlg=*/0);
+    if (!slot_->columns || compiled != slot_->describedAt) {
+        slot_->columns = DescribeColumns(slot_->stmt.get(), slot_->columns);
+        slot_->describedAt = compiled;
+    }
     return slot_->columns;
 }
 
 void StatementLease::SetHolder(StatementHolder* holder) {
     if (slot_) slot_->holder = holder;
+}
+
+bool StatementLease::ReadAhead() const {
+    return slot_ && !slot_->runsOn;
+}
+
+void StatementLease::NoteResult(int rows, bool ended) {
+    if (!slot_) return;
+    if (rows > 1)
+        slot_->runsOn = true;
+    else if (ended)
+        slot_->runsOn = false;
 }
 
 void StatementLease::Release() {

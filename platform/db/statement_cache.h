@@ -40,6 +40,13 @@ public:
     // The statement's columns, described on its first run and reused after.
     std::shared_ptr<const ResultColumns> Columns();
     void SetHolder(StatementHolder* holder);
+    // Whether a result should read the row after the one asked for, to see
+    // early that it has ended: worth it for a statement whose results end
+    // after a row (the balance, a lookup), which then gives its read lock
+    // back at once; not for one whose results run on (a day's entries).
+    bool ReadAhead() const;
+    // What a result of the statement showed: its rows so far, and whether it ended there.
+    void NoteResult(int rows, bool ended);
     void Release(); // gives the statement back now
 
 private:
@@ -85,4 +92,6 @@ struct StatementLease::Slot {
     bool lent = false;
     StatementHolder* holder = nullptr;
     std::shared_ptr<const ResultColumns> columns;
+    int describedAt = -1; // the recompilation count the columns were described at
+    bool runsOn = false;  // its last result seen went past one row
 };
