@@ -15,14 +15,16 @@ static void InitArtwork() {
 
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
     InitArtwork();
+    // Before the components exist, so that each lays its text out once, in
+    // the font it is shown in.
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setPixelSize(12);
+    setFont(font);
     setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":/artwork/purso.png")));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
-    font.setPixelSize(12);
-    setFont(font);
     // The balance caption takes the desktop's accent colour, as a title does.
     QPalette captionPalette = Label18->palette();
     captionPalette.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
