@@ -21,6 +21,7 @@ private slots:
     void strToFloatAccepts();
     void strToFloatRejects_data();
     void strToFloatRejects();
+    void utf8ReadingMatchesTextReadingBitForBit();
     void strToInt_data();
     void strToInt();
     void strToIntRejects_data();
@@ -153,6 +154,26 @@ void TestNumbers::strToFloatAccepts() {
     double fromUtf8 = -1;
     QVERIFY(TryStrToFloat(std::string_view(utf8.constData(), std::size_t(utf8.size())), fromUtf8));
     QCOMPARE(fromUtf8, value);
+}
+
+// The grid's totals read amounts from UTF-8 by a shorter road for plain
+// decimals; it must land on the very same double as the general reader,
+// also at 15 to 17 digits, where the shorter road must step aside.
+void TestNumbers::utf8ReadingMatchesTextReadingBitForBit() {
+    QRandomGenerator random(20081215);
+    for (int i = 0; i < 200'000; ++i) {
+        const int digits = 1 + int(random.bounded(17));
+        std::string text = random.bounded(4) == 0 ? "-" : "";
+        for (int d = 0; d < digits; ++d)
+            text.push_back(char('0' + random.bounded(10)));
+        if (random.bounded(5) != 0) text.insert(text.size() - random.bounded(digits + 1), ".");
+        double fromUtf8 = 0;
+        double fromText = 0;
+        QVERIFY(TryStrToFloat(std::string_view(text), fromUtf8));
+        QVERIFY(TryStrToFloat(QString::fromStdString(text), fromText));
+        QVERIFY2(std::bit_cast<quint64>(fromUtf8) == std::bit_cast<quint64>(fromText),
+                 text.c_str());
+    }
 }
 
 void TestNumbers::strToFloatRejects_data() {

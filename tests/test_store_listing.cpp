@@ -52,6 +52,7 @@ private slots:
     void entryWithoutNumberIsOverwritten();
     void secondCallReplacesTheGrid();
     void resultStaysOpenAndWalksAgain();
+    void listingOutlivesTheSharedQueryMovingOn();
     void emptyRangeLeavesOneEmptyRow();
     void failedQueryLeavesTheGridReset();
 };
@@ -167,6 +168,26 @@ void TestStoreListing::resultStaysOpenAndWalksAgain() {
     for (query.First(); !query.Eof(); query.Next())
         walked << query.FieldByName(QStringLiteral("dh")).AsString();
     QCOMPARE(walked, Column(*grid, 1));
+}
+
+// The grid shows the listing's own rows; the shared query's next statements
+// and a write must leave them as they were listed.
+void TestStoreListing::listingOutlivesTheSharedQueryMovingOn() {
+    LedgerFixture ledger;
+    PostAroundMarch();
+    auto grid = ListingGrid();
+    QuerySZ(grid.get(), Day(2008, 3, 1), Day(2008, 3, 31));
+    const QStringList numbers = Column(*grid, 1);
+    const QStringList remarks = Column(*grid, 6);
+    QCOMPARE(NewDH(QStringLiteral("SR"), Day(2008, 3, 1)), QStringLiteral("SR080301002"));
+    Post(QStringLiteral("SR080302001"), Day(2008, 3, 2));
+    DM->ADOQuery1.Close();
+    DM->ADOConnection1.Close();
+    QCOMPARE(Column(*grid, 1), numbers);
+    QCOMPARE(Column(*grid, 5),
+             (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
+    QCOMPARE(Column(*grid, 6), remarks);
+    QCOMPARE(grid->Cells(2, 2), QStringLiteral("2008-03-15"));
 }
 
 void TestStoreListing::emptyRangeLeavesOneEmptyRow() {

@@ -1,5 +1,6 @@
 #include "common/cleargrid.h"
 #include "common/core/errors.h"
+#include "platform/widgets/gridcellsource.h"
 #include "platform/widgets/stringgrid.h"
 
 #include <QAbstractItemModel>
@@ -9,6 +10,9 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +39,22 @@ void FillRow(TStringGrid& grid, int row) {
     grid.SetCellUtf8(5, row, std::to_string(row * 10));
     grid.SetCells(6, row, u"备注 "_qs + QString::number(row));
 }
+
+// Texts held elsewhere, as a listing's rows are: "c<col>r<row>" with a tag.
+class TaggedSource final : public GridCellSource {
+public:
+    TaggedSource(std::string tag, int rows) {
+        for (int row = 0; row <= rows; ++row)
+            for (int col = 0; col < 7; ++col)
+                texts_.push_back(tag + "c" + std::to_string(col) + "r" + std::to_string(row));
+    }
+    std::string_view CellUtf8(int col, int row) const override {
+        return texts_[std::size_t(row * 7 + col)];
+    }
+
+private:
+    std::vector<std::string> texts_;
+};
 
 QList<int> SelectedRows(const TStringGrid& grid) {
     QList<int> rows;
@@ -66,6 +86,8 @@ private slots:
     void cellsCannotBeEdited();
     void rowHeightsAndWidths();
     void shownGridPaintsItsCells();
+    void rowsShownFromASourceUntilWrittenOver();
+    void nextSourceOrClearingLetsTheLastOneGo();
 };
 
 void TestStringGrid::startsAsTheClassicGrid() {
@@ -308,6 +330,46 @@ void TestStringGrid::shownGridPaintsItsCells() {
     const QRect empty = grid.visualRect(grid.model()->index(1, 0));
     QVERIFY(inkIn(written) > 0);
     QCOMPARE(inkIn(empty), 0);
+}
+
+void TestStringGrid::rowsShownFromASourceUntilWrittenOver() {
+    TStringGrid grid;
+    LayOutQueryGrid(grid, 2);
+    grid.ShowRows(std::make_shared<TaggedSource>("a", 4), 1, 4);
+    QCOMPARE(grid.RowCount(), 5);
+    QCOMPARE(grid.Cells(1, 0), u"收支单号"_qs); // captions are not the source's
+    QVERIFY(grid.CellEmpty(0, 2));              // nor the fixed column
+    QCOMPARE(grid.Cells(6, 4), u"ac6r4"_qs);
+    QCOMPARE(grid.CellUtf8(3, 2), std::string_view("ac3r2"));
+    grid.SetCells(3, 2, u"改过"_qs);
+    grid.SetCells(4, 2, QString());
+    QCOMPARE(grid.Cells(3, 2), u"改过"_qs);
+    QVERIFY(grid.CellEmpty(4, 2));
+    QCOMPARE(grid.Cells(5, 2), u"ac5r2"_qs);
+    grid.SetColCount(8); // a column more keeps what the rows show
+    QCOMPARE(grid.Cells(6, 3), u"ac6r3"_qs);
+    QVERIFY(grid.CellEmpty(7, 3));
+    QCOMPARE(grid.model()->data(grid.model()->index(0, 0)).toString(), u"ac1r1"_qs);
+}
+
+void TestStringGrid::nextSourceOrClearingLetsTheLastOneGo() {
+    TStringGrid grid;
+    LayOutQueryGrid(grid, 2);
+    auto first = std::make_shared<TaggedSource>("a", 3);
+    const std::weak_ptr<TaggedSource> firstAlive = first;
+    grid.ShowRows(std::move(first), 1, 3);
+    grid.ShowRows(std::make_shared<TaggedSource>("b", 1), 1, 1);
+    QVERIFY(firstAlive.expired()); // its texts went into the grid
+    QCOMPARE(grid.Cells(2, 1), u"bc2r1"_qs);
+    QCOMPARE(grid.Cells(2, 3), u"ac2r3"_qs);
+    auto second = std::make_shared<TaggedSource>("c", 2);
+    const std::weak_ptr<TaggedSource> secondAlive = second;
+    grid.ShowRows(std::move(second), 1, 2);
+    ClearGrid(&grid);
+    QVERIFY(secondAlive.expired());
+    for (int col = 0; col < grid.ColCount(); ++col)
+        QVERIFY(grid.CellEmpty(col, 1));
+    QCOMPARE(grid.Cells(1, 0), u"收支单号"_qs);
 }
 
 QTEST_MAIN(TestStringGrid)

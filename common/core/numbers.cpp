@@ -247,7 +247,36 @@ bool TryStrToFloat(const QString& text, double& value) {
     return TryAsciiToFloat(TrimmedAscii(text), value);
 }
 
+// "[-]digits[.digits]" of at most 15 digits, the form amounts are written in:
+// the digits make an integer a double holds exactly, and so does the power of
+// ten, so one division gives the correctly rounded value, as from_chars would.
+static bool TryPlainDecimal(std::string_view text, double& value) {
+    constexpr int kExactDigits = 15;
+    static constexpr double kPowersOfTen[kExactDigits + 1] = {
+        1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    const bool negative = i == 1;
+    std::int64_t digits = 0;
+    int count = 0;
+    int afterPoint = -1; // -1 until the point is seen
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' && afterPoint < 0) {
+            afterPoint = 0;
+            continue;
+        }
+        if (!IsDigit(c) || ++count > kExactDigits) return false;
+        digits = digits * 10 + (c - '0');
+        if (afterPoint >= 0) ++afterPoint;
+    }
+    if (count == 0) return false;
+    const double magnitude = double(digits) / kPowersOfTen[std::max(afterPoint, 0)];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 bool TryStrToFloat(std::string_view utf8, double& value) {
+    if (TryPlainDecimal(utf8, value)) return true;
     return TryAsciiToFloat(TrimmedAscii(utf8.data(), utf8.size()), value);
 }
 

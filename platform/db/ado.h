@@ -15,6 +15,7 @@
 struct sqlite3;
 class TADOQuery;
 class ResultSet;
+class ResultRows;
 struct ParsedStatement;
 class StatementCache;
 
@@ -132,6 +133,9 @@ public:
     TField FieldByName(const QString& name) const; // case-insensitive; unknown throws
     int FieldCount() const;
     TField Fields(int column) const;
+    // Every row of the open result, read to its end first, to be kept past
+    // the query's next statement (a grid showing a listing); none when closed.
+    std::shared_ptr<const ResultRows> AllRows() const;
 
 private:
     friend class TField;

@@ -34,7 +34,7 @@ struct Cell {
 // Past the last row the cursor still reads the last one, as a dataset at its end does.
 static Cell CurrentCell(ResultSet* result, int row, int column) {
     if (!result) return Cell{result, -1, column};
-    if (result->HasRow(row)) return Cell{result, row, column};
+    if (row < result->RowsRead() || result->HasRow(row)) return Cell{result, row, column};
     const int last = result->RowCount() - 1;
     return Cell{result, last, column};
 }

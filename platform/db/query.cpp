@@ -136,3 +136,7 @@ TField TADOQuery::Fields(int column) const {
         throw EDatabaseError(QStringLiteral("字段序号 %1 超出范围").arg(column));
     return TField(this, column);
 }
+
+std::shared_ptr<const ResultRows> TADOQuery::AllRows() const {
+    return result_ ? result_->AllRows() : nullptr;
+}

@@ -95,6 +95,11 @@ void TStringGrid::SetCellUtf8(int col, int row, std::string_view text) {
     ScheduleSync();
 }
 
+void TStringGrid::ShowRows(std::shared_ptr<const GridCellSource> source, int first, int count) {
+    model_->ShowRows(std::move(source), first, count);
+    ScheduleSync();
+}
+
 bool TStringGrid::CellEmpty(int col, int row) const {
     return model_->CellUtf8(col, row).empty();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+class GridCellSource;
 class StringGridModel;
 
 class TStringGrid : public QTableView {
@@ -23,6 +24,9 @@ public:
     void SetCells(int col, int row, const QString& text);
     // Fast path for loaders: writes a cell from UTF-8 text.
     void SetCellUtf8(int col, int row, std::string_view text);
+    // Rows first..first+count-1 show source's texts in columns 1 on, without
+    // a copy, until a cell is written over; the grid grows to them if need be.
+    void ShowRows(std::shared_ptr<const GridCellSource> source, int first, int count);
     bool CellEmpty(int col, int row) const;
     // The cell's text as UTF-8, valid until the grid changes; empty outside the grid.
     std::string_view CellUtf8(int col, int row) const;

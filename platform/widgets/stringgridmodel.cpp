@@ -18,10 +18,12 @@ void StringGridModel::SetColCount(int count) {
     SyncView();
     std::vector<CellRef> cells(std::size_t(rows_) * count);
     liveBytes_ = 0;
+    sourceCells_ = 0;
     for (int row = 0; row < rows_; ++row)
         for (int col = 0; col < std::min(cols_, count); ++col) {
             cells[std::size_t(row) * count + col] = Ref(col, row);
             liveBytes_ += Ref(col, row).length;
+            sourceCells_ += FromSource(Ref(col, row)) ? 1 : 0;
         }
     // Columns 1.. of the grid are the model's columns 0..
     const int oldColumns = std::max(cols_ - 1, 0);
@@ -33,6 +35,7 @@ void StringGridModel::SetColCount(int count) {
     if (newColumns > oldColumns) endInsertColumns();
     if (newColumns < oldColumns) endRemoveColumns();
     Compact();
+    DropSourceWhenUnused();
 }
 
 void StringGridModel::SetRowCount(int count) {
@@ -40,18 +43,54 @@ void StringGridModel::SetRowCount(int count) {
     if (count == rows_) return;
     if (count < rows_) {
         for (auto cell = cells_.begin() + std::ptrdiff_t(count) * cols_; cell != cells_.end();
-             ++cell)
+             ++cell) {
             liveBytes_ -= cell->length;
+            sourceCells_ -= FromSource(*cell) ? 1 : 0;
+        }
     }
     cells_.resize(std::size_t(count) * cols_);
     rows_ = count;
     // A listing cleared to its header and one row gives its whole pool back.
     if (rows_ <= 2) Compact();
+    DropSourceWhenUnused();
+}
+
+void StringGridModel::ShowRows(std::shared_ptr<const GridCellSource> source, int first, int count) {
+    if (first < 0 || count < 0) throw Exception(QStringLiteral("Grid index out of range"));
+    TakeSourceTexts();
+    if (first + count > rows_) SetRowCount(first + count);
+    source_ = std::move(source);
+    for (int row = first; row < first + count; ++row)
+        for (int col = 1; col < cols_; ++col) {
+            CellRef& cell = Ref(col, row);
+            liveBytes_ -= cell.length;
+            cell = {kFromSource, 0};
+            ++sourceCells_;
+        }
+    if (count > 0) cellsChanged_ = true;
+}
+
+// Cells still showing the current source get its texts into the pool.
+void StringGridModel::TakeSourceTexts() {
+    if (!source_) return;
+    for (int row = 0; row < rows_; ++row)
+        for (int col = 0; col < cols_; ++col)
+            if (FromSource(Ref(col, row))) {
+                Ref(col, row) = {};
+                SetCellUtf8(col, row, source_->CellUtf8(col, row));
+            }
+    sourceCells_ = 0;
+    source_.reset();
+}
+
+void StringGridModel::DropSourceWhenUnused() {
+    if (sourceCells_ == 0) source_.reset();
 }
 
 std::string_view StringGridModel::CellUtf8(int col, int row) const {
     if (!InRange(col, row)) return {};
     const CellRef& cell = Ref(col, row);
+    if (FromSource(cell)) return source_->CellUtf8(col, row);
     return {pool_.data() + cell.offset, cell.length};
 }
 
@@ -59,6 +98,12 @@ void StringGridModel::SetCellUtf8(int col, int row, std::string_view text) {
     if (!InRange(col, row)) throw Exception(QStringLiteral("Grid index out of range"));
     CellRef& cell = Ref(col, row);
     liveBytes_ -= cell.length;
+    // text may be the source's own: it goes only once the text is copied.
+    std::shared_ptr<const GridCellSource> lastUse;
+    if (FromSource(cell)) {
+        cell = {};
+        if (--sourceCells_ == 0) lastUse = std::move(source_);
+    }
     if (text.size() <= cell.length) {
         // Shorter or equal text is written over the old one in place.
         if (!text.empty()) std::memcpy(pool_.data() + cell.offset, text.data(), text.size());
