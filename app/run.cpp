@@ -2,6 +2,7 @@
 
 #include "app/connect.h"
 #include "app/single_instance.h"
+#include "app/toolkit_warmup.h"
 #include "app/translations.h"
 #include "platform/widgets/application.h"
 #include "store/dm.h"
@@ -19,10 +20,12 @@ int RunPurso(QApplication& app, const QString& programDir,
     const auto instanceLock = ClaimProgramFolder(programDir);
     if (!instanceLock) return 1;
 
+    ToolkitWarmup warmup;
     TDM dataModule;
     DM = &dataModule;
     ConnectDB(programDir);
 
+    warmup.Wait();
     TMainForm mainForm;
     MainForm = &mainForm;
     if (beforeLoop) beforeLoop(mainForm);
