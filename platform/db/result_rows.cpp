@@ -9,34 +9,39 @@
 void ResultRows::Append(sqlite3_stmt* stmt) {
     if (rows_ == std::numeric_limits<int>::max())
         throw EDatabaseError(QStringLiteral("查询结果的行数过多"));
+    const std::size_t columns = columns_->size();
     if (rows_ == 0) {
         // Room for a few rows up front spares the small results their regrowth.
         constexpr std::size_t firstRows = 4;
-        kinds_.reserve(firstRows * columns_->size());
-        ends_.reserve(firstRows * columns_->size());
-        pool_.reserve(firstRows * 128);
+        kinds_.Reserve(firstRows * columns);
+        ends_.Reserve(firstRows * columns);
+        pool_.Reserve(firstRows * 128);
     }
+    CellKind* kinds = kinds_.Extend(columns);
+    std::uint32_t* ends = ends_.Extend(columns);
     // One value handle per cell: the column_* calls would each look the cell up again.
-    for (int c = 0; c < ColumnCount(); ++c) {
-        sqlite3_value* value = sqlite3_column_value(stmt, c);
+    for (std::size_t c = 0; c < columns; ++c) {
+        sqlite3_value* value = sqlite3_column_value(stmt, int(c));
         const int type = sqlite3_value_type(value);
         CellKind kind = CellKind::Null;
         if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
             kind = CellKind::Number;
             const double number = sqlite3_value_double(value);
-            appendBytes(&number, sizeof number);
-        } else if (type == SQLITE_TEXT) {
-            kind = CellKind::Text;
-            const unsigned char* text = sqlite3_value_text(value);
-            appendBytes(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
-        } else if (type == SQLITE_BLOB) {
-            kind = CellKind::Blob;
-            const void* blob = sqlite3_value_blob(value);
-            appendBytes(blob, static_cast<std::size_t>(sqlite3_value_bytes(value)));
+            pool_.Append(reinterpret_cast<const char*>(&number), sizeof number);
+        } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+            kind = type == SQLITE_TEXT ? CellKind::Text : CellKind::Blob;
+            // The text first: it may convert the value, and the size is then the text's.
+            const auto* bytes = static_cast<const char*>(
+                type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(value))
+                                    : sqlite3_value_blob(value));
+            pool_.Append(bytes, static_cast<std::size_t>(sqlite3_value_bytes(value)));
         }
-        kinds_.push_back(kind);
-        ends_.push_back(static_cast<std::uint32_t>(pool_.size()));
+        kinds[c] = kind;
+        ends[c] = static_cast<std::uint32_t>(pool_.size());
     }
+    // Offsets are 32-bit: a row that took the pool past them is not kept.
+    if (pool_.size() > std::numeric_limits<std::uint32_t>::max())
+        throw EDatabaseError(QStringLiteral("查询结果的文本过大"));
     ++rows_;
 }
 
@@ -46,16 +51,10 @@ int ResultRows::FindColumn(const QString& name) const {
     return -1;
 }
 
-void ResultRows::appendBytes(const void* data, std::size_t size) {
-    if (pool_.size() + size > std::numeric_limits<std::uint32_t>::max())
-        throw EDatabaseError(QStringLiteral("查询结果的文本过大"));
-    if (size > 0) pool_.append(static_cast<const char*>(data), size);
-}
-
 void ResultRows::Finish() {
-    kinds_.shrink_to_fit();
-    ends_.shrink_to_fit();
-    pool_.shrink_to_fit();
+    kinds_.ShrinkToFit();
+    ends_.ShrinkToFit();
+    pool_.ShrinkToFit();
 }
 
 std::string_view ResultRows::bytes(int row, int column) const {

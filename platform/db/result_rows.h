@@ -8,13 +8,12 @@
 //
 // Shared: a grid may go on showing a whole result after the query that read
 // it has closed, without a copy of its texts.
+#include "platform/db/flat_buffer.h"
 #include "platform/db/result_columns.h"
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
-#include <vector>
 
 struct sqlite3_stmt;
 
@@ -46,11 +45,10 @@ private:
         return idx(row) * columns_->size() + idx(column);
     }
     std::string_view bytes(int row, int column) const;
-    void appendBytes(const void* data, std::size_t size);
 
     std::shared_ptr<const ResultColumns> columns_;
-    std::vector<CellKind> kinds_;
-    std::vector<std::uint32_t> ends_; // end of each cell's bytes in pool_
-    std::string pool_;
+    FlatBuffer<CellKind> kinds_;
+    FlatBuffer<std::uint32_t> ends_; // end of each cell's bytes in pool_
+    FlatBuffer<char> pool_;
     int rows_ = 0;
 };
