@@ -7,16 +7,24 @@ void ConnectDB() {
     ConnectDB(ProgramDirectory());
 }
 
+void OpenConnection(const QString& programDir) {
+    const ConnectionSettings settings =
+        LoadConnectionSettings(programDir + ConnectionSettingsFileName());
+    DM->ADOConnection1.Close();
+    DM->ADOConnection1.ConnectionString = BuildConnectionString(programDir, settings);
+    DM->ADOConnection1.Open();
+}
+
+void ShowConnectFailure() {
+    // The cause is not shown here: the next database action tries again and
+    // its error box tells it.
+    ShowMessage(QStringLiteral("数据库连接失败!"));
+}
+
 void ConnectDB(const QString& programDir) {
     try {
-        const ConnectionSettings settings =
-            LoadConnectionSettings(programDir + ConnectionSettingsFileName());
-        DM->ADOConnection1.Close();
-        DM->ADOConnection1.ConnectionString = BuildConnectionString(programDir, settings);
-        DM->ADOConnection1.Open();
+        OpenConnection(programDir);
     } catch (const std::exception&) {
-        // The cause is not shown here: the next database action tries again and
-        // its error box tells it.
-        ShowMessage(QStringLiteral("数据库连接失败!"));
+        ShowConnectFailure();
     }
 }

@@ -1,6 +1,6 @@
 #include "app/run.h"
 
-#include "app/connect.h"
+#include "app/background_connection.h"
 #include "app/single_instance.h"
 #include "app/toolkit_warmup.h"
 #include "app/translations.h"
@@ -23,10 +23,8 @@ int RunPurso(QApplication& app, const QString& programDir,
     ToolkitWarmup warmup;
     TDM dataModule;
     DM = &dataModule;
-    ConnectDB(programDir);
-
-    warmup.Wait();
-    TMainForm mainForm;
+    BackgroundConnection connection(programDir);
+    TMainForm mainForm([&connection] { connection.Await(); });
     MainForm = &mainForm;
     if (beforeLoop) beforeLoop(mainForm);
     mainForm.show();

@@ -66,9 +66,8 @@ void TestRunPurso::startsOnItsLedger_data() {
     QTest::addColumn<QStringList>("notices");
     QTest::addColumn<QString>("title");
     QTest::newRow("ledger present") << true << QStringList{} << QStringLiteral("Purso V1.2");
-    // The notice comes before the window is built, while the toolkit is still
-    // being prepared on its own thread; the window's own set-up then fails and
-    // keeps its stored title.
+    // The connection fails on its own thread and its notice comes on this one,
+    // before the window's set-up, which then fails and keeps its stored title.
     QTest::newRow("database missing")
         << false << QStringList{QStringLiteral("数据库连接失败!")} << QStringLiteral("Purso V1.0");
 }

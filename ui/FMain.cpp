@@ -13,7 +13,9 @@ static void InitArtwork() {
     Q_INIT_RESOURCE(artwork);
 }
 
-TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
+TMainForm::TMainForm(QWidget* parent) : TMainForm(std::function<void()>(), parent) {}
+
+TMainForm::TMainForm(const std::function<void()>& beforeSetUp, QWidget* parent) : QWidget(parent) {
     InitArtwork();
     // Before the components exist, so that each lays its text out once, in
     // the font it is shown in.
@@ -42,6 +44,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
                   QStringLiteral("当日支出单号已用完，不能再保存支出记录!"), ZCGroupBox, ZCDHEdit,
                   ZCDateTimePicker, ZCItemComboBox, ZCJEEdit, ZCRemarkMemo});
     ConnectHandlers();
+    if (beforeSetUp) beforeSetUp();
     // A failed set-up leaves the window in its stored state.
     RunGuarded([this] { FormCreate(); });
 }

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 struct EntryPage;
@@ -14,6 +15,9 @@ class TMainForm : public QWidget, public Ui::TMainForm {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
+    // beforeSetUp runs once the components are built and before the window's
+    // set-up first reads the ledger: start-up waits there for the connection.
+    explicit TMainForm(const std::function<void()>& beforeSetUp, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // Shell.

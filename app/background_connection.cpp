@@ -1,0 +1,25 @@
+#include "app/background_connection.h"
+
+#include "app/connect.h"
+
+#include <utility>
+
+BackgroundConnection::BackgroundConnection(const QString& programDir)
+    : worker_([this, programDir] {
+          try {
+              OpenConnection(programDir);
+          } catch (...) {
+              failure_ = std::current_exception();
+          }
+      }) {}
+
+void BackgroundConnection::Await() {
+    if (worker_.joinable()) worker_.join();
+    if (!failure_) return;
+    const std::exception_ptr failure = std::exchange(failure_, nullptr);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception&) {
+        ShowConnectFailure();
+    }
+}
