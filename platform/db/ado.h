@@ -146,6 +146,7 @@ private:
     QString parsedText_;
     std::unique_ptr<ParsedStatement> parsed_;
     std::unique_ptr<ResultSet> result_;
+    std::shared_ptr<ResultRows> spareRows_; // a closed lookup's arrays, filled again next
     int row_ = 0;
 };
 

@@ -18,6 +18,8 @@ public:
     FlatBuffer& operator=(const FlatBuffer&) = delete;
 
     std::size_t size() const { return size_; }
+    std::size_t capacity() const { return capacity_; }
+    void clear() { size_ = 0; }
     const T* data() const { return data_; }
     const T& operator[](std::size_t i) const { return data_[i]; }
 

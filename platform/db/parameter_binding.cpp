@@ -8,21 +8,22 @@
 namespace {
 
 // SQLite would take a null pointer as NULL; an empty text must stay ''.
-void BindText(sqlite3_stmt* stmt, int index, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
+void BindText(StatementLease& lease, int index, const QString& text) {
+    const QByteArray& utf8 = lease.KeepBound(text.toUtf8());
     const char* data = utf8.isNull() ? "" : utf8.constData();
-    sqlite3_bind_text(stmt, index, data, static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(lease.get(), index, data, static_cast<int>(utf8.size()), SQLITE_STATIC);
 }
 
-void BindValue(sqlite3_stmt* stmt, int index, const TParameter& parameter,
+void BindValue(StatementLease& lease, int index, const TParameter& parameter,
                const QString& shownSql) {
+    sqlite3_stmt* stmt = lease.get();
     const QVariant& value = parameter.Value;
     switch (value.typeId()) {
     case QMetaType::UnknownType:
         sqlite3_bind_null(stmt, index);
         return;
     case QMetaType::QString:
-        BindText(stmt, index, value.toString());
+        BindText(lease, index, value.toString());
         return;
     case QMetaType::Double:
     case QMetaType::Float:
@@ -35,7 +36,7 @@ void BindValue(sqlite3_stmt* stmt, int index, const TParameter& parameter,
         sqlite3_bind_int64(stmt, index, value.toLongLong());
         return;
     case QMetaType::QDate:
-        BindText(stmt, index, value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+        BindText(lease, index, value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
         return;
     default:
         throw EDatabaseError(
@@ -54,7 +55,8 @@ TParameter* FindParameter(TParameters& parameters, QUtf8StringView name) {
 
 } // namespace
 
-void BindParameters(sqlite3_stmt* stmt, TParameters& parameters, const QString& shownSql) {
+void BindParameters(StatementLease& lease, TParameters& parameters, const QString& shownSql) {
+    sqlite3_stmt* stmt = lease.get();
     const int count = sqlite3_bind_parameter_count(stmt);
     for (int index = 1; index <= count; ++index) {
         const char* marker = sqlite3_bind_parameter_name(stmt, index);
@@ -63,6 +65,6 @@ void BindParameters(sqlite3_stmt* stmt, TParameters& parameters, const QString& 
         if (!parameter)
             throw EDatabaseError(QStringLiteral("语句中的参数“%1”没有定义\n语句：%2")
                                      .arg(name.toString(), shownSql));
-        BindValue(stmt, index, *parameter, shownSql);
+        BindValue(lease, index, *parameter, shownSql);
     }
 }

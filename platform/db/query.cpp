@@ -17,7 +17,8 @@ void TStrings::Add(const QString& line) {
 }
 
 QString TStrings::Text() const {
-    return lines_.join(u'\n');
+    // One line is the text itself, shared rather than joined into a copy.
+    return lines_.size() == 1 ? lines_.first() : lines_.join(u'\n');
 }
 
 TParameter& TParameters::ParamByName(const QString& name) {
@@ -54,7 +55,7 @@ StatementLease BoundStatement(TADOConnection* connection, TParameters& parameter
     if (!connection) throw EDatabaseError(QStringLiteral("查询没有指定数据库连接"));
     if (!connection->Connected()) connection->Open();
     StatementLease stmt = connection->Statements().Acquire(connection->Handle(), sqlite, shown);
-    BindParameters(stmt.get(), parameters, shown);
+    BindParameters(stmt, parameters, shown);
     return stmt;
 }
 
@@ -66,7 +67,7 @@ void TADOQuery::Open() {
     StatementLease stmt = BoundStatement(Connection, Parameters, SqliteText(), shown);
     if (sqlite3_column_count(stmt.get()) == 0)
         throw EDatabaseError(QStringLiteral("语句不返回结果集，不能打开\n语句：%1").arg(shown));
-    result_ = ResultSet::Open(std::move(stmt), shown);
+    result_ = ResultSet::Open(std::move(stmt), shown, std::move(spareRows_));
     row_ = 0;
 }
 
@@ -86,6 +87,7 @@ QString TADOQuery::SqliteText() const {
 }
 
 void TADOQuery::Close() {
+    if (result_) spareRows_ = result_->Recycle();
     result_.reset();
     row_ = 0;
 }

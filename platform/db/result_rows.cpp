@@ -51,6 +51,19 @@ int ResultRows::FindColumn(const QString& name) const {
     return -1;
 }
 
+void ResultRows::Restart(std::shared_ptr<const ResultColumns> columns) {
+    columns_ = std::move(columns);
+    kinds_.clear();
+    ends_.clear();
+    pool_.clear();
+    rows_ = 0;
+}
+
+std::size_t ResultRows::HeldBytes() const {
+    return kinds_.capacity() * sizeof(CellKind) + ends_.capacity() * sizeof(std::uint32_t) +
+           pool_.capacity();
+}
+
 void ResultRows::Finish() {
     kinds_.ShrinkToFit();
     ends_.ShrinkToFit();

@@ -38,6 +38,9 @@ public:
     void Append(sqlite3_stmt* stmt);
     // Gives back what the arrays' growth reserved beyond the rows they hold.
     void Finish();
+    // Empty again, for another statement's rows, keeping the arrays' room.
+    void Restart(std::shared_ptr<const ResultColumns> columns);
+    std::size_t HeldBytes() const;
 
 private:
     static std::size_t idx(int i) { return static_cast<std::size_t>(i); }

@@ -3,9 +3,15 @@
 #include "common/core/errors.h"
 #include "platform/db/sqlite_handle.h"
 
-std::unique_ptr<ResultSet> ResultSet::Open(StatementLease stmt, const QString& sql) {
+std::unique_ptr<ResultSet> ResultSet::Open(StatementLease stmt, const QString& sql,
+                                           std::shared_ptr<ResultRows> spare) {
     auto result = std::make_unique<ResultSet>();
-    result->rows_ = std::make_shared<ResultRows>(stmt.Columns());
+    if (spare) {
+        spare->Restart(stmt.Columns());
+        result->rows_ = std::move(spare);
+    } else {
+        result->rows_ = std::make_shared<ResultRows>(stmt.Columns());
+    }
     result->sql_ = sql;
     result->stmt_ = std::move(stmt);
     result->stmt_.SetHolder(result.get());
@@ -15,6 +21,16 @@ std::unique_ptr<ResultSet> ResultSet::Open(StatementLease stmt, const QString& s
 
 ResultSet::~ResultSet() {
     if (rows_) stmt_.NoteResult(rows_->RowCount(), /*ended=*/false);
+}
+
+std::shared_ptr<ResultRows> ResultSet::Recycle() {
+    // Lookups come one after another; a listing's arrays are not worth keeping.
+    constexpr std::size_t kKeptBytes = 64 * 1024;
+    stmt_.NoteResult(RowsRead(), /*ended=*/false);
+    stmt_.Release();
+    std::shared_ptr<ResultRows> rows = std::move(rows_);
+    if (rows.use_count() != 1 || rows->HeldBytes() > kKeptBytes) return nullptr;
+    return rows;
 }
 
 // Reads one row ahead of the one asked for where the statement's results

@@ -21,7 +21,9 @@ public:
     // Takes the bound statement and reads its first row. A failing step, now
     // or later, throws EDatabaseError naming sql, and again whenever rows past
     // the failure are asked for.
-    static std::unique_ptr<ResultSet> Open(StatementLease stmt, const QString& sql);
+    // spare: the arrays of an earlier result to fill again, sparing their allocation.
+    static std::unique_ptr<ResultSet> Open(StatementLease stmt, const QString& sql,
+                                           std::shared_ptr<ResultRows> spare = nullptr);
     ResultSet() = default;
     ~ResultSet();
     ResultSet(const ResultSet&) = delete;
@@ -30,6 +32,9 @@ public:
     // True when the result has that row, reading up to it if need be.
     bool HasRow(int row);
     int RowCount(); // reads every row
+    // Ends the result: its arrays, emptied, when nothing else holds them and
+    // they are small enough to keep for the next result; else none.
+    std::shared_ptr<ResultRows> Recycle();
     int RowsRead() const { return rows_->RowCount(); }
     // Every row, read to the end first; stays valid after the result is gone.
     std::shared_ptr<const ResultRows> AllRows();

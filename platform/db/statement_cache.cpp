@@ -43,6 +43,11 @@ void StatementLease::SetHolder(StatementHolder* holder) {
     if (slot_) slot_->holder = holder;
 }
 
+const QByteArray& StatementLease::KeepBound(QByteArray bytes) {
+    slot_->bound.push_back(std::move(bytes));
+    return slot_->bound.back();
+}
+
 bool StatementLease::ReadAhead() const {
     return slot_ && !slot_->runsOn;
 }
@@ -62,6 +67,7 @@ void StatementLease::Release() {
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
     }
+    slot_->bound.clear();
     slot_->lent = false;
     slot_->holder = nullptr;
     slot_.reset();

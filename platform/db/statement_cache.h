@@ -40,6 +40,8 @@ public:
     // The statement's columns, described on its first run and reused after.
     std::shared_ptr<const ResultColumns> Columns();
     void SetHolder(StatementHolder* holder);
+    // Keeps a bound text's bytes for as long as the binding lasts.
+    const QByteArray& KeepBound(QByteArray bytes);
     // Whether a result should read the row after the one asked for, to see
     // early that it has ended: worth it for a statement whose results end
     // after a row (the balance, a lookup), which then gives its read lock
@@ -92,6 +94,7 @@ struct StatementLease::Slot {
     bool lent = false;
     StatementHolder* holder = nullptr;
     std::shared_ptr<const ResultColumns> columns;
-    int describedAt = -1; // the recompilation count the columns were described at
-    bool runsOn = false;  // its last result seen went past one row
+    int describedAt = -1;          // the recompilation count the columns were described at
+    bool runsOn = false;           // its last result seen went past one row
+    std::vector<QByteArray> bound; // texts bound in place, until the bindings are cleared
 };
