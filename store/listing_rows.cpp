@@ -18,27 +18,25 @@ constexpr std::size_t kYmdLength = 10;
 } // namespace
 
 ListingRows::ListingRows(TADOQuery& query) : rows_(query.AllRows()) {
-    std::array<TField, kColumns - 1> fields{query.FieldByName(QString::fromLatin1(kFields[0])),
-                                            query.FieldByName(QString::fromLatin1(kFields[1])),
-                                            query.FieldByName(QString::fromLatin1(kFields[2])),
-                                            query.FieldByName(QString::fromLatin1(kFields[3])),
-                                            query.FieldByName(QString::fromLatin1(kFields[4])),
-                                            query.FieldByName(QString::fromLatin1(kFields[5]))};
-    for (int col = 1; col < kColumns; ++col)
-        resultColumn_[std::size_t(col)] = rows_->FindColumn(QString::fromLatin1(kFields[col - 1]));
-    const TField& date = fields[kDate - 1];
-    const TField& amount = fields[kAmount - 1];
-    std::vector<bool> emptyKey;
-    emptyKey.reserve(std::size_t(rows_->RowCount()));
-    amountEnds_.reserve(std::size_t(rows_->RowCount()));
-    for (query.First(); !query.Eof(); query.Next()) {
-        const FloatText text = FloatToText(amount.AsFloat());
-        amounts_.append(text.View());
-        amountEnds_.push_back(std::uint32_t(amounts_.size()));
-        if (date.Utf8().size() != kYmdLength)
-            otherDates_.emplace(query.RecNo(), FormatYMD(date.AsDateTime()).toStdString());
-        emptyKey.push_back(fields[kNumber - 1].Utf8().empty());
+    for (int col = 1; col < kColumns; ++col) {
+        const QString field = QString::fromLatin1(kFields[col - 1]);
+        query.FieldByName(field); // an absent field fails here, as reading it would
+        resultColumn_[std::size_t(col)] = rows_->FindColumn(field);
     }
+    const int count = rows_->RowCount();
+    const int number = resultColumn_[kNumber];
+    const int date = resultColumn_[kDate];
+    const int amount = resultColumn_[kAmount];
+    std::vector<bool> emptyKey(static_cast<std::size_t>(count));
+    amountEnds_.reserve(std::size_t(count));
+    for (int row = 0; row < count; ++row) {
+        amounts_.append(FloatToText(rows_->Value(row, amount, StrToFloat)).View());
+        amountEnds_.push_back(std::uint32_t(amounts_.size()));
+        if (rows_->Utf8(row, date).size() != kYmdLength)
+            otherDates_.emplace(row, FormatYMD(rows_->Value(row, date, ParseYMD)).toStdString());
+        emptyKey[std::size_t(row)] = rows_->Utf8(row, number).empty();
+    }
+    query.SetRecNo(count); // the cursor ends past the last row, as after a walk
     placeRows(emptyKey);
 }
 

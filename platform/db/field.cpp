@@ -12,16 +12,8 @@ struct Cell {
     int column = 0;
 
     CellKind Kind() const { return row < 0 ? CellKind::Null : result->Kind(row, column); }
-    // A null reads 0, a number as it is, text through the given conversion.
     double Value(double (*fromText)(const QString&)) const {
-        switch (Kind()) {
-        case CellKind::Null:
-            return 0;
-        case CellKind::Number:
-            return result->Number(row, column);
-        default:
-            return fromText(Text());
-        }
+        return row < 0 ? 0 : result->Rows().Value(row, column, fromText);
     }
     QString Text() const {
         const std::string_view bytes = result->Utf8(row, column);

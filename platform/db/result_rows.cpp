@@ -88,3 +88,15 @@ std::string_view ResultRows::Utf8(int row, int column) const {
     return kind == CellKind::Text || kind == CellKind::Blob ? bytes(row, column)
                                                             : std::string_view();
 }
+
+double ResultRows::Value(int row, int column, double (*fromText)(const QString&)) const {
+    switch (Kind(row, column)) {
+    case CellKind::Null:
+        return 0;
+    case CellKind::Number:
+        return Number(row, column);
+    default:
+        const std::string_view text = bytes(row, column);
+        return fromText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    }
+}

@@ -47,6 +47,7 @@ public:
     CellKind Kind(int row, int column) const { return rows_->Kind(row, column); }
     double Number(int row, int column) const { return rows_->Number(row, column); }
     std::string_view Utf8(int row, int column) const { return rows_->Utf8(row, column); }
+    const ResultRows& Rows() const { return *rows_; }
 
 private:
     static size_t idx(int i) { return static_cast<size_t>(i); }
