@@ -15,6 +15,11 @@ import sys
 
 SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup"]
 
+# The quick suites run several times over and each side's median is taken: on
+# a shared machine a single run of either can land in different weather. (The
+# repetitions are not interleaved: each switch would reopen a ledger cold.)
+REPETITIONS = {"listing": 7, "voucher": 7, "posting": 5}
+
 
 def run_suite(build, suite, timeout):
     exe = os.path.join(build, "bin", "bench_" + suite)
@@ -30,8 +35,10 @@ def run_suite(build, suite, timeout):
     env.setdefault("TZ", "Asia/Shanghai")
     print(f"== bench_{suite}", flush=True)
     try:
-        subprocess.run([exe, "--benchmark_out=" + out, "--benchmark_out_format=json"],
-                       env=env, timeout=timeout, check=False)
+        command = [exe, "--benchmark_out=" + out, "--benchmark_out_format=json"]
+        if suite in REPETITIONS:
+            command += ["--benchmark_repetitions=%d" % REPETITIONS[suite]]
+        subprocess.run(command, env=env, timeout=timeout, check=False)
     except (OSError, subprocess.TimeoutExpired) as error:
         print(f"bench_{suite}: {error}", file=sys.stderr)
     try:
@@ -42,15 +49,24 @@ def run_suite(build, suite, timeout):
 
 
 def collect(results):
-    """{(row, case, side): entry} from every suite's JSON."""
+    """{(row, case, side): entry} from every suite's JSON: the median of a
+    repeated benchmark, else its one run."""
     table = {}
+    medians = {}
     for data in results.values():
         for entry in data.get("benchmarks", []):
-            if entry.get("run_type") == "aggregate" or entry.get("error_occurred"):
+            if entry.get("error_occurred"):
                 continue
-            parts = entry["name"].split("/")
-            if len(parts) >= 3:
-                table[(parts[0], parts[1], parts[2])] = entry
+            parts = entry.get("run_name", entry["name"]).split("/")
+            if len(parts) < 3:
+                continue
+            key = (parts[0], parts[1], parts[2])
+            if entry.get("run_type") == "aggregate":
+                if entry.get("aggregate_name") == "median":
+                    medians[key] = entry
+            else:
+                table[key] = entry
+    table.update(medians)
     return table
 
 
@@ -212,6 +228,8 @@ def write(out, rows, started, seconds):
         f"- Machine: {model}, {cores} cores, {mem:.0f} GiB RAM, {platform.system()} {platform.release()}",
         "- Build: Release (-O3), Qt platform plugin offscreen; ledgers of 40 entries a day ending 2024-12-31",
         "- Each reference runs in the same binary and the same run as our code; the ratio is ours / reference.",
+        "- " + ", ".join(f"{suite}: median of {n}" for suite, n in REPETITIONS.items())
+        + " repetitions, each side's median taken; the other suites run once.",
         "",
         "| operation | case | ours | reference | ratio | goal | met |",
         "|---|---|---|---|---|---|---|",
