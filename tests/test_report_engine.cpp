@@ -229,6 +229,8 @@ private slots:
     void textWiderThanItsSpaceIsCutAtTheBorder();
     void verticalRulesOfFollowingBandsJoin();
     void paintingFollowsTheDeviceResolution();
+    void zoomedRulesAreAllOneWidth_data();
+    void zoomedRulesAreAllOneWidth();
     void previewShowsEveryPageModally();
     void previewPagesThroughItsPages();
     void previewZoomsAndFits();
@@ -454,6 +456,43 @@ void TestReportEngine::paintingFollowsTheDeviceResolution() {
         QCOMPARE(darkPixelsInColumns(row, x + 2, x + mm), 0); // white paper beside it
         QCOMPARE(qGray(row.pixel(x + mm, 0)), 255);
     }
+}
+
+void TestReportEngine::zoomedRulesAreAllOneWidth_data() {
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("fit width on a wide window") << 1.09;
+    QTest::newRow("zoomed in twice") << 1.5625;
+    QTest::newRow("whole page") << 0.6;
+}
+
+// The preview paints the page at the screen's resolution under a zoom; a rule
+// is as wide as every other rule whatever pixel it falls on.
+void TestReportEngine::zoomedRulesAreAllOneWidth() {
+    QFETCH(double, zoom);
+    SmallReport report(numberedRows(8), 100, 7);
+    report.detail->AddHorzRule(0, 80, 0);
+    const ReportPage page = report.rep.Layout().front();
+    const double dpi = 96;
+    QImage image(qRound(100 / 25.4 * dpi * zoom), qRound(100 / 25.4 * dpi * zoom),
+                 QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(zoom, zoom);
+    report.rep.Paint(painter, page);
+    painter.end();
+    const int x = qRound(85 / 25.4 * dpi * zoom); // right of every text, inside the rules
+    QList<int> widths;
+    int run = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const bool ink = qGray(image.pixel(x, y)) < 128;
+        if (!ink && run > 0) widths << run;
+        run = ink ? run + 1 : 0;
+    }
+    QVERIFY(widths.size() >= 5); // one rule atop each row on the page
+    for (int width : widths)
+        QCOMPARE(width, widths.front());
 }
 
 void TestReportEngine::previewShowsEveryPageModally() {

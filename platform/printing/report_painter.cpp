@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double mmPerInch = 25.4;
@@ -21,6 +22,14 @@ struct DeviceScale {
 
 void drawRules(QPainter& painter, const ReportPage& page, const DeviceScale& scale) {
     QPen pen(Qt::black, std::max(1.0, ruleWidthMm * scale.X), Qt::SolidLine, Qt::SquareCap);
+    // Under a zoom (the preview) the width is kept in whole screen pixels:
+    // scaled to 1.1 pixels, a rule would come out one or two pixels wide by
+    // where it falls.
+    const double zoom = painter.worldTransform().m11();
+    if (!qFuzzyCompare(zoom, 1.0)) {
+        pen.setCosmetic(true);
+        pen.setWidthF(std::max(1.0, std::round(pen.widthF() * zoom)));
+    }
     painter.setPen(pen);
     for (const ReportItem& item : page.Items)
         if (item.Kind == ReportItemKind::Rule)
