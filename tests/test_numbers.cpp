@@ -166,7 +166,7 @@ void TestNumbers::utf8ReadingMatchesTextReadingBitForBit() {
         std::string text = random.bounded(4) == 0 ? "-" : "";
         for (int d = 0; d < digits; ++d)
             text.push_back(char('0' + random.bounded(10)));
-        if (random.bounded(5) != 0) text.insert(text.size() - random.bounded(digits + 1), ".");
+        if (random.bounded(5) != 0) text.insert(text.size() - random.bounded(digits + 1), 1, '.');
         double fromUtf8 = 0;
         double fromText = 0;
         QVERIFY(TryStrToFloat(std::string_view(text), fromUtf8));
