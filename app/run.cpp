@@ -2,7 +2,6 @@
 
 #include "app/background_connection.h"
 #include "app/single_instance.h"
-#include "app/toolkit_warmup.h"
 #include "app/translations.h"
 #include "platform/widgets/application.h"
 #include "store/dm.h"
@@ -20,7 +19,6 @@ int RunPurso(QApplication& app, const QString& programDir,
     const auto instanceLock = ClaimProgramFolder(programDir);
     if (!instanceLock) return 1;
 
-    ToolkitWarmup warmup;
     TDM dataModule;
     DM = &dataModule;
     BackgroundConnection connection(programDir);

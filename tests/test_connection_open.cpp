@@ -140,6 +140,9 @@ void TestConnectionOpen::refusesWrongCredentials_data() {
     QTest::newRow("wrong database password")
         << QStringLiteral("aa") << QStringLiteral("846203") << QStringLiteral("wrong-507")
         << QStringLiteral("数据库密码不正确");
+    QTest::newRow("both wrong: the account is told") // the two are checked side by side
+        << QStringLiteral("aa") << QStringLiteral("wrong-846") << QStringLiteral("wrong-507")
+        << QStringLiteral("用户名或密码不正确");
     QTest::newRow("database password with a trailing blank")
         << QStringLiteral("aa") << QStringLiteral("846203") << QStringLiteral("5073482 ")
         << QStringLiteral("数据库密码不正确");

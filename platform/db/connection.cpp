@@ -8,6 +8,9 @@
 #include "platform/db/sqlite_handle.h"
 #include "platform/db/statement_cache.h"
 
+#include <exception>
+#include <future>
+
 namespace {
 
 const QString kEmbeddedProvider = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
@@ -59,10 +62,24 @@ void TADOConnection::Open() {
     if (Connected()) return;
     const auto items = ConnectionStringItems::Parse(ConnectionString);
     CheckProvider(items);
-    CheckAccount(RequiredItem(items, QStringLiteral("Jet OLEDB:System database")),
-                 RequiredItem(items, QStringLiteral("User ID")),
-                 items.Value(QStringLiteral("Password")));
-    impl_->db = OpenLedger(items);
+    const QString accountFile = RequiredItem(items, QStringLiteral("Jet OLEDB:System database"));
+    const QString user = RequiredItem(items, QStringLiteral("User ID"));
+    const QString password = items.Value(QStringLiteral("Password"));
+    // Each check is a deliberately slow hash, so the account's and the
+    // ledger's run side by side. The ledger is kept only when both pass; when
+    // both fail, the account's failure is the one told, as it comes first.
+    auto account =
+        std::async(std::launch::async, [&] { CheckAccount(accountFile, user, password); });
+    SqliteDatabase db;
+    std::exception_ptr ledgerFailure;
+    try {
+        db = OpenLedger(items);
+    } catch (...) {
+        ledgerFailure = std::current_exception();
+    }
+    account.get();
+    if (ledgerFailure) std::rethrow_exception(ledgerFailure);
+    impl_->db = std::move(db);
 }
 
 // An open result reads its remaining rows first, so it stays whole after the
