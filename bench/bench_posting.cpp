@@ -68,7 +68,8 @@ void RawPosting(benchmark::State& state, int entries) {
     const BenchLedger& ledger = PostingCopy(entries);
     RawDatabase db(ledger.DatabasePath, SQLITE_OPEN_READWRITE);
     sqlite3_busy_timeout(db.get(), 5000);
-    db.Exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+    db.Exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; "
+            "PRAGMA cache_size=-65536;");
     RawStatement insert(db.get(), "insert into Base_SZ(DH,ZTName,InDate,SZType,SZItem,JE,Remark) "
                                   "values(?1,'A',?2,?3,?4,?5,?6)");
     RawStatement raise(db.get(), "update Base_ZT set JE=JE+?1");

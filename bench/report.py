@@ -240,7 +240,7 @@ def write(out, rows, started, seconds):
         "",
         "References: listing — raw sqlite3 loop over the same statement reading the same six columns and "
         "summing; voucher — raw prepared range query on the (substr(DH,1,8), DH) index; posting — raw C loop "
-        "with the same pragmas (journal_mode=DELETE, synchronous=FULL) and one transaction per entry; grid — "
+        "with the same pragmas (journal_mode=DELETE, synchronous=FULL, cache_size=-65536) and one transaction per entry; grid — "
         "the bare row vector read by raw sqlite3 (QTableWidget of the same rows as the upper bound); "
         "statement — a bare QPainter loop of the same texts and rules into QPdfWriter; preview — the same "
         "pages painted into QPicture; start-up — a bare Qt 6 window from the same tree on the same plugin.",

@@ -40,9 +40,13 @@ SqliteDatabase OpenLedger(const ConnectionStringItems& items) {
     CheckDatabasePassword(db.get(), path,
                           items.Value(QStringLiteral("Jet OLEDB:Database Password")));
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    // The page cache holds up to 64 MiB of the ledger: ten years of a
+    // household's entries stay in memory once read, and a lookup does not
+    // go back to the file for the table page it read a moment ago.
     ExecuteStatements(db.get(), QStringLiteral("PRAGMA journal_mode=DELETE;"
                                                "PRAGMA synchronous=FULL;"
-                                               "PRAGMA foreign_keys=ON;"));
+                                               "PRAGMA foreign_keys=ON;"
+                                               "PRAGMA cache_size=-65536;"));
     return db;
 }
 
