@@ -8,6 +8,23 @@
 
 #include <algorithm>
 
+// The placement rule itself, for a fill that does not write cell by cell:
+// Next() is the grid row the next result row goes into, Placed() tells
+// whether that row's key came out empty.
+class KeyedPlacement {
+public:
+    int Next() const { return lastKeyEmpty_ ? row_ : row_ + 1; }
+    void Placed(bool keyEmpty) {
+        row_ = Next();
+        lastKeyEmpty_ = keyEmpty;
+    }
+    int LastRow() const { return row_; } // the grid's last data row so far
+
+private:
+    int row_ = 1;              // ClearGrid's one data row...
+    bool lastKeyEmpty_ = true; // ...is empty, so the first row goes there
+};
+
 // writeRow(row) writes the current result row into grid row `row`. Returns
 // nothing; the query ends past its last row.
 template <typename WriteRow>
@@ -15,12 +32,12 @@ void FillKeyedRows(TStringGrid* grid, TADOQuery& query, WriteRow writeRow) {
     constexpr int keyColumn = 1;
     // Growing once to the most rows the result can need keeps a long listing
     // fast; the surplus left by overwritten rows is cut off at the end.
-    const int firstRow = 1;
-    grid->SetRowCount(std::max(grid->RowCount(), firstRow + query.RecordCount()));
-    int row = firstRow;
+    grid->SetRowCount(std::max(grid->RowCount(), 1 + query.RecordCount()));
+    KeyedPlacement placement;
     for (; !query.Eof(); query.Next()) {
-        if (!grid->CellEmpty(keyColumn, row)) ++row;
+        const int row = placement.Next();
         writeRow(row);
+        placement.Placed(grid->CellEmpty(keyColumn, row));
     }
-    grid->SetRowCount(row + 1);
+    grid->SetRowCount(placement.LastRow() + 1);
 }

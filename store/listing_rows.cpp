@@ -3,6 +3,7 @@
 #include "common/core/dates.h"
 #include "common/core/numbers.h"
 #include "platform/db/result_rows.h"
+#include "store/grid_rows.h"
 
 #include <cstddef>
 
@@ -27,38 +28,22 @@ ListingRows::ListingRows(TADOQuery& query) : rows_(query.AllRows()) {
     const int number = resultColumn_[kNumber];
     const int date = resultColumn_[kDate];
     const int amount = resultColumn_[kAmount];
-    std::vector<bool> emptyKey(static_cast<std::size_t>(count));
     amountEnds_.reserve(std::size_t(count));
+    gridToResult_.reserve(std::size_t(count));
+    KeyedPlacement placement;
     for (int row = 0; row < count; ++row) {
         amounts_.append(FloatToText(rows_->Value(row, amount, StrToFloat)).View());
         amountEnds_.push_back(std::uint32_t(amounts_.size()));
         if (rows_->Utf8(row, date).size() != kYmdLength)
             otherDates_.emplace(row, FormatYMD(rows_->Value(row, date, ParseYMD)).toStdString());
-        emptyKey[std::size_t(row)] = rows_->Utf8(row, number).empty();
+        gridToResult_.resize(std::size_t(placement.Next()));
+        gridToResult_.back() = row;
+        placement.Placed(rows_->Utf8(row, number).empty());
     }
     query.SetRecNo(count); // the cursor ends past the last row, as after a walk
-    placeRows(emptyKey);
-}
-
-// A row goes behind the last one only when that one's number is filled.
-void ListingRows::placeRows(const std::vector<bool>& emptyKey) {
-    const int rows = int(emptyKey.size());
-    bool overwritten = false;
-    for (int i = 0; i + 1 < rows; ++i)
-        overwritten = overwritten || emptyKey[std::size_t(i)];
-    if (!overwritten) {
-        gridRows_ = rows;
-        return;
-    }
-    bool lastKeyEmpty = true; // the cleared grid's one row
-    for (int i = 0; i < rows; ++i) {
-        if (!lastKeyEmpty || gridToResult_.empty())
-            gridToResult_.push_back(i);
-        else
-            gridToResult_.back() = i;
-        lastKeyEmpty = emptyKey[std::size_t(i)];
-    }
-    gridRows_ = int(gridToResult_.size());
+    gridRows_ = count > 0 ? placement.LastRow() : 0;
+    // No row shown over: grid row n shows result row n-1, and no map is kept.
+    if (gridRows_ == count) gridToResult_ = {};
 }
 
 int ListingRows::resultRow(int gridRow) const {
@@ -73,9 +58,7 @@ std::string_view ListingRows::CellUtf8(int col, int row) const {
         const std::uint32_t begin = result == 0 ? 0 : amountEnds_[std::size_t(result - 1)];
         return std::string_view(amounts_).substr(begin, amountEnds_[std::size_t(result)] - begin);
     }
-    const int column = resultColumn_[std::size_t(col)];
-    if (column < 0) return {};
-    const std::string_view stored = rows_->Utf8(result, column);
+    const std::string_view stored = rows_->Utf8(result, resultColumn_[std::size_t(col)]);
     if (col == kDate && stored.size() != kYmdLength) return otherDates_.at(result);
     return stored;
 }

@@ -20,8 +20,8 @@ class ResultRows;
 
 class ListingRows final : public GridCellSource {
 public:
-    // Walks the open query to its end; an amount or a date that is none
-    // throws EConvertError, as reading the field would.
+    // Walks the open query to its end; an absent field throws as FieldByName
+    // does, an amount or a date that is none EConvertError, as reading it would.
     explicit ListingRows(TADOQuery& query);
     int GridRowCount() const { return gridRows_; }
     std::string_view CellUtf8(int col, int row) const override;
@@ -29,7 +29,6 @@ public:
 private:
     static constexpr int kColumns = 7; // the grid's columns; 0 is the fixed one
     int resultRow(int gridRow) const;
-    void placeRows(const std::vector<bool>& emptyKey);
 
     std::shared_ptr<const ResultRows> rows_;
     std::array<int, kColumns> resultColumn_{}; // of grid columns 1..6
