@@ -15,10 +15,7 @@ struct Cell {
     double Value(double (*fromText)(const QString&)) const {
         return row < 0 ? 0 : result->Rows().Value(row, column, fromText);
     }
-    QString Text() const {
-        const std::string_view bytes = result->Utf8(row, column);
-        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    }
+    QString Text() const { return result->Rows().Text(row, column); }
 };
 
 } // namespace

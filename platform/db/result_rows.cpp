@@ -96,7 +96,11 @@ double ResultRows::Value(int row, int column, double (*fromText)(const QString&)
     case CellKind::Number:
         return Number(row, column);
     default:
-        const std::string_view text = bytes(row, column);
-        return fromText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        return fromText(Text(row, column));
     }
+}
+
+QString ResultRows::Text(int row, int column) const {
+    const std::string_view text = Utf8(row, column);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }

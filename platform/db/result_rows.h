@@ -33,6 +33,7 @@ public:
     CellKind Kind(int row, int column) const { return kinds_[cell(row, column)]; }
     double Number(int row, int column) const;         // 0 unless the cell is a number
     std::string_view Utf8(int row, int column) const; // empty unless text or blob
+    QString Text(int row, int column) const;          // Utf8 as a QString
     // A null reads 0, a number as it is, text through fromText.
     double Value(int row, int column, double (*fromText)(const QString&)) const;
 
