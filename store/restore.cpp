@@ -1,0 +1,16 @@
+#include "store/restore.h"
+
+#include "common/core/errors.h"
+#include "platform/db/ledger_maintenance.h"
+#include "store/backup.h"
+#include "store/dm.h"
+
+QString RestoreBackup(const QString& file) {
+    QString before;
+    try {
+        RestoreLedgerFrom(DM->ADOConnection1, file, [&] { before = BackupLedger(file); });
+    } catch (const EDatabaseError& error) {
+        throw EDatabaseError(QStringLiteral("恢复备份失败：%1").arg(error.Message()));
+    }
+    return before;
+}
