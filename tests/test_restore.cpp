@@ -107,6 +107,7 @@ enum class Flaw {
     NewerVersion,
     OtherDatabasePassword,
     ExtraTrigger,
+    KilledSaveBesideIt,
     TheLedgerItself
 };
 
@@ -142,6 +143,9 @@ QString FlawedBackup(Flaw flaw, const LedgerFixture& ledger, const QString& good
         break;
     case Flaw::NewerVersion:
         ExecIn(path, QStringLiteral("PRAGMA user_version=2"));
+        break;
+    case Flaw::KilledSaveBesideIt:
+        WriteBytes(path + QStringLiteral("-journal"), QByteArray(512, '\x01'));
         break;
     case Flaw::ExtraTrigger:
         ExecIn(path, QStringLiteral("CREATE TRIGGER Base_SZ_Bonus AFTER INSERT ON Base_SZ BEGIN "
@@ -271,6 +275,8 @@ void TestRestore::refusesAFileThatIsNotASoundLedgerOfTheseSettings_data() {
         << Flaw::OtherDatabasePassword << QStringLiteral("数据库密码不正确");
     QTest::newRow("a trigger of someone else's")
         << Flaw::ExtraTrigger << QStringLiteral("的表和索引与账本不同：Base_SZ_Bonus");
+    QTest::newRow("a killed save's journal beside it")
+        << Flaw::KilledSaveBesideIt << QStringLiteral("旁边留有一次中断的保存");
     QTest::newRow("the ledger itself")
         << Flaw::TheLedgerItself << QStringLiteral("就是正在使用的账本文件");
 }

@@ -89,6 +89,10 @@ SqliteDatabase OpenCheckedCopy(TADOConnection& connection, const QString& path) 
     if (SameFile(path, LedgerFilePath(connection)))
         Refuse(path, QStringLiteral("就是正在使用的账本文件"));
     CheckDatabaseFile(path, kBackupFile);
+    // A save cut short in that file: read-only, it could be neither rolled back nor trusted.
+    const QString journal = path + QStringLiteral("-journal");
+    if (QFileInfo::exists(journal))
+        Refuse(path, QStringLiteral("旁边留有一次中断的保存（“%1”），不能用它恢复").arg(journal));
     SqliteDatabase copy = OpenSqliteFile(path, SQLITE_OPEN_READONLY);
     ExecuteStatements(copy.get(), QStringLiteral("BEGIN"));
     CheckDatabasePassword(copy.get(), path,
