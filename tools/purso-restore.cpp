@@ -37,8 +37,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString backup = QFileInfo(arguments[0]).absoluteFilePath();
-    QString dir = arguments[1];
-    if (!dir.endsWith(u'/')) dir += u'/';
+    const QString dir = QFileInfo(arguments[1]).absoluteFilePath() + u'/';
 
     // Taken before the ledger is opened, and held to the end.
     const SingleInstanceLock lock(dir);
