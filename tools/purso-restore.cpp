@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -39,15 +40,16 @@ int main(int argc, char** argv) {
     const QString backup = QFileInfo(arguments[0]).absoluteFilePath();
     const QString dir = QFileInfo(arguments[1]).absoluteFilePath() + u'/';
 
-    // Taken before the ledger is opened, and held to the end.
-    const SingleInstanceLock lock(dir);
-    if (!lock.Acquired()) {
-        Print(stderr, QStringLiteral("Purso 正在使用这个程序文件夹，请先关闭 Purso 再恢复。"));
-        return 1;
-    }
+    // Taken before the ledger is opened, and let go only after it is closed.
+    std::unique_ptr<SingleInstanceLock> lock;
     TDM dataModule;
     DM = &dataModule;
     try {
+        lock = std::make_unique<SingleInstanceLock>(dir);
+        if (!lock->Acquired()) {
+            Print(stderr, QStringLiteral("Purso 正在使用这个程序文件夹，请先关闭 Purso 再恢复。"));
+            return 1;
+        }
         OpenConnection(dir);
         const QString before = RestoreBackup(backup);
         Print(
