@@ -4,6 +4,8 @@
 #include "platform/db/ado.h"
 #include "platform/db/sqlite_handle.h"
 
+#include <QStringList>
+
 namespace {
 
 // How many virtual machine steps run between two looks at the stop request.
@@ -16,6 +18,14 @@ int StopRequested(void* stop) {
 bool IsDamage(int code) {
     const int primary = code & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// The engine heads its findings with the name of the database checked,
+// "*** in database main ***", which tells the user nothing.
+QString WithoutDatabaseHeading(const QString& verdict) {
+    QStringList lines = verdict.split(u'\n', Qt::SkipEmptyParts);
+    lines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("***")); });
+    return lines.isEmpty() ? verdict : lines.join(u'\n');
 }
 
 } // namespace
@@ -35,11 +45,12 @@ QString QuickCheckFindings(const QString& path, std::stop_token stop) {
     }
     sqlite3_progress_handler(db.get(), kStepsBetweenStopChecks, StopRequested, &stop);
     sqlite3_stmt* raw = nullptr;
-    const int prepared = sqlite3_prepare_v2(db.get(), "PRAGMA quick_check", -1, &raw, nullptr);
+    // The first problem is enough to tell; the rest would only make the notice long.
+    const int prepared = sqlite3_prepare_v2(db.get(), "PRAGMA quick_check(1)", -1, &raw, nullptr);
     SqliteStatement check(raw);
     if (prepared != SQLITE_OK) return IsDamage(prepared) ? SqliteMessage(db.get()) : QString();
     const int step = sqlite3_step(check.get());
     if (step != SQLITE_ROW) return IsDamage(step) ? SqliteMessage(db.get()) : QString();
     const QString verdict = ColumnText(check.get(), 0);
-    return verdict == QStringLiteral("ok") ? QString() : verdict;
+    return verdict == QStringLiteral("ok") ? QString() : WithoutDatabaseHeading(verdict);
 }
