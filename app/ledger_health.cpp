@@ -16,7 +16,8 @@ QString DamagedLedgerNotice(const QString& databasePath, const QString& findings
                              .arg(BackupFolderOf(databasePath));
     const QString taken =
         QFileInfo(backup).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return damaged + QStringLiteral("\n最新的备份是“%1”（%2）。").arg(backup, taken);
+    return damaged +
+           QStringLiteral("\n最新的备份是“%1”（%2），可以用它恢复账本。").arg(backup, taken);
 }
 
 LedgerHealthCheck::LedgerHealthCheck(const QString& databasePath) {

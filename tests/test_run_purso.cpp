@@ -196,7 +196,7 @@ void TestRunPurso::damagedLedgerIsToldOnceTheWindowIsShown() {
     const QString notice = shown.shown.first().text;
     const QString opening = QStringLiteral("账本文件“%1”已损坏（").arg(ledger.DatabasePath());
     const QString closing =
-        withBackups ? QStringLiteral("）。\n最新的备份是“%1”（%2）。")
+        withBackups ? QStringLiteral("）。\n最新的备份是“%1”（%2），可以用它恢复账本。")
                           .arg(newest, taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                     : QStringLiteral("）。\n没有备份：文件夹“%1Data/Backup”中没有可用的备份。")
                           .arg(ledger.ProgramDir());
