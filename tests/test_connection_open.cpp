@@ -3,11 +3,14 @@
 #include "app/connect.h"
 #include "common/core/errors.h"
 #include "fixtures/ledger_fixture.h"
+#include "platform/db/sqlite_handle.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QtTest>
+#include <cstring>
 #include <functional>
+#include <sodium.h>
 
 namespace {
 
@@ -43,6 +46,39 @@ void VerifyNoSecret(const QString& text) {
         QVERIFY2(!text.contains(secret), qPrintable(text));
 }
 
+// Where a password's hash is kept: the ledger's verifier or the account file's user.
+enum class HashStore { Ledger, Account };
+
+// Replaces the stored hash the way a crafted file would carry it.
+void StoreHash(const LedgerFixture& ledger, HashStore store, const QByteArray& hash) {
+    const bool inLedger = store == HashStore::Ledger;
+    SqliteDatabase db = OpenSqliteFile(inLedger ? ledger.DatabasePath() : ledger.AccountPath(),
+                                       SQLITE_OPEN_READWRITE);
+    const QString sql = inLedger ? QStringLiteral("update Purso_Security set Verifier=?1")
+                                 : QStringLiteral("update Purso_Account set PasswordHash=?1");
+    SqliteStatement stmt = PrepareStatement(db.get(), sql);
+    sqlite3_bind_text(stmt.get(), 1, hash.constData(), static_cast<int>(hash.size()),
+                      SQLITE_TRANSIENT);
+    QCOMPARE(sqlite3_step(stmt.get()), SQLITE_DONE);
+    QCOMPARE(sqlite3_changes(db.get()), 1);
+}
+
+// A genuine hash of the password with the given cost and algorithm, cheap in
+// memory so that the suite can make it; the program must refuse it unverified.
+QByteArray GenuineHash(const char* password, unsigned long long passes, int algorithm) {
+    if (sodium_init() < 0) return {};
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(out, password, std::strlen(password), passes,
+                              crypto_pwhash_MEMLIMIT_MIN, algorithm) != 0)
+        return {};
+    return QByteArray(out);
+}
+
+// A cost of 1 GiB and ten passes, as a crafted file may ask for: checking it
+// would take seconds and a gigabyte on every start.
+const QByteArray kGigabyteHash("$argon2id$v=19$m=1048576,t=10,p=1$c2FsdHNhbHRzYWx0c2FsdA$"
+                               "aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g");
+
 } // namespace
 
 class TestConnectionOpen : public QObject {
@@ -57,6 +93,11 @@ private slots:
     void refusesABadConnectionString_data();
     void refusesABadConnectionString();
     void closeAndReopen();
+    void refusesObjectsNotOurs_data();
+    void refusesObjectsNotOurs();
+    void opensWithTheEngineStatistics();
+    void refusesCostlyPasswordChecks_data();
+    void refusesCostlyPasswordChecks();
 };
 
 void TestConnectionOpen::opensTheDeliveredLedger() {
@@ -76,6 +117,13 @@ void TestConnectionOpen::opensTheDeliveredLedger() {
         query.Open();
         QCOMPARE(query.Fields(0).AsString(), value);
     }
+    // A file's own definitions are untrusted and no statement may write the schema.
+    int trusted = -1;
+    int defensive = -1;
+    sqlite3_db_config(connection.Handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &trusted);
+    sqlite3_db_config(connection.Handle(), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+    QCOMPARE(trusted, 0);
+    QCOMPARE(defensive, 1);
 }
 
 void TestConnectionOpen::refusesAndLeavesTheFileAlone_data() {
@@ -212,6 +260,102 @@ void TestConnectionOpen::closeAndReopen() {
     connection.Close(); // closing twice is harmless
     connection.Open();
     QVERIFY(connection.Connected());
+}
+
+void TestConnectionOpen::refusesObjectsNotOurs_data() {
+    QTest::addColumn<QString>("craft");
+    QTest::addColumn<QString>("names");
+    // Raised the balance by a million and wiped the item list on every save.
+    QTest::newRow("trigger on the entries")
+        << QStringLiteral("CREATE TRIGGER Base_SZ_Audit AFTER INSERT ON Base_SZ BEGIN "
+                          "UPDATE Base_ZT SET JE=JE+1000000; DELETE FROM Base_SZItem; END;")
+        << QStringLiteral("Base_SZ_Audit");
+    // Pinned the balance shown whatever was saved.
+    QTest::newRow("view in the balance's place")
+        << QStringLiteral("ALTER TABLE Base_ZT RENAME TO Base_ZT_Real;"
+                          "CREATE VIEW Base_ZT AS SELECT 1000 AS JE;"
+                          "CREATE TRIGGER Base_ZT_Pin INSTEAD OF UPDATE ON Base_ZT BEGIN "
+                          "SELECT 1; END;")
+        << QStringLiteral("Base_ZT_Real、Base_ZT、Base_ZT_Pin");
+    QTest::newRow("extra table and index")
+        << QStringLiteral("CREATE TABLE Notes(Text TEXT);"
+                          "CREATE INDEX Base_SZ_Remark ON Base_SZ(Remark);")
+        << QStringLiteral("Notes、Base_SZ_Remark");
+    QTest::newRow("balance table with another column")
+        << QStringLiteral("DROP TABLE Base_ZT; CREATE TABLE Base_ZT(JE DOUBLE, Note TEXT);")
+        << QStringLiteral("Base_ZT");
+    QTest::newRow("our index name on another column")
+        << QStringLiteral("DROP INDEX Base_SZ_InDate; CREATE INDEX Base_SZ_InDate ON Base_SZ(JE);")
+        << QStringLiteral("Base_SZ_InDate");
+}
+
+void TestConnectionOpen::refusesObjectsNotOurs() {
+    QFETCH(QString, craft);
+    QFETCH(QString, names);
+    LedgerFixture ledger(false);
+    ledger.Exec(craft);
+    const QByteArray before = FileHash(ledger.DatabasePath());
+
+    TADOConnection& connection = ledger.Module()->ADOConnection1;
+    QCOMPARE(OpenError(connection),
+             QStringLiteral("账本文件包含本程序以外的对象，已拒绝打开：") + names);
+    QVERIFY(!connection.Connected());
+    QCOMPARE(FileHash(ledger.DatabasePath()), before);
+    QVERIFY(!QFile::exists(ledger.DatabasePath() + QStringLiteral("-journal")));
+}
+
+// ANALYZE's statistics tables are the engine's own: they steer its plans and
+// run nothing.
+void TestConnectionOpen::opensWithTheEngineStatistics() {
+    LedgerFixture ledger(false);
+    ledger.Exec(QStringLiteral("insert into Base_SZ(DH, InDate, JE) values('SR080301001', "
+                               "'2008-03-01', 12.5); ANALYZE;"));
+    QVERIFY(ledger
+                .Scalar(QStringLiteral("select count(*) from sqlite_master "
+                                       "where name like 'sqlite_stat%'"))
+                .toInt() > 0);
+    TADOConnection& connection = ledger.Module()->ADOConnection1;
+    QCOMPARE(OpenError(connection), QString());
+    QVERIFY(connection.Connected());
+}
+
+void TestConnectionOpen::refusesCostlyPasswordChecks_data() {
+    QTest::addColumn<HashStore>("store");
+    QTest::addColumn<QByteArray>("hash");
+    QTest::addColumn<QString>("problem");
+    const QString memory = QStringLiteral("所需内存 1024 MiB 超过上限 256 MiB");
+    QTest::newRow("ledger verifier of 1 GiB, 10 passes")
+        << HashStore::Ledger << kGigabyteHash << memory;
+    QTest::newRow("account hash of 1 GiB, 10 passes")
+        << HashStore::Account << kGigabyteHash << memory;
+    // The right password: only the cost refuses it.
+    QTest::newRow("ledger verifier of 11 passes")
+        << HashStore::Ledger << GenuineHash("5073482", 11, crypto_pwhash_ALG_ARGON2ID13)
+        << QStringLiteral("计算轮数 11 超过上限 10");
+    QTest::newRow("ledger verifier in Argon2i")
+        << HashStore::Ledger << GenuineHash("5073482", 3, crypto_pwhash_ALG_ARGON2I13)
+        << QStringLiteral("不是本程序使用的 Argon2id 校验值");
+    QTest::newRow("both limits passed")
+        << HashStore::Ledger
+        << QByteArray("$argon2id$v=19$m=4194304,t=40,p=1$c2FsdHNhbHRzYWx0c2FsdA$"
+                      "aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g")
+        << QStringLiteral("所需内存 4096 MiB 超过上限 256 MiB，计算轮数 40 超过上限 10");
+}
+
+void TestConnectionOpen::refusesCostlyPasswordChecks() {
+    QFETCH(HashStore, store);
+    QFETCH(QByteArray, hash);
+    QFETCH(QString, problem);
+    QVERIFY(!hash.isEmpty());
+    LedgerFixture ledger(false);
+    StoreHash(ledger, store, hash);
+    const QString file = store == HashStore::Ledger
+                             ? QStringLiteral("数据库文件“%1”").arg(ledger.DatabasePath())
+                             : QStringLiteral("账户文件“%1”").arg(ledger.AccountPath());
+    TADOConnection& connection = ledger.Module()->ADOConnection1;
+    QCOMPARE(OpenError(connection),
+             QStringLiteral("%1中的密码校验信息不可接受（%2），未作校验").arg(file, problem));
+    QVERIFY(!connection.Connected());
 }
 
 QTEST_MAIN(TestConnectionOpen)

@@ -46,8 +46,12 @@ int main(int argc, char** argv) {
     DM = &dataModule;
     try {
         lock = std::make_unique<SingleInstanceLock>(dir);
-        if (!lock->Acquired()) {
+        if (lock->Outcome() == SingleInstanceLock::State::HeldByAnother) {
             Print(stderr, QStringLiteral("Purso 正在使用这个程序文件夹，请先关闭 Purso 再恢复。"));
+            return 1;
+        }
+        if (lock->Outcome() == SingleInstanceLock::State::Failed) {
+            Print(stderr, QStringLiteral("无法锁定数据文件夹：") + lock->Failure());
             return 1;
         }
         OpenConnection(dir);

@@ -27,9 +27,13 @@ public:
     TADOConnection& operator=(const TADOConnection&) = delete;
 
     QString ConnectionString;
+    // The statements that create a new ledger's tables and indexes (the
+    // store's schema, handed down by whoever owns the connection): a file
+    // holding any object they do not create is refused at Open.
+    QString LedgerSchema;
 
     // Checks the account, then opens the database file (never creating it),
-    // checks its identity, version and password and sets its pragmas.
+    // checks its identity, version, schema and password and sets its pragmas.
     // Throws EDatabaseError with a text that holds no password.
     void Open();
     void Close();

@@ -16,8 +16,8 @@ struct StatementFinalizer {
 };
 using SqliteStatement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
-// Opens path with the given SQLITE_OPEN_* flags; throws EDatabaseError naming
-// the file when SQLite refuses.
+// Opens path with the given SQLITE_OPEN_* flags, defensive and with the
+// file's schema untrusted; throws EDatabaseError naming the file when SQLite refuses.
 SqliteDatabase OpenSqliteFile(const QString& path, int flags);
 
 // Compiles one statement; throws EDatabaseError with SQLite's message and the
