@@ -27,6 +27,10 @@ public:
     TADOConnection& operator=(const TADOConnection&) = delete;
 
     QString ConnectionString;
+    // Runs at each opening of a closed connection, before ConnectionString is
+    // read: the place to build the string afresh from where it comes from.
+    // What it throws ends the opening.
+    std::function<void()> BeforeConnect;
 
     // Checks the account, then opens the database file (never creating it),
     // checks its identity, version and password and sets its pragmas.
