@@ -84,7 +84,7 @@ QByteArray ReadSettingsFile(const QString& path) {
         ::close(fd);
         throw EDatabaseError(QStringLiteral("无法读取连接设置文件“%1”").arg(path));
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EDatabaseError(
             QStringLiteral("无法读取连接设置文件“%1”：%2").arg(path, file.errorString()));

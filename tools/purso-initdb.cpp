@@ -36,7 +36,7 @@ QString ReadPasswordFile(const QString& name) {
     if (bytes.endsWith('\n')) bytes.chop(1);
     if (bytes.endsWith('\r')) bytes.chop(1);
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(bytes);
+    QString text = decoder(bytes);
     if (decoder.hasError())
         throw EDatabaseError(QStringLiteral("密码文件“%1”不是 UTF-8 文本").arg(shownName));
     return text;

@@ -33,7 +33,7 @@ public:
 
     QString ReadValue(const QString& key) {
         SkipBlanks();
-        const QString value = !AtEnd() && text_[pos_] == kQuote ? ReadQuoted(key) : ReadPlain();
+        QString value = !AtEnd() && text_[pos_] == kQuote ? ReadQuoted(key) : ReadPlain();
         SkipSeparator();
         return value;
     }
