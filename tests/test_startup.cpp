@@ -111,7 +111,7 @@ void TestStartup::failedStart() {
     case Fault::GarbledSettings: {
         QFile file(settingsFile);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("\xff\xfe[\0C\0o\0n\0");
+        file.write(QByteArray("\xff\xfe[\0C\0o\0n\0", 10)); // saved as UTF-16 by an editor
         break;
     }
     }
