@@ -7,12 +7,16 @@ void ConnectDB() {
     ConnectDB(ProgramDirectory());
 }
 
+// The settings file is read again at every opening, so a file that was missing
+// or wrong at the start works at the next database action once it is put right.
 void OpenConnection(const QString& programDir) {
-    const ConnectionSettings settings =
-        LoadConnectionSettings(programDir + ConnectionSettingsFileName());
-    DM->ADOConnection1.Close();
-    DM->ADOConnection1.ConnectionString = BuildConnectionString(programDir, settings);
-    DM->ADOConnection1.Open();
+    TADOConnection& connection = DM->ADOConnection1;
+    connection.Close();
+    connection.BeforeConnect = [&connection, programDir] {
+        connection.ConnectionString = BuildConnectionString(
+            programDir, LoadConnectionSettings(programDir + ConnectionSettingsFileName()));
+    };
+    connection.Open();
 }
 
 void ShowConnectFailure() {

@@ -12,7 +12,8 @@ QString BuildConnectionString(const QString& programDir, const ConnectionSetting
 void ConnectDB();
 // The same for the files in programDir (with its trailing "/").
 void ConnectDB(const QString& programDir);
-// ConnectDB's work without its notice: throws what the opening throws. Safe
+// ConnectDB's work without its notice: throws what the opening throws. Every
+// later opening of DM->ADOConnection1 reads the settings file again. Safe
 // on a thread of its own while no other thread uses DM.
 void OpenConnection(const QString& programDir);
 // ConnectDB's notice for a failed opening.

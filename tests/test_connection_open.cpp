@@ -4,8 +4,10 @@
 #include "common/core/errors.h"
 #include "fixtures/ledger_fixture.h"
 #include "platform/db/sqlite_handle.h"
+#include "store/delivery.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 #include <cstring>
@@ -35,6 +37,20 @@ QString OpenError(TADOConnection& connection) {
         return e.Message();
     }
     return {};
+}
+
+// Purso's own opening: the settings file beside the ledger, read and used.
+QString ConnectError(const LedgerFixture& ledger) {
+    try {
+        OpenConnection(ledger.ProgramDir());
+    } catch (const EDatabaseError& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+QByteArray SettingsText(const QString& lines) {
+    return (QStringLiteral("[Connection]\n") + lines).toUtf8();
 }
 
 // The passwords of the fixture and the wrong ones the cases try.
@@ -92,6 +108,11 @@ private slots:
     void refusesWrongCredentials();
     void refusesABadConnectionString_data();
     void refusesABadConnectionString();
+    void refusesABadSettingsFile_data();
+    void refusesABadSettingsFile();
+    void readsAHandWrittenSettingsFile_data();
+    void readsAHandWrittenSettingsFile();
+    void craftedSettingsCannotMoveTheLedger();
     void closeAndReopen();
     void refusesObjectsNotOurs_data();
     void refusesObjectsNotOurs();
@@ -250,6 +271,103 @@ void TestConnectionOpen::refusesABadConnectionString() {
     VerifyNoSecret(error);
     QVERIFY(!connection.Connected());
     QCOMPARE(FileHash(ledger.DatabasePath()), before);
+}
+
+// Each text says what is wrong and where, the line of a garbled file too,
+// never what the line holds.
+void TestConnectionOpen::refusesABadSettingsFile_data() {
+    QTest::addColumn<Damage>("damage");
+    QTest::addColumn<QString>("told"); // "@" stands for the settings file's path
+    const auto write = [](const QByteArray& bytes) {
+        return Damage([bytes](LedgerFixture& l) { Overwrite(l.SettingsPath(), bytes); });
+    };
+    QTest::newRow("missing") << Damage([](LedgerFixture& l) {
+        QVERIFY(QFile::remove(l.SettingsPath()));
+    }) << QStringLiteral("连接设置文件不存在：@");
+    QTest::newRow("a folder in its place") << Damage([](LedgerFixture& l) {
+        QVERIFY(QFile::remove(l.SettingsPath()));
+        QVERIFY(QDir().mkdir(l.SettingsPath()));
+    }) << QStringLiteral("连接设置文件“@”不是普通文件");
+    QTest::newRow("binary garbage")
+        << write(SettingsText(QStringLiteral("UserID=aa\n")).append("\x89PNG\r\n\x1a\n\0\0\0"))
+        << QStringLiteral("连接设置文件“@”第3行不是可读的文本，文件可能已损坏");
+    QTest::newRow("a control character in a value")
+        << write(SettingsText(QStringLiteral("UserID=aa\nPassword=846203\n"
+                                             "DatabasePassword=5073\x01"
+                                             "482\n")))
+        << QStringLiteral("连接设置文件“@”第4行不是可读的文本，文件可能已损坏");
+    QTest::newRow("a line without a name")
+        << write(SettingsText(QStringLiteral("UserID=aa\nPassword 846203\n"
+                                             "DatabasePassword=5073482\n")))
+        << QStringLiteral("连接设置文件“@”第3行无法识别，应为“名称=值”");
+    QTest::newRow("an unknown name")
+        << write(SettingsText(QStringLiteral("UserID=aa\nPasswort=846203\n"
+                                             "DatabasePassword=5073482\n")))
+        << QStringLiteral("连接设置文件“@”第3行的“Passwort”不是连接设置项");
+    QTest::newRow("a name twice") << write(SettingsText(QStringLiteral(
+                                         "UserID=aa\nPassword=846203\n"
+                                         "DatabasePassword=5073482\npassword=wrong-846\n")))
+                                  << QStringLiteral("连接设置文件“@”第5行重复设置“password”");
+    QTest::newRow("a name missing")
+        << write(SettingsText(QStringLiteral("UserID=aa\nPassword=846203\n")))
+        << QStringLiteral("连接设置文件“@”缺少“DatabasePassword”项");
+}
+
+void TestConnectionOpen::refusesABadSettingsFile() {
+    QFETCH(Damage, damage);
+    QFETCH(QString, told);
+    LedgerFixture ledger(false);
+    damage(ledger);
+    const QByteArray before = FileHash(ledger.DatabasePath());
+    const QString error = ConnectError(ledger);
+    QCOMPARE(error, told.replace(u'@', ledger.SettingsPath()));
+    VerifyNoSecret(error);
+    QVERIFY(!ledger.Module()->ADOConnection1.Connected());
+    QCOMPARE(FileHash(ledger.DatabasePath()), before);
+}
+
+// What an editor or a person makes of the file still reads as the settings.
+void TestConnectionOpen::readsAHandWrittenSettingsFile_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("Windows line ends")
+        << QByteArray("[Connection]\r\nUserID=aa\r\nPassword=846203\r\n"
+                      "DatabasePassword=5073482\r\n");
+    QTest::newRow("byte-order mark, no section, no last line end")
+        << QByteArray("\xef\xbb\xbfUserID=aa\nPassword=846203\nDatabasePassword=5073482");
+    QTest::newRow("comments, blank lines, names in any case and padded")
+        << QByteArray("# Purso\n\n[Connection]\n; the account\n  userid =aa\n"
+                      "PASSWORD\t=846203\n\n DatabasePassword=5073482\n\n");
+}
+
+void TestConnectionOpen::readsAHandWrittenSettingsFile() {
+    QFETCH(QByteArray, bytes);
+    LedgerFixture ledger(false);
+    Overwrite(ledger.SettingsPath(), bytes);
+    QCOMPARE(ConnectError(ledger), QString());
+    QVERIFY(ledger.Module()->ADOConnection1.Connected());
+}
+
+// A password crafted to close its quotes and name another ledger stays a
+// password: the ledger beside the program is the one tried (and refused, as
+// that is not its password), the other one is never opened.
+void TestConnectionOpen::craftedSettingsCannotMoveTheLedger() {
+    LedgerFixture ledger(false);
+    QTemporaryDir otherDir;
+    const QString other = otherDir.path() + u'/';
+    DeliverLedger(other, LedgerFixture::DefaultSettings());
+    const QString otherLedger = other + QStringLiteral("Data/db.data");
+    const QByteArray otherBefore = FileHash(otherLedger);
+    Overwrite(ledger.SettingsPath(),
+              SettingsText(QStringLiteral("UserID=aa\nPassword=846203\n"
+                                          "DatabasePassword=5073482\";Data Source=%1;x=\"\n")
+                               .arg(otherLedger)));
+
+    const QString error = ConnectError(ledger);
+    QCOMPARE(error,
+             QStringLiteral("数据库密码不正确（数据库文件“%1”）").arg(ledger.DatabasePath()));
+    QVERIFY(!ledger.Module()->ADOConnection1.Connected());
+    QCOMPARE(FileHash(otherLedger), otherBefore);
+    QVERIFY(!QFile::exists(otherLedger + QStringLiteral("-journal")));
 }
 
 void TestConnectionOpen::closeAndReopen() {

@@ -16,7 +16,9 @@ enum class Fault {
     WrongUserPassword,
     WrongDatabasePassword,
     ForeignFile,
-    WrongUser
+    WrongUser,
+    MissingSettings,
+    GarbledSettings
 };
 Q_DECLARE_METATYPE(Fault)
 
@@ -55,24 +57,31 @@ void TestStartup::successfulStartShowsNothing() {
 void TestStartup::failedStart_data() {
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<bool>("recoverable");
-    QTest::newRow("missing database") << Fault::MissingDatabase << true;
-    QTest::newRow("missing account file") << Fault::MissingAccountFile << true;
-    QTest::newRow("foreign file") << Fault::ForeignFile << true;
-    QTest::newRow("wrong user") << Fault::WrongUser << false;
-    QTest::newRow("wrong user password") << Fault::WrongUserPassword << false;
-    QTest::newRow("wrong database password") << Fault::WrongDatabasePassword << false;
+    QTest::addColumn<QString>("told"); // what the error box begins with, "@" for the folder
+    QTest::newRow("missing database") << Fault::MissingDatabase << true << QString();
+    QTest::newRow("missing account file") << Fault::MissingAccountFile << true << QString();
+    QTest::newRow("foreign file") << Fault::ForeignFile << true << QString();
+    QTest::newRow("wrong user") << Fault::WrongUser << false << QString();
+    QTest::newRow("wrong user password") << Fault::WrongUserPassword << false << QString();
+    QTest::newRow("wrong database password") << Fault::WrongDatabasePassword << false << QString();
+    // The settings file is read again at each try: putting it back needs no restart.
+    QTest::newRow("missing settings file")
+        << Fault::MissingSettings << true << QStringLiteral("连接设置文件不存在：@Purso.conf");
+    QTest::newRow("garbled settings file")
+        << Fault::GarbledSettings << true << QStringLiteral("连接设置文件“@Purso.conf”第1行");
 }
 
 void TestStartup::failedStart() {
     QFETCH(Fault, fault);
     QFETCH(bool, recoverable);
+    QFETCH(QString, told);
     LedgerFixture ledger(false);
     const QString database = ledger.DatabasePath();
     const QString accountFile = ledger.ProgramDir() + QStringLiteral("Purso.ini");
-    const QString keptDatabase = database + QStringLiteral(".kept");
-    const QString keptAccount = accountFile + QStringLiteral(".kept");
-    QVERIFY(QFile::copy(database, keptDatabase));
-    QVERIFY(QFile::copy(accountFile, keptAccount));
+    const QString settingsFile = ledger.SettingsPath();
+    const QStringList files{database, accountFile, settingsFile};
+    for (const QString& file : files)
+        QVERIFY(QFile::copy(file, file + QStringLiteral(".kept")));
     switch (fault) {
     case Fault::MissingDatabase:
         QVERIFY(QFile::remove(database));
@@ -96,6 +105,15 @@ void TestStartup::failedStart() {
         RewriteSettings(
             ledger, [](ConnectionSettings& s) { s.DatabasePassword = QStringLiteral("2222222"); });
         break;
+    case Fault::MissingSettings:
+        QVERIFY(QFile::remove(settingsFile));
+        break;
+    case Fault::GarbledSettings: {
+        QFile file(settingsFile);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("\xff\xfe[\0C\0o\0n\0", 10)); // saved as UTF-16 by an editor
+        break;
+    }
     }
 
     ScriptedDialogs dialogs;
@@ -109,6 +127,9 @@ void TestStartup::failedStart() {
     form.show();
     QCOMPARE(dialogs.shown.size(), 2);
     QCOMPARE(dialogs.shown[1].kind, ScriptedDialogs::Kind::Error);
+    if (!told.isEmpty())
+        QVERIFY2(dialogs.shown[1].text.startsWith(told.replace(u'@', ledger.ProgramDir())),
+                 qPrintable(dialogs.shown[1].text));
     for (const QString& secret : {QStringLiteral("846203"), QStringLiteral("5073482"),
                                   QStringLiteral("111111"), QStringLiteral("2222222")})
         QVERIFY2(!dialogs.shown[1].text.contains(secret), qPrintable(dialogs.shown[1].text));
@@ -130,10 +151,10 @@ void TestStartup::failedStart() {
     QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet5);
     if (!recoverable) return;
 
-    QFile::remove(database);
-    QFile::remove(accountFile);
-    QVERIFY(QFile::copy(keptDatabase, database));
-    QVERIFY(QFile::copy(keptAccount, accountFile));
+    for (const QString& file : files) {
+        QFile::remove(file);
+        QVERIFY(QFile::copy(file + QStringLiteral(".kept"), file));
+    }
     QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
     QCOMPARE(dialogs.shown.size(), 3);
     QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);

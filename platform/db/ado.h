@@ -31,6 +31,10 @@ public:
     // store's schema, handed down by whoever owns the connection): a file
     // holding any object they do not create is refused at Open.
     QString LedgerSchema;
+    // Runs at each opening of a closed connection, before ConnectionString is
+    // read: the place to build the string afresh from where it comes from.
+    // What it throws ends the opening.
+    std::function<void()> BeforeConnect;
 
     // Checks the account, then opens the database file (never creating it),
     // checks its identity, version, schema and password and sets its pragmas.

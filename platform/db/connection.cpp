@@ -66,6 +66,7 @@ TADOConnection::~TADOConnection() {
 
 void TADOConnection::Open() {
     if (Connected()) return;
+    if (BeforeConnect) BeforeConnect();
     const auto items = ConnectionStringItems::Parse(ConnectionString);
     CheckProvider(items);
     const QString accountFile = RequiredItem(items, QStringLiteral("Jet OLEDB:System database"));
