@@ -1,6 +1,7 @@
 #include "platform/db/sqlite_handle.h"
 
 #include "common/core/errors.h"
+#include "platform/db/private_files.h"
 
 SqliteDatabase OpenSqliteFile(const QString& path, int flags) {
     sqlite3* raw = nullptr;
@@ -12,6 +13,11 @@ SqliteDatabase OpenSqliteFile(const QString& path, int flags) {
     }
     sqlite3_extended_result_codes(db.get(), 1);
     return db;
+}
+
+SqliteDatabase CreateSqliteFile(const QString& path) {
+    CreatePrivateFile(path);
+    return OpenSqliteFile(path, SQLITE_OPEN_READWRITE);
 }
 
 namespace {
