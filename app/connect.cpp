@@ -25,10 +25,17 @@ void ShowConnectFailure() {
     ShowMessage(QStringLiteral("数据库连接失败!"));
 }
 
+void ShowIfReadOnly() {
+    if (DM->ADOConnection1.ReadOnly())
+        ShowMessage(QStringLiteral("账本文件只读，只能查看，不能保存。"));
+}
+
 void ConnectDB(const QString& programDir) {
     try {
         OpenConnection(programDir);
     } catch (const std::exception&) {
         ShowConnectFailure();
+        return;
     }
+    ShowIfReadOnly();
 }

@@ -18,3 +18,6 @@ void ConnectDB(const QString& programDir);
 void OpenConnection(const QString& programDir);
 // ConnectDB's notice for a failed opening.
 void ShowConnectFailure();
+// After a successful opening: tells the user, once, that the ledger can be
+// viewed but not saved to, before any save fails.
+void ShowIfReadOnly();

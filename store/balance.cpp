@@ -1,4 +1,5 @@
 // The balance row and the whole entry table.
+#include "store/amount_range.h"
 #include "store/dm.h"
 #include "store/ledger.h"
 #include "store/shared_query.h"
@@ -11,6 +12,7 @@ double GetYE() {
 }
 
 void SetYE(double value) {
+    CheckAmountInRange(value);
     TADOQuery& query = PrepareShared({QStringLiteral("update Base_ZT set JE=:JE")});
     BindFloat(query, QStringLiteral("JE"), value);
     query.ExecSQL();

@@ -3,11 +3,11 @@
 #include "common/core/errors.h"
 #include "platform/db/account_file.h"
 #include "platform/db/database_password.h"
+#include "platform/db/private_files.h"
 #include "platform/db/sqlite_handle.h"
 #include "store/schema.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <vector>
@@ -36,7 +36,7 @@ QString TemporaryName(const QString& path) {
 }
 
 void WriteDatabase(const QString& path, const QString& databasePassword) {
-    SqliteDatabase db = OpenSqliteFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    SqliteDatabase db = CreateSqliteFile(path);
     ExecuteStatements(db.get(), QStringLiteral("PRAGMA journal_mode=DELETE;"
                                                "PRAGMA application_id=%1;"
                                                "PRAGMA user_version=%2;"
@@ -73,9 +73,7 @@ void DeliverLedger(const QString& programDir, const ConnectionSettings& settings
     for (const QString& path : files.All())
         if (QFileInfo::exists(path))
             throw EDatabaseError(QStringLiteral("文件“%1”已存在，不会覆盖").arg(path));
-    if (!QDir().mkpath(QFileInfo(files.Database).path()))
-        throw EDatabaseError(
-            QStringLiteral("无法创建目录“%1”").arg(QFileInfo(files.Database).path()));
+    CreatePrivateFolder(QFileInfo(files.Database).path());
 
     const LedgerFiles temporary{TemporaryName(files.Database), TemporaryName(files.Account),
                                 TemporaryName(files.Settings)};

@@ -10,7 +10,8 @@
 class QComboBox;
 class TStringGrid;
 
-// Balance and the whole entry table.
+// Balance and the whole entry table. SetYE and SaveSZ refuse an amount or a
+// resulting balance that is not a finite number (ERangeError "金额超出范围!").
 double GetYE();
 void SetYE(double value);
 void ClearSZ();

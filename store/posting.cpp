@@ -1,4 +1,5 @@
 // Posting an entry moves the balance; deleting one leaves the balance alone.
+#include "store/amount_range.h"
 #include "store/dm.h"
 #include "store/ledger.h"
 #include "store/shared_query.h"
@@ -19,10 +20,15 @@ void InsertEntry(const TSZItem& item) {
     query.ExecSQL();
 }
 
+// Only the exact text lowers the balance; every other type raises it.
+bool IsExpense(const QString& type) {
+    return type == QStringLiteral("支出");
+}
+
 void MoveBalance(const QString& type, double amount) {
-    const bool expense = type == QStringLiteral("支出");
-    TADOQuery& query = PrepareShared({expense ? QStringLiteral("update Base_ZT set JE=JE-:JE")
-                                              : QStringLiteral("update Base_ZT set JE=JE+:JE")});
+    TADOQuery& query =
+        PrepareShared({IsExpense(type) ? QStringLiteral("update Base_ZT set JE=JE-:JE")
+                                       : QStringLiteral("update Base_ZT set JE=JE+:JE")});
     BindFloat(query, QStringLiteral("JE"), amount);
     query.ExecSQL();
 }
@@ -31,8 +37,11 @@ void MoveBalance(const QString& type, double amount) {
 
 void SaveSZ(const TSZItem& item) {
     // An entry without its balance move (or the reverse) would leave the
-    // balance wrong for good, so both statements stand or fall together.
+    // balance wrong for good, so both statements stand or fall together; so
+    // does a move that would take the balance beyond any finite number.
+    CheckAmountInRange(item.JE);
     RunInTransaction(DM->ADOConnection1, [&item] {
+        CheckBalanceMoveInRange(IsExpense(item.SZType) ? -item.JE : item.JE);
         InsertEntry(item);
         MoveBalance(item.SZType, item.JE);
     });

@@ -3,6 +3,7 @@
 #include "app/connect.h"
 #include "common/core/errors.h"
 #include "fixtures/ledger_fixture.h"
+#include "platform/db/sqlite_handle.h"
 #include "store/delivery.h"
 #include "store/ledger.h"
 #include "store/schema.h"
@@ -15,6 +16,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(ConnectionSettings)
 
@@ -40,6 +42,25 @@ const QStringList kDelivered{QStringLiteral("Data/db.data"), QStringLiteral("Pur
 QString InitDbTool() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/purso-initdb");
 }
+
+// The permission bits as stat gives them, -1 when there is no such file.
+int ModeOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return -1;
+    return static_cast<int>(info.st_mode & 07777);
+}
+
+// Sets the process's umask for as long as it lives.
+class UmaskForNow {
+public:
+    explicit UmaskForNow(int mask) : before_(::umask(static_cast<mode_t>(mask))) {}
+    ~UmaskForNow() { ::umask(before_); }
+    UmaskForNow(const UmaskForNow&) = delete;
+    UmaskForNow& operator=(const UmaskForNow&) = delete;
+
+private:
+    mode_t before_;
+};
 
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
@@ -95,6 +116,8 @@ class TestDelivery : public QObject {
 private slots:
     void deliversTheThreeFiles();
     void settingsRoundTripAndAreOwnerOnly();
+    void filesAreOwnerOnlyWhateverTheUmask_data();
+    void filesAreOwnerOnlyWhateverTheUmask();
     void refusesWhenAnyFileExists_data();
     void refusesWhenAnyFileExists();
     void deliveredSettingsConnect_data();
@@ -143,6 +166,49 @@ void TestDelivery::settingsRoundTripAndAreOwnerOnly() {
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, SaveConnectionSettings(ledger.SettingsPath(), read));
     QVERIFY_THROWS_EXCEPTION(EDatabaseError,
                              LoadConnectionSettings(ledger.ProgramDir() + QStringLiteral("none")));
+}
+
+void TestDelivery::filesAreOwnerOnlyWhateverTheUmask_data() {
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<bool>("byTool");
+    QTest::newRow("umask 0") << 0 << false;
+    QTest::newRow("umask 022") << 022 << false;
+    QTest::newRow("umask 077") << 077 << false;
+    QTest::newRow("umask 0, purso-initdb") << 0 << true;
+}
+
+void TestDelivery::filesAreOwnerOnlyWhateverTheUmask() {
+    QFETCH(int, mask);
+    QFETCH(bool, byTool);
+    if (byTool && !QFileInfo::exists(InitDbTool())) QSKIP("purso-initdb is not built");
+    QTemporaryDir dir;
+    const QString programDir = dir.path() + QStringLiteral("/程序/");
+    int journalMode = -1;
+    {
+        const UmaskForNow umask(mask);
+        if (byTool) {
+            QProcess tool; // inherits the umask
+            tool.start(InitDbTool(), {programDir});
+            QVERIFY(tool.waitForFinished(60000));
+            QCOMPARE(tool.exitCode(), 0);
+        } else {
+            DeliverLedger(programDir, LedgerFixture::DefaultSettings());
+        }
+        // The journal of a save in progress, made while the umask still applies.
+        SqliteDatabase db =
+            OpenSqliteFile(programDir + QStringLiteral("Data/db.data"), SQLITE_OPEN_READWRITE);
+        ExecuteStatements(db.get(), QStringLiteral("BEGIN; update Base_ZT set JE=1;"));
+        journalMode = ModeOf(programDir + QStringLiteral("Data/db.data-journal"));
+        ExecuteStatements(db.get(), QStringLiteral("ROLLBACK;"));
+    }
+
+    QCOMPARE(ModeOf(programDir + QStringLiteral("Data")), 0700);
+    QCOMPARE(ModeOf(programDir + QStringLiteral("Data/db.data")), 0600);
+    QCOMPARE(journalMode, 0600);
+    QCOMPARE(ModeOf(programDir + QStringLiteral("Purso.ini")), 0600);
+    QCOMPARE(ModeOf(programDir + QStringLiteral("Purso.conf")), 0600);
+    // The program folder is the user's own: its mode follows the umask as usual.
+    QCOMPARE(ModeOf(programDir), 0777 & ~mask);
 }
 
 void TestDelivery::refusesWhenAnyFileExists_data() {

@@ -1,6 +1,7 @@
 // The income and expense entry pages, driven as a person would: the navigation
 // button, typing into the real boxes, picking an item, clicking "保存".
 #include "common/core/dates.h"
+#include "common/core/numbers.h"
 #include "fixtures/ledger_fixture.h"
 #include "fixtures/scripted_dialogs.h"
 #include "platform/widgets/datepicker.h"
@@ -93,6 +94,7 @@ private slots:
     void amountBoxTakesDigitsAndMovesOnEnter();
     void storesRemarkLines();
     void keepsPageWhenStoreFails();
+    void refusesBalanceBeyondFiniteNumbers();
 
 private:
     // Opens the page through its navigation button.
@@ -488,6 +490,34 @@ void TestEntryPages::keepsPageWhenStoreFails() {
     QCOMPARE(AmountEdit()->text(), u"25"_s);
     QCOMPARE(RemarkMemo()->toPlainText(), u"kept"_s);
     QCOMPARE(ItemBox()->currentIndex(), 0);
+}
+
+// 1 and 308 zeros, typed twice: the second would take the balance past any
+// finite number, which could never be shown or set back.
+void TestEntryPages::refusesBalanceBeyondFiniteNumbers() {
+    const QString huge = u"1"_s + QString(308, u'0');
+    const QString moved = FloatToStr(100 + page_.balanceSign * 1e308) + u" 元"_s;
+    Open();
+    PickItem(ItemBox()->itemText(0));
+    QTest::keyClicks(AmountEdit(), huge);
+    Save();
+    QCOMPARE(ShownTexts(), QStringList{page_.savedMessage});
+    QCOMPARE(form_->ZTJELabel->text(), moved);
+
+    PickItem(ItemBox()->itemText(0));
+    QTest::keyClicks(AmountEdit(), huge);
+    const QString dh = DHEdit()->text();
+    Save();
+
+    QCOMPARE(dialogs_->shown.size(), 2);
+    QCOMPARE(dialogs_->shown.back().kind, ScriptedDialogs::Kind::Error);
+    QCOMPARE(dialogs_->shown.back().text, u"金额超出范围!"_s);
+    QCOMPARE(EntryCount(), 1);
+    QCOMPARE(ledger_->Scalar(u"select JE from Base_ZT"_s).toDouble(),
+             100 + page_.balanceSign * 1e308);
+    QCOMPARE(form_->ZTJELabel->text(), moved);
+    QCOMPARE(AmountEdit()->text(), huge);
+    QCOMPARE(DHEdit()->text(), dh);
 }
 
 QTEST_MAIN(TestEntryPages)

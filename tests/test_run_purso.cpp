@@ -5,6 +5,7 @@
 #include "app/run.h"
 #include "app/single_instance.h"
 #include "fixtures/ledger_fixture.h"
+#include "fixtures/ordinary_user.h"
 #include "fixtures/scripted_dialogs.h"
 #include "store/dm.h"
 #include "ui/FMain.h"
@@ -101,6 +102,7 @@ private slots:
     void damagedLedgerIsToldOnceTheWindowIsShown();
     void soundLedgerPassesTheCheckSilently();
     void checkThatGoesAwayTellsNothing();
+    void readOnlyLedgerIsToldOnceAtStart();
 };
 
 void TestRunPurso::startsOnItsLedger_data() {
@@ -233,6 +235,31 @@ void TestRunPurso::checkThatGoesAwayTellsNothing() {
     { const LedgerHealthCheck check(ledger.DatabasePath()); }
     QTest::qWait(50);
     QCOMPARE(shown.Texts(), QStringList{});
+}
+
+// A ledger file the user may only read opens for viewing, and the user hears
+// so before the window shows, not from the first save that fails.
+void TestRunPurso::readOnlyLedgerIsToldOnceAtStart() {
+    if (IgnoresFileModes()) {
+        const ChildTestRun run = RunCurrentTestAsNobody();
+        QVERIFY2(run.passed, qPrintable(run.output));
+        return;
+    }
+    LedgerFixture ledger(false);
+    QVERIFY(QFile::setPermissions(ledger.DatabasePath(),
+                                  QFileDevice::ReadOwner | QFileDevice::ReadUser |
+                                      QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    DM = nullptr;
+    ScriptedDialogs shown;
+    SeenAtStart seen;
+
+    QCOMPARE(RunAndQuit(ledger.ProgramDir(), shown, seen, 0), 0);
+    const QStringList told{QStringLiteral("账本文件只读，只能查看，不能保存。")};
+    QCOMPARE(seen.noticesBefore, told);
+    QCOMPARE(shown.Texts(), told);
+    QCOMPARE(shown.shown.front().kind, ScriptedDialogs::Kind::Notice);
+    QCOMPARE(seen.title, QStringLiteral("Purso V1.2"));
+    QCOMPARE(seen.balance, QStringLiteral("0 元"));
 }
 
 QTEST_MAIN(TestRunPurso)

@@ -3,6 +3,7 @@
 #include "platform/widgets/guard.h"
 #include "platform/widgets/keypress.h"
 #include "ui/entry_page.h"
+#include "ui/window_position.h"
 
 #include <QKeyEvent>
 #include <QScreen>
@@ -106,7 +107,7 @@ void TMainForm::showEvent(QShowEvent* event) {
     if (!centred_) {
         centred_ = true;
         if (const QScreen* screen = this->screen())
-            move(screen->availableGeometry().center() - rect().center());
+            move(MainWindowPosition(size(), frameGeometry().size(), screen->availableGeometry()));
     }
     QWidget::showEvent(event);
 }

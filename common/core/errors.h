@@ -25,3 +25,9 @@ class EConvertError : public Exception {
 class EDatabaseError : public Exception {
     using Exception::Exception;
 };
+
+// A value outside what the ledger can hold (an amount or a balance that would
+// not be a finite number).
+class ERangeError : public Exception {
+    using Exception::Exception;
+};

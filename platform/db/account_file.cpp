@@ -37,7 +37,7 @@ void CreateAccountFile(const QString& path, const QString& userId, const QString
     if (QFileInfo::exists(path))
         throw EDatabaseError(QStringLiteral("账户文件“%1”已存在").arg(path));
     const QByteArray hash = HashPassword(password);
-    SqliteDatabase db = OpenSqliteFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    SqliteDatabase db = CreateSqliteFile(path);
     ExecuteStatements(db.get(), QStringLiteral("PRAGMA journal_mode=DELETE;"
                                                "PRAGMA application_id=%1;PRAGMA user_version=%2;")
                                         .arg(kAccountApplicationId)

@@ -42,6 +42,9 @@ public:
     void Open();
     void Close();
     bool Connected() const;
+    // True while open on a ledger file this process may not write (its mode,
+    // its owner): reading works, every save fails.
+    bool ReadOnly() const;
 
     // For the layer's own queries and for tools that need the raw handle.
     sqlite3* Handle() const;

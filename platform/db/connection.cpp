@@ -100,6 +100,10 @@ bool TADOConnection::Connected() const {
     return impl_->db != nullptr;
 }
 
+bool TADOConnection::ReadOnly() const {
+    return Connected() && sqlite3_db_readonly(impl_->db.get(), "main") == 1;
+}
+
 sqlite3* TADOConnection::Handle() const {
     return impl_->db.get();
 }

@@ -1,6 +1,7 @@
 #include "platform/db/sqlite_handle.h"
 
 #include "common/core/errors.h"
+#include "platform/db/private_files.h"
 
 SqliteDatabase OpenSqliteFile(const QString& path, int flags) {
     sqlite3* raw = nullptr;
@@ -17,6 +18,11 @@ SqliteDatabase OpenSqliteFile(const QString& path, int flags) {
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     return db;
+}
+
+SqliteDatabase CreateSqliteFile(const QString& path) {
+    CreatePrivateFile(path);
+    return OpenSqliteFile(path, SQLITE_OPEN_READWRITE);
 }
 
 namespace {

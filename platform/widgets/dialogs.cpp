@@ -1,12 +1,32 @@
 #include "platform/widgets/dialogs.h"
 
 #include "platform/widgets/application.h"
+#include "platform/widgets/middle_elision.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 namespace {
+
+// A box taller than the screen would put its button out of reach: a long text
+// shows its beginning and its end, and the whole of it in the box's details.
+void FitToScreen(QMessageBox& box, const QString& text) {
+    const QScreen* screen = box.screen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    // The box wraps a long text at about half the screen's width (500 pixels
+    // at most), less its icon and margins; guessing narrower only shortens the
+    // text a little more. Half the height leaves room for the title, the
+    // buttons and the opened details.
+    const int width = std::max(100, std::min(area.width() / 2, 500) - 120);
+    const QString shown = ElideInMiddle(text, box.fontMetrics(), width, area.height() / 2);
+    if (shown == text) return;
+    box.setText(shown);
+    box.setDetailedText(text);
+}
 
 class MessageBoxHost : public DialogHost {
 public:
@@ -26,6 +46,7 @@ private:
     static int Show(const QString& text, const QString& caption, QMessageBox::Icon icon,
                     QMessageBox::StandardButtons buttons) {
         QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
+        FitToScreen(box, text);
         box.setDefaultButton(QMessageBox::Ok);
         // The buttons speak the interface's language whatever translations are installed.
         box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
