@@ -2,6 +2,7 @@
 
 #include "platform/widgets/dialogs.h"
 #include "store/dm.h"
+#include "store/migration.h"
 
 void ConnectDB() {
     ConnectDB(ProgramDirectory());
@@ -13,6 +14,7 @@ void OpenConnection(const QString& programDir) {
     DM->ADOConnection1.Close();
     DM->ADOConnection1.ConnectionString = BuildConnectionString(programDir, settings);
     DM->ADOConnection1.Open();
+    MigrateLedger();
 }
 
 void ShowConnectFailure() {
