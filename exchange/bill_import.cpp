@@ -123,6 +123,11 @@ QList<ImportMapping> DefaultMapping(const ImportPlan& plan) {
 }
 
 QString RunImport(const ImportPlan& plan, const QList<ImportMapping>& mapping) {
+    BackupLedger();
+    return StorePlannedImport(plan, mapping);
+}
+
+QString StorePlannedImport(const ImportPlan& plan, const QList<ImportMapping>& mapping) {
     const QString source = BillSourceKey(plan.Source);
     QHash<QString, QString> itemOf;
     QList<ImportedItem> newItems;
@@ -149,7 +154,6 @@ QString RunImport(const ImportPlan& plan, const QList<ImportMapping>& mapping) {
         item.Remark = row.Remark;
         entries.append({item, source, row.Key});
     }
-    BackupLedger();
     StoreImport(entries, newItems, choices);
     const QString income = QStringLiteral("收入");
     const QString expense = QStringLiteral("支出");

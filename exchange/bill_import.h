@@ -54,3 +54,5 @@ QList<ImportMapping> DefaultMapping(const ImportPlan& plan);
 // A verified backup, then the whole import in one transaction. Returns the
 // notice "已导入 N 条记录（收入 a 条 x 元，支出 b 条 y 元），跳过 M 条。"
 QString RunImport(const ImportPlan& plan, const QList<ImportMapping>& mapping);
+// The same without the backup, for a caller that has just taken one.
+QString StorePlannedImport(const ImportPlan& plan, const QList<ImportMapping>& mapping);
