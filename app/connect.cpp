@@ -2,6 +2,7 @@
 
 #include "platform/widgets/dialogs.h"
 #include "store/dm.h"
+#include "store/migration.h"
 
 void ConnectDB() {
     ConnectDB(ProgramDirectory());
@@ -17,6 +18,7 @@ void OpenConnection(const QString& programDir) {
             programDir, LoadConnectionSettings(programDir + ConnectionSettingsFileName()));
     };
     connection.Open();
+    MigrateLedger();
 }
 
 void ShowConnectFailure() {

@@ -5,6 +5,7 @@
 #include "platform/db/sqlite_handle.h"
 #include "store/delivery.h"
 #include "store/dm.h"
+#include "store/migration.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,4 +200,5 @@ void ConnectBenchLedger(const BenchLedger& ledger) {
         LoadConnectionSettings(ledger.ProgramDir + ConnectionSettingsFileName());
     DM->ADOConnection1.ConnectionString = BuildConnectionString(ledger.ProgramDir, settings);
     DM->ADOConnection1.Open();
+    MigrateLedger(); // ledgers kept from a run of an older schema
 }

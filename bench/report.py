@@ -13,7 +13,7 @@ import platform
 import subprocess
 import sys
 
-SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup"]
+SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup", "import"]
 
 # The quick suites run several times over and each side's median is taken: on
 # a shared machine a single run of either can land in different weather. (The
@@ -189,6 +189,14 @@ def build_rows(table, sizes, pages):
     rep.add("two password checks", f"Argon2id {fmt(mib, 0)} MiB, {fmt(passes, 0)} passes", checks,
             None, "ms", "≥ 19 MiB and ≥ 2 passes each", 0,
             None if mib is None else (0 if mib >= 19 and passes >= 2 else 1), ref_expected=False)
+    for size in ("10k", "100k"):
+        case = f"statement@{size}"
+        rep.add("import a WeChat-like statement into the 1M ledger", case,
+                rep.get("import", case, "ours"), rep.get("import", case, "ref"), "ms", "≤ 1.5x", 1.5)
+        shown = rep.get("import preview", case, "ours")
+        rep.add("import preview dialog shown", case, shown, None, "ms",
+                "≤ 1000 ms at 100k", 1000.0 if size == "100k" else float("inf"),
+                shown if size == "100k" else 0, ref_expected=False)
     return rep.rows
 
 
@@ -243,7 +251,9 @@ def write(out, rows, started, seconds):
         "with the same pragmas (journal_mode=DELETE, synchronous=FULL, cache_size=-65536) and one transaction per entry; grid — "
         "the bare row vector read by raw sqlite3 (QTableWidget of the same rows as the upper bound); "
         "statement — a bare QPainter loop of the same texts and rules into QPdfWriter; preview — the same "
-        "pages painted into QPicture; start-up — a bare Qt 6 window from the same tree on the same plugin.",
+        "pages painted into QPicture; start-up — a bare Qt 6 window from the same tree on the same plugin; "
+        "import — the same file read by the same reader, then raw prepared inserts (entry, import record, "
+        "balance) in one transaction; the import's own backup is not timed on either side.",
         "",
     ]
     with open(out, "w", encoding="utf-8") as f:

@@ -6,6 +6,7 @@
 #include "store/szitem.h"
 
 #include <QString>
+#include <QStringList>
 
 class QComboBox;
 class TStringGrid;
@@ -34,3 +35,6 @@ void DeleteSZItem(const QString& item, const QString& type);
 
 // Date-range listing into the grid; the result stays open on ADOQuery1.
 void QuerySZ(TStringGrid* grid, TDateTime from, TDateTime to);
+
+// The catalogue's item names of one type, in the order they were added.
+QStringList SZItemNames(const QString& type);

@@ -2,6 +2,7 @@
 #include "store/amount_range.h"
 #include "store/dm.h"
 #include "store/ledger.h"
+#include "store/posting_steps.h"
 #include "store/shared_query.h"
 
 namespace {
@@ -33,22 +34,34 @@ void MoveBalance(const QString& type, double amount) {
     query.ExecSQL();
 }
 
+void DeleteByNumber(const QString& table, const QString& dh) {
+    TADOQuery& query = PrepareShared({QStringLiteral("delete from %1 where dh=:dh").arg(table)});
+    BindText(query, QStringLiteral("dh"), dh);
+    query.ExecSQL();
+}
+
 } // namespace
+
+void PostEntry(const TSZItem& item) {
+    CheckAmountInRange(item.JE);
+    CheckBalanceMoveInRange(IsExpense(item.SZType) ? -item.JE : item.JE);
+    InsertEntry(item);
+    MoveBalance(item.SZType, item.JE);
+}
 
 void SaveSZ(const TSZItem& item) {
     // An entry without its balance move (or the reverse) would leave the
     // balance wrong for good, so both statements stand or fall together; so
     // does a move that would take the balance beyond any finite number.
     CheckAmountInRange(item.JE);
-    RunInTransaction(DM->ADOConnection1, [&item] {
-        CheckBalanceMoveInRange(IsExpense(item.SZType) ? -item.JE : item.JE);
-        InsertEntry(item);
-        MoveBalance(item.SZType, item.JE);
-    });
+    RunInTransaction(DM->ADOConnection1, [&item] { PostEntry(item); });
 }
 
+// An entry that came from a bill file forgets its import record with it, so
+// that the same row can be imported again.
 void DeleteSZ(const QString& dh) {
-    TADOQuery& query = PrepareShared({QStringLiteral("delete from Base_SZ where dh=:dh")});
-    BindText(query, QStringLiteral("dh"), dh);
-    query.ExecSQL();
+    RunInTransaction(DM->ADOConnection1, [&dh] {
+        DeleteByNumber(QStringLiteral("Base_Import"), dh);
+        DeleteByNumber(QStringLiteral("Base_SZ"), dh);
+    });
 }

@@ -4,11 +4,13 @@
 #include "platform/db/ledger_maintenance.h"
 #include "store/backup.h"
 #include "store/dm.h"
+#include "store/migration.h"
 
 QString RestoreBackup(const QString& file) {
     QString before;
     try {
         RestoreLedgerFrom(DM->ADOConnection1, file, [&] { before = BackupLedger(file); });
+        MigrateLedger(); // a backup taken before this version's schema
     } catch (const EDatabaseError& error) {
         throw EDatabaseError(QStringLiteral("恢复备份失败：%1").arg(error.Message()));
     }

@@ -10,5 +10,6 @@
 // pages are copied in through the live connection in one transaction, never
 // by copying files. Returns the path of the backup of the ledger as it was.
 // A refused file or any failure throws EDatabaseError "恢复备份失败：<reason>"
-// and leaves the ledger as it was.
+// and leaves the ledger as it was. A backup taken under an older schema is
+// brought up to this version's afterwards (MigrateLedger).
 QString RestoreBackup(const QString& file);

@@ -5,6 +5,7 @@
 #include "fixtures/ledger_fixture.h"
 #include "platform/db/sqlite_handle.h"
 #include "store/delivery.h"
+#include "platform/db/file_identity.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -161,9 +162,9 @@ void TestConnectionOpen::refusesAndLeavesTheFileAlone_data() {
     QTest::newRow("foreign database")
         << Damage([](LedgerFixture& l) { l.Exec(QStringLiteral("PRAGMA application_id=12345")); })
         << QStringLiteral("不是本程序的文件");
-    QTest::newRow("newer version")
-        << Damage([](LedgerFixture& l) { l.Exec(QStringLiteral("PRAGMA user_version=2")); })
-        << QStringLiteral("更新版本");
+    QTest::newRow("newer version") << Damage([](LedgerFixture& l) {
+        l.Exec(QStringLiteral("PRAGMA user_version=%1").arg(kLedgerUserVersion + 1));
+    }) << QStringLiteral("更新版本");
     QTest::newRow("truncated") << Damage([](LedgerFixture& l) {
         QFile file(l.DatabasePath());
         QVERIFY(file.resize(file.size() - 4096));

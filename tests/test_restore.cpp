@@ -6,6 +6,7 @@
 #include "common/core/errors.h"
 #include "fixtures/ledger_fixture.h"
 #include "fixtures/store_entries.h"
+#include "platform/db/file_identity.h"
 #include "platform/db/sqlite_handle.h"
 #include "store/backup.h"
 #include "store/delivery.h"
@@ -142,7 +143,7 @@ QString FlawedBackup(Flaw flaw, const LedgerFixture& ledger, const QString& good
         ExecIn(path, QStringLiteral("PRAGMA application_id=0"));
         break;
     case Flaw::NewerVersion:
-        ExecIn(path, QStringLiteral("PRAGMA user_version=2"));
+        ExecIn(path, QStringLiteral("PRAGMA user_version=%1").arg(kLedgerUserVersion + 1));
         break;
     case Flaw::KilledSaveBesideIt:
         WriteBytes(path + QStringLiteral("-journal"), QByteArray(512, '\x01'));
@@ -184,6 +185,7 @@ private slots:
     void refusesAFileThatIsNotASoundLedgerOfTheseSettings_data();
     void refusesAFileThatIsNotASoundLedgerOfTheseSettings();
     void keepsTheBackupBeingRestored();
+    void backupOfTheFirstSchemaIsBroughtUpToDate();
     void toolRestoresOrRefuses_data();
     void toolRestoresOrRefuses();
 };
@@ -274,7 +276,8 @@ void TestRestore::refusesAFileThatIsNotASoundLedgerOfTheseSettings_data() {
     QTest::newRow("another database password")
         << Flaw::OtherDatabasePassword << QStringLiteral("数据库密码不正确");
     QTest::newRow("a trigger of someone else's")
-        << Flaw::ExtraTrigger << QStringLiteral("的表和索引与账本不同：Base_SZ_Bonus");
+        << Flaw::ExtraTrigger
+        << QStringLiteral("不能使用：账本文件包含本程序以外的对象，已拒绝打开：Base_SZ_Bonus");
     QTest::newRow("a killed save's journal beside it")
         << Flaw::KilledSaveBesideIt << QStringLiteral("旁边留有一次中断的保存");
     QTest::newRow("the ledger itself")
@@ -321,6 +324,22 @@ void TestRestore::keepsTheBackupBeingRestored() {
     QVERIFY(QFile::exists(before));
     QCOMPARE(GetYE(), kBackedUpBalance);
     QCOMPARE(BooksIn(before).balance, double(kKeptBackups - 1));
+}
+
+// A backup taken before the import tables existed (the migration's own
+// backup is one) restores, and the ledger is then of this version again.
+void TestRestore::backupOfTheFirstSchemaIsBroughtUpToDate() {
+    LedgerFixture ledger;
+    const QString backup = PostTwoEntriesAndBackUp();
+    ExecIn(backup, QStringLiteral("DROP TABLE Base_Import; DROP TABLE Base_ImportMap;"
+                                  "PRAGMA user_version=1;"));
+    PostFortyMore();
+    RestoreBackup(backup);
+    QCOMPARE(GetYE(), kBackedUpBalance);
+    QCOMPARE(ledger.Scalar(QStringLiteral("PRAGMA user_version")).toLongLong(),
+             qlonglong(kLedgerUserVersion));
+    QCOMPARE(ledger.Scalar(QStringLiteral("select count(*) from Base_Import")).toLongLong(), 0);
+    QCOMPARE(BooksIn(ledger.DatabasePath()).entries.size(), 2);
 }
 
 void TestRestore::toolRestoresOrRefuses_data() {

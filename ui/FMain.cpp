@@ -62,6 +62,7 @@ void TMainForm::ConnectHandlers() {
     click(SpeedButton3, &TMainForm::SpeedButton3Click);
     click(SpeedButton4, &TMainForm::SpeedButton4Click);
     click(SpeedButton5, &TMainForm::SpeedButton5Click);
+    click(SpeedButton6, &TMainForm::SpeedButton6Click);
     click(SpeedButton7, &TMainForm::SpeedButton7Click);
     ConnectGuarded(Image2, &TImage::clicked, this, [this] { Image2Click(); });
 
@@ -90,6 +91,9 @@ void TMainForm::ConnectHandlers() {
     click(SYSInitYEEscButton, &TMainForm::SYSInitYEEscButtonClick);
     click(SYSInitCButton, &TMainForm::SYSInitCButtonClick);
     SetOnKeyPress(SYSInitYEEdit, [this](char& key) { SYSInitYEEditKeyPress(key); });
+
+    click(ImportBillButton, &TMainForm::ImportBillButtonClick);
+    click(BackupNowButton, &TMainForm::BackupNowButtonClick);
 }
 
 // "统计" is the window's default button while the query page is shown: Enter

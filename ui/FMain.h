@@ -1,5 +1,5 @@
 #pragma once
-// The main window: navigation bar, balance line, the page area with its five
+// The main window: navigation bar, balance line, the page area with its six
 // pages and the close image. The components come from the stored layout
 // (FMain.ui); the handlers are named after component and event.
 #include "ui_FMain.h"
@@ -69,6 +69,13 @@ public:
     void SYSInitYEEscButtonClick();
     void SYSInitCButtonClick();
     void SYSInitYEEditKeyPress(char& key);
+
+    // Data page: bill import, backups.
+    void SpeedButton6Click();
+    void InitDataPage();
+    void ShowLastBackup();
+    void ImportBillButtonClick();
+    void BackupNowButtonClick();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

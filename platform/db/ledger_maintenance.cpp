@@ -6,6 +6,7 @@
 #include "platform/db/database_password.h"
 #include "platform/db/file_checks.h"
 #include "platform/db/file_identity.h"
+#include "platform/db/schema_check.h"
 #include "platform/db/sqlite_handle.h"
 #include "platform/db/statement_cache.h"
 
@@ -73,6 +74,11 @@ QStringList SchemaDifferences(const QMap<QString, QString>& ours,
     return differing;
 }
 
+int UserVersion(sqlite3* db) {
+    SqliteStatement version = PrepareStatement(db, QStringLiteral("PRAGMA user_version"));
+    return sqlite3_step(version.get()) == SQLITE_ROW ? sqlite3_column_int(version.get(), 0) : 0;
+}
+
 bool SameFile(const QString& a, const QString& b) {
     const QString canonical = QFileInfo(a).canonicalFilePath();
     return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
@@ -98,7 +104,17 @@ SqliteDatabase OpenCheckedCopy(TADOConnection& connection, const QString& path) 
     CheckDatabasePassword(copy.get(), path,
                           ConnectionStringItems::Parse(connection.ConnectionString)
                               .Value(QStringLiteral("Jet OLEDB:Database Password")));
-    const QStringList differing = SchemaDifferences(SchemaOf(ledger), SchemaOf(copy.get()));
+    // Nothing of anyone else's, as at every opening; a backup of this version
+    // holds exactly what the ledger holds, an older one is brought up to date
+    // after the copy.
+    try {
+        CheckLedgerSchema(copy.get(), connection.LedgerSchema);
+    } catch (const EDatabaseError& error) {
+        Refuse(path, QStringLiteral("不能使用：%1").arg(error.Message()));
+    }
+    const QStringList differing = UserVersion(copy.get()) < kLedgerUserVersion
+                                      ? QStringList()
+                                      : SchemaDifferences(SchemaOf(ledger), SchemaOf(copy.get()));
     if (!differing.isEmpty())
         Refuse(
             path,
