@@ -65,13 +65,26 @@ bool ReadDate(std::string_view text, lxw_datetime& date) {
            date.year >= 1900;
 }
 
+// A line break inside a cell is a LF; CR LF and a lone CR become one, since
+// a CR would be stored escaped and shown as such by some readers.
+void AssignCellText(std::string& cell, std::string_view text) {
+    cell.assign(text);
+    if (text.find('\r') == std::string_view::npos) return;
+    std::size_t out = 0;
+    for (std::size_t in = 0; in < cell.size(); ++in) {
+        if (cell[in] == '\r' && in + 1 < cell.size() && cell[in + 1] == '\n') continue;
+        cell[out++] = cell[in] == '\r' ? '\n' : cell[in];
+    }
+    cell.resize(out);
+}
+
 class SheetWriter {
 public:
     SheetWriter(lxw_worksheet* sheet, const Formats& formats, const QString& target)
         : sheet_(sheet), formats_(formats), target_(target) {}
 
     void Text(lxw_row_t row, lxw_col_t col, std::string_view text, lxw_format* format = nullptr) {
-        text_.assign(text);
+        AssignCellText(text_, text);
         Check(worksheet_write_string(sheet_, row, col, text_.c_str(), format));
     }
     void Number(lxw_row_t row, lxw_col_t col, double value) {
