@@ -8,8 +8,9 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
-#include <memory>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <xlsxwriter.h>
 
 namespace {
@@ -31,10 +32,33 @@ constexpr std::array<Column, 6> kColumns{{
     {"备注", 40},
 }};
 
-struct WorkbookDeleter {
-    void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
+// The workbook until it is closed. Dropped unclosed (a cancel, an error), it
+// is freed together with its sheet's temporary file, which the library's own
+// freeing leaves open.
+class Workbook {
+public:
+    explicit Workbook(lxw_workbook* book) : book_(book) {}
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+    ~Workbook() {
+        if (!book_) return;
+        if (sheet_ && sheet_->optimize_tmpfile) {
+            std::fclose(sheet_->optimize_tmpfile);
+            sheet_->optimize_tmpfile = sheet_->file = nullptr;
+        }
+        lxw_workbook_free(book_);
+    }
+    lxw_workbook* get() const { return book_; }
+    lxw_worksheet* AddSheet(const char* name) {
+        sheet_ = workbook_add_worksheet(book_, name);
+        return sheet_;
+    }
+    lxw_error Close() { return workbook_close(std::exchange(book_, nullptr)); }
+
+private:
+    lxw_workbook* book_;
+    lxw_worksheet* sheet_ = nullptr;
 };
-using Workbook = std::unique_ptr<lxw_workbook, WorkbookDeleter>;
 
 struct Formats {
     lxw_format* Header;
@@ -160,8 +184,10 @@ bool WriteXlsx(const ListedEntries& entries, const XlsxProperties& properties, E
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     Workbook workbook(workbook_new_opt(path.constData(), &options));
-    if (!workbook) file.Fail(errno);
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), "收支明细");
+    if (!workbook.get()) file.Fail(errno);
+    // In constant-memory mode the sheet's rows go to a temporary file of the system's.
+    lxw_worksheet* sheet = workbook.AddSheet("收支明细");
+    if (!sheet) file.Fail(errno);
     const Formats formats = AddFormats(workbook.get());
     SheetWriter writer(sheet, formats, file.Target());
     SetProperties(workbook.get(), properties);
@@ -176,7 +202,7 @@ bool WriteXlsx(const ListedEntries& entries, const XlsxProperties& properties, E
     WriteTotals(writer, lxw_row_t(count + 2), RoundedTotals(totals));
 
     errno = 0;
-    const lxw_error closed = workbook_close(workbook.release());
+    const lxw_error closed = workbook.Close();
     if (closed == LXW_NO_ERROR) return true;
     if (errno != 0) file.Fail(errno);
     writer.Check(closed);
