@@ -113,6 +113,9 @@ void TestExport::buttonSitsInTheToolRowAfterPreview() {
     QCOMPARE(button->geometry(), QRect(552, 4, 45, 25));
     QCOMPARE(button->font(), driver.form->BrowseButton->font());
     QCOMPARE(button->height(), driver.form->BrowseButton->height());
+    // PURSO_QUERY_PAGE_PNG keeps a picture of the window for a look at it.
+    const QString png = qEnvironmentVariable("PURSO_QUERY_PAGE_PNG");
+    if (!png.isEmpty()) driver.form->grab().save(png);
     QVERIFY(driver.Active());
     driver.form->BrowseButton->setFocus();
     QTest::keyClick(driver.form.get(), Qt::Key_Tab);
@@ -334,6 +337,9 @@ void TestExport::previewExportsItsPages() {
         auto* button = preview.findChild<QToolButton*>(u"ExportPdfButton"_s);
         QVERIFY(button);
         QCOMPARE(button->text(), u"导出PDF"_s);
+        // PURSO_PREVIEW_PNG keeps a picture of the window for a look at it.
+        const QString png = qEnvironmentVariable("PURSO_PREVIEW_PNG");
+        if (!png.isEmpty()) preview.grab().save(png);
         driver.dialogs.AnswerNextSave(path, ExportDriver::kPdf);
         QTest::mouseClick(button, Qt::LeftButton);
         preview.reject();
