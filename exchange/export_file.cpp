@@ -56,7 +56,6 @@ ExportFile::ExportFile(const QString& target) : target_(target) {
         fd_ = ::open(Native(temp_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && (errno != EEXIST || attempt == 16)) Fail(errno);
     }
-    buffer_.reserve(kBufferBytes);
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
@@ -67,6 +66,7 @@ ExportFile::~ExportFile() {
 
 qint64 ExportFile::writeData(const char* data, qint64 size) {
     if (error_) return -1;
+    if (buffer_.capacity() < kBufferBytes) buffer_.reserve(kBufferBytes);
     buffer_.append(data, std::size_t(size));
     if (buffer_.size() >= kBufferBytes) flushBuffer();
     return error_ ? -1 : size;
