@@ -84,6 +84,7 @@ class TestExport : public QObject {
     Q_OBJECT
 private slots:
     void init();
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
     void buttonSitsInTheToolRowAfterPreview();
     void saveDialogProposesTheRangeAndTheFourTypes();
     void workbookHoldsDatesNumbersAndTexts();
@@ -259,15 +260,19 @@ void TestExport::csvReadsBack_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("encoding");
     QTest::addColumn<QString>("start");
-    QTest::newRow("UTF-8") << ExportDriver::kCsvUtf8 << u"utf-8-sig"_s << u"efbbbf"_s;
+    QTest::addColumn<QString>("locale"); // amounts keep "." under a decimal comma
+    QTest::newRow("UTF-8") << ExportDriver::kCsvUtf8 << u"utf-8-sig"_s << u"efbbbf"_s << u"de_DE"_s;
     QTest::newRow("GB18030") << ExportDriver::kCsvGb18030 << u"gb18030"_s
-                             << u"cad5d6"_s; // "收支" begins the header
+                             << u"cad5d6"_s // "收支" begins the header
+                             << u"zh_CN"_s;
 }
 
 void TestExport::csvReadsBack() {
     QFETCH(QString, filter);
     QFETCH(QString, encoding);
     QFETCH(QString, start);
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
     ExportDriver driver;
     driver.Store(kAwkwardEntries);
     driver.OpenQueryPage();
