@@ -187,6 +187,8 @@ void BareCsv(benchmark::State& state, int entries, bool gb18030) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bare.csv"));
     const QByteArray native = QFile::encodeName(path);
+    ResetPeakRss();
+    const std::size_t rssBefore = RssBytes();
     for (auto _ : state) {
         std::FILE* file = std::fopen(native.constData(), "wb");
         if (!gb18030) std::fwrite("\xEF\xBB\xBF", 1, 3, file);
@@ -199,7 +201,7 @@ void BareCsv(benchmark::State& state, int entries, bool gb18030) {
         }
         std::fclose(file);
     }
-    SetCounters(state, int(records.size()) - 1, RssBytes(), path);
+    SetCounters(state, int(records.size()) - 1, rssBefore, path);
 }
 
 void OursPdf(benchmark::State& state, int pages) {

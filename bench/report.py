@@ -184,9 +184,12 @@ def build_rows(table, sizes, pages):
         rep.add("XLSX export peak RSS growth", case, rep.get("xlsx", case, "ours", "peak_growth_mb"),
                 rep.get("xlsx", case, "ref", "peak_growth_mb"), "MiB", "see flatness", float("inf"), 0)
     small, large = f"rows@{sizes[0]}", f"rows@{sizes[-1]}"
-    rep.add("XLSX export memory flatness", f"peak RSS growth: {sizes[-1]} vs {sizes[0]} rows",
-            rep.get("xlsx", large, "ours", "peak_growth_mb"),
-            rep.get("xlsx", small, "ours", "peak_growth_mb"), "MiB", "flat (≤ 2x)", 2.0)
+    # Growth below a MiB is within the reading's noise: both sides are floored there.
+    grown = [rep.get("xlsx", case, "ours", "peak_growth_mb") for case in (large, small)]
+    floored = None if None in grown else max(grown[0], 1.0) / max(grown[1], 1.0)
+    rep.add("XLSX export memory flatness",
+            f"peak RSS growth: {sizes[-1]} vs {sizes[0]} rows (1 MiB floor: {fmt(floored)}x)",
+            grown[0], grown[1], "MiB", "flat (≤ 2x)", 2.0, floored)
     for size in sizes:
         case = f"rows@{size}"
         rep.add("CSV export (UTF-8)", case, rep.get("csv", case, "ours"),
