@@ -30,6 +30,12 @@ const ExportFileType& ExportFileTypeOf(const QString& filter) {
     return ExportFileTypes().front();
 }
 
+const ExportFileType& ExportFileTypeOf(ExportFormat format) {
+    for (const ExportFileType& type : ExportFileTypes())
+        if (type.Format == format) return type;
+    return ExportFileTypes().front();
+}
+
 QString ExportFileName(TDateTime from, TDateTime to) {
     const auto day = [](TDateTime value) { return DateTimeToDate(value).toString(u"yyyyMMdd"_s); };
     return u"收支明细_"_s + day(from) + u'-' + day(to);

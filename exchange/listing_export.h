@@ -24,6 +24,7 @@ const std::vector<ExportFileType>& ExportFileTypes();
 QStringList ExportFilters(const std::vector<ExportFileType>& types);
 // The type of a filter the dialog answered; the first type for any other text.
 const ExportFileType& ExportFileTypeOf(const QString& filter);
+const ExportFileType& ExportFileTypeOf(ExportFormat format);
 
 // "收支明细_yyyyMMdd-yyyyMMdd" (no suffix).
 QString ExportFileName(TDateTime from, TDateTime to);

@@ -57,8 +57,8 @@ void TMainForm::FillStatement(TBB_CXSZForm& form) {
 
 // The preview's "导出PDF": the pages it shows, as the PDF of "导出".
 void TMainForm::ExportStatementPdf(TBB_CXSZForm& form) {
-    const ExportFileType& pdf = ExportFileTypes().back();
-    const SaveFileAnswer answer = AskExportTarget({pdf}, listedFrom_, listedTo_);
+    const SaveFileAnswer answer =
+        AskExportTarget({ExportFileTypeOf(ExportFormat::Pdf)}, listedFrom_, listedTo_);
     if (answer.Path.isEmpty()) return;
     const GridEntries entries(*SZCXStringGrid);
     RunExport(ExportFormat::Pdf, {entries, listedFrom_, listedTo_, form.QuickRep1},
