@@ -13,7 +13,7 @@ import platform
 import subprocess
 import sys
 
-SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup", "import"]
+SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup", "export", "import"]
 
 # The quick suites run several times over and each side's median is taken: on
 # a shared machine a single run of either can land in different weather. (The
@@ -177,6 +177,31 @@ def build_rows(table, sizes, pages):
     rep.add("preview memory flatness", f"heap of the open window: {pages[-1]} vs {pages[0]} pages",
             rep.get("preview", large, "ours", "heap_kb"), rep.get("preview", small, "ours", "heap_kb"),
             "KiB", "flat (≤ 2x)", 2.0)
+    for size in sizes:
+        case = f"rows@{size}"
+        rep.add("XLSX export of the listed rows", case, rep.get("xlsx", case, "ours"),
+                rep.get("xlsx", case, "ref"), "ms", "≤ 1.3x", 1.3)
+        rep.add("XLSX export peak RSS growth", case, rep.get("xlsx", case, "ours", "peak_growth_mb"),
+                rep.get("xlsx", case, "ref", "peak_growth_mb"), "MiB", "see flatness", float("inf"), 0)
+    small, large = f"rows@{sizes[0]}", f"rows@{sizes[-1]}"
+    # Growth below a MiB is within the reading's noise: both sides are floored there.
+    grown = [rep.get("xlsx", case, "ours", "peak_growth_mb") for case in (large, small)]
+    floored = None if None in grown else max(grown[0], 1.0) / max(grown[1], 1.0)
+    rep.add("XLSX export memory flatness",
+            f"peak RSS growth: {sizes[-1]} vs {sizes[0]} rows (1 MiB floor: {fmt(floored)}x)",
+            grown[0], grown[1], "MiB", "flat (≤ 2x)", 2.0, floored)
+    for size in sizes:
+        case = f"rows@{size}"
+        rep.add("CSV export (UTF-8)", case, rep.get("csv", case, "ours"),
+                rep.get("csv", case, "ref"), "ms", "≤ 1.5x", 1.5)
+        rep.add("CSV export (GB18030)", case, rep.get("csv-gb18030", case, "ours"),
+                rep.get("csv-gb18030", case, "ref"), "ms", "encoding included (no goal)",
+                float("inf"), 0)
+    for p in (10, 100, 1000):
+        case = f"pdf@{p}p"
+        rep.add("statement PDF export", case + " (per page)",
+                per_page(rep, "export-pdf", case, "ours"), per_page(rep, "export-pdf", case, "ref"),
+                "ms", "≤ 1.2x", 1.2)
     checks = rep.get("startup", "checks", "part")
     bare = rep.get("startup", "bare", "ref")
     for size in sizes:
@@ -253,7 +278,10 @@ def write(out, rows, started, seconds):
         "statement — a bare QPainter loop of the same texts and rules into QPdfWriter; preview — the same "
         "pages painted into QPicture; start-up — a bare Qt 6 window from the same tree on the same plugin; "
         "import — the same file read by the same reader, then raw prepared inserts (entry, import record, "
-        "balance) in one transaction; the import's own backup is not timed on either side.",
+        "balance) in one transaction; the import's own backup is not timed on either side; "
+        "XLSX export — a bare libxlsxwriter constant-memory loop writing the same cells from rows read by raw "
+        "sqlite3; CSV export — a bare fwrite loop of the same bytes, made ready before the clock runs; statement "
+        "PDF export — the bare QPainter loop of the statement row, beside ours through the temporary file and rename.",
         "",
     ]
     with open(out, "w", encoding="utf-8") as f:

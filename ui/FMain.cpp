@@ -79,6 +79,7 @@ void TMainForm::ConnectHandlers() {
     click(DelButton, &TMainForm::DelButtonClick);
     click(PrintButton, &TMainForm::PrintButtonClick);
     click(BrowseButton, &TMainForm::BrowseButtonClick);
+    click(ExportButton, &TMainForm::ExportButtonClick);
 
     click(SZItemAddButton, &TMainForm::SZItemAddButtonClick);
     click(SZItemEditButton, &TMainForm::SZItemEditButtonClick);

@@ -2,6 +2,7 @@
 // The main window: navigation bar, balance line, the page area with its six
 // pages and the close image. The components come from the stored layout
 // (FMain.ui); the handlers are named after component and event.
+#include "common/core/dates.h"
 #include "ui_FMain.h"
 
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include <memory>
 
 struct EntryPage;
+class TBB_CXSZForm;
 
 class TMainForm : public QWidget, public Ui::TMainForm {
     Q_OBJECT
@@ -52,6 +54,7 @@ public:
     void PrintButtonClick();
     void BrowseButtonClick();
     void PrintCX(std::uint8_t mode);
+    void ExportButtonClick();
 
     // Item settings.
     std::uint8_t SZItemEditMode = 0;
@@ -87,6 +90,13 @@ private:
     // shown) plus the page control's frame, then the close image.
     void SizePageArea(const QWidget* mainGroupBox, const QWidget* editorGroupBox = nullptr);
     void OpenPage(QWidget* tabSheet);
+
+    // The query page's listing and its statement, as exports write them.
+    void ListCX();
+    void FillStatement(TBB_CXSZForm& form);
+    void ExportStatementPdf(TBB_CXSZForm& form);
+    TDateTime listedFrom_ = 0; // the range of the last listing
+    TDateTime listedTo_ = 0;
 
     // The two entry pages are twins: one description each, one code path.
     void InitEntryPage(const EntryPage& page);

@@ -4,6 +4,7 @@
 #include "platform/widgets/middle_elision.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -41,6 +42,7 @@ public:
     void Error(const QString& text, const QString& caption) override {
         Show(text, caption, QMessageBox::Critical, QMessageBox::Ok);
     }
+    SaveFileAnswer SaveFile(const SaveFileRequest& request) override;
 
 private:
     static int Show(const QString& text, const QString& caption, QMessageBox::Icon icon,
@@ -57,6 +59,34 @@ private:
         return box.exec();
     }
 };
+
+// The toolkit's dialog looks and speaks the same on every desktop; its labels
+// are set here so that it is Chinese whatever translations are installed.
+SaveFileAnswer MessageBoxHost::SaveFile(const SaveFileRequest& request) {
+    QFileDialog dialog(QApplication::activeWindow(), request.Caption, request.Folder);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(request.Filters);
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("保存在："));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名："));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("保存类型："));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("保存"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
+    const auto suffixOf = [&](const QString& filter) {
+        const qsizetype index = request.Filters.indexOf(filter);
+        return index >= 0 && index < request.Suffixes.size() ? request.Suffixes[index] : QString();
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+    if (!request.Filters.isEmpty()) {
+        dialog.selectNameFilter(request.Filters.front());
+        dialog.setDefaultSuffix(suffixOf(request.Filters.front()));
+    }
+    dialog.selectFile(request.FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return {dialog.selectedFiles().front(), dialog.selectedNameFilter()};
+}
 
 MessageBoxHost realHost;
 DialogHost* currentHost = &realHost;
@@ -77,6 +107,10 @@ bool ConfirmBox(const QString& text, const QString& caption) {
 
 void ShowErrorBox(const QString& text) {
     currentHost->Error(ErrorBoxText(text), Application->Title);
+}
+
+SaveFileAnswer AskSaveFile(const SaveFileRequest& request) {
+    return currentHost->SaveFile(request);
 }
 
 QString ErrorBoxText(const QString& text) {
