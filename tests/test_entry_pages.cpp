@@ -184,7 +184,10 @@ void TestEntryPages::PickItem(const QString& name) {
 
 void TestEntryPages::Save() {
     // Clicking moves the focus to the button, so a focus seen afterwards was set by the save.
+    const qsizetype boxesBefore = dialogs_->shown.size();
     QTest::mouseClick(Control<QPushButton>("SaveButton"), Qt::LeftButton);
+    // The save runs once the click has returned, and every save ends in a box.
+    QTRY_VERIFY(dialogs_->shown.size() > boxesBefore);
 }
 
 // Every opening resets the page: what was typed and not saved is dropped.

@@ -2,7 +2,9 @@
 
 #include "platform/widgets/guard.h"
 #include "platform/widgets/keypress.h"
+#include "ui/accessibility.h"
 #include "ui/entry_page.h"
+#include "ui/keyboard_navigation.h"
 
 #include <QKeyEvent>
 #include <QScreen>
@@ -44,6 +46,8 @@ TMainForm::TMainForm(const std::function<void()>& beforeSetUp, QWidget* parent) 
                   QStringLiteral("当日支出单号已用完，不能再保存支出记录!"), ZCGroupBox, ZCDHEdit,
                   ZCDateTimePicker, ZCItemComboBox, ZCJEEdit, ZCRemarkMemo});
     ConnectHandlers();
+    InstallKeyboardNavigation(*this);
+    DescribeForAssistiveTools(*this);
     if (beforeSetUp) beforeSetUp();
     // A failed set-up leaves the window in its stored state.
     RunGuarded([this] { FormCreate(); });
@@ -52,20 +56,25 @@ TMainForm::TMainForm(const std::function<void()>& beforeSetUp, QWidget* parent) 
 TMainForm::~TMainForm() = default;
 
 void TMainForm::ConnectHandlers() {
-    const auto click = [this](QAbstractButton* button, void (TMainForm::*handler)()) {
-        ConnectGuarded(button, &QAbstractButton::clicked, this,
-                       [this, handler] { (this->*handler)(); });
+    const auto click = [this](QAbstractButton* button, void (TMainForm::*handler)(),
+                              Qt::ConnectionType type = Qt::DirectConnection) {
+        ConnectGuarded(
+            button, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); }, type);
     };
+    // A handler that asks or tells something in a message box runs after the
+    // press has returned: whoever pressed (the mouse, a key, an assistive
+    // tool's press action) is not held until the box is closed.
+    constexpr Qt::ConnectionType opensBox = Qt::QueuedConnection;
     click(SpeedButton1, &TMainForm::SpeedButton1Click);
     click(SpeedButton2, &TMainForm::SpeedButton2Click);
     click(SpeedButton3, &TMainForm::SpeedButton3Click);
     click(SpeedButton4, &TMainForm::SpeedButton4Click);
     click(SpeedButton5, &TMainForm::SpeedButton5Click);
-    click(SpeedButton7, &TMainForm::SpeedButton7Click);
+    click(SpeedButton7, &TMainForm::SpeedButton7Click, opensBox);
     ConnectGuarded(Image2, &TImage::clicked, this, [this] { Image2Click(); });
 
-    click(SRSaveButton, &TMainForm::SRSaveButtonClick);
-    click(ZCSaveButton, &TMainForm::ZCSaveButtonClick);
+    click(SRSaveButton, &TMainForm::SRSaveButtonClick, opensBox);
+    click(ZCSaveButton, &TMainForm::ZCSaveButtonClick, opensBox);
     ConnectGuarded(SRDateTimePicker, &TDateTimePicker::Change, this,
                    [this] { SRDateTimePickerChange(); });
     ConnectGuarded(ZCDateTimePicker, &TDateTimePicker::Change, this,
@@ -74,20 +83,20 @@ void TMainForm::ConnectHandlers() {
     SetOnKeyPress(ZCJEEdit, [this](char& key) { ZCJEEditKeyPress(key); });
 
     click(CXButton, &TMainForm::CXButtonClick);
-    click(DelButton, &TMainForm::DelButtonClick);
-    click(PrintButton, &TMainForm::PrintButtonClick);
-    click(BrowseButton, &TMainForm::BrowseButtonClick);
+    click(DelButton, &TMainForm::DelButtonClick, opensBox);
+    click(PrintButton, &TMainForm::PrintButtonClick, opensBox);
+    click(BrowseButton, &TMainForm::BrowseButtonClick, opensBox);
 
     click(SZItemAddButton, &TMainForm::SZItemAddButtonClick);
-    click(SZItemEditButton, &TMainForm::SZItemEditButtonClick);
-    click(SZItemDelButton, &TMainForm::SZItemDelButtonClick);
-    click(SZItemEditOKButton, &TMainForm::SZItemEditOKButtonClick);
+    click(SZItemEditButton, &TMainForm::SZItemEditButtonClick, opensBox);
+    click(SZItemDelButton, &TMainForm::SZItemDelButtonClick, opensBox);
+    click(SZItemEditOKButton, &TMainForm::SZItemEditOKButtonClick, opensBox);
     click(SZItemEditEscButton, &TMainForm::SZItemEditEscButtonClick);
 
     click(SYSInitYEButton, &TMainForm::SYSInitYEButtonClick);
-    click(SYSInitYEOKButton, &TMainForm::SYSInitYEOKButtonClick);
+    click(SYSInitYEOKButton, &TMainForm::SYSInitYEOKButtonClick, opensBox);
     click(SYSInitYEEscButton, &TMainForm::SYSInitYEEscButtonClick);
-    click(SYSInitCButton, &TMainForm::SYSInitCButtonClick);
+    click(SYSInitCButton, &TMainForm::SYSInitCButtonClick, opensBox);
     SetOnKeyPress(SYSInitYEEdit, [this](char& key) { SYSInitYEEditKeyPress(key); });
 }
 
