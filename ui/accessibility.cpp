@@ -3,6 +3,7 @@
 #include "ui/FMain.h"
 
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QPointer>
 
 namespace {
@@ -25,13 +26,52 @@ private:
     QPointer<const QLabel> caption_;
 };
 
-// A label's caption is the sibling label whose buddy it is.
-const QLabel* CaptionOf(const QLabel* label) {
-    const QWidget* parent = label->parentWidget();
+// A drop-down list named by its label. The toolkit's own description names a
+// list on Linux by the item it shows, so that a list with a choice would be
+// announced by the choice alone; the choice is the list's value.
+class LabelledComboBox : public QAccessibleWidget {
+public:
+    explicit LabelledComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value) return Box()->currentText();
+        return QAccessibleWidget::text(kind);
+    }
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 ? QAccessible::queryAccessibleInterface(Box()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && child->object() == Box()->view() ? 0 : -1;
+    }
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action != showMenuAction() && action != pressAction()) return;
+        if (Box()->view()->isVisible())
+            Box()->hidePopup();
+        else
+            Box()->showPopup();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }
+};
+
+// A control's caption is the sibling label whose buddy it is.
+const QLabel* CaptionOf(const QWidget* control) {
+    const QWidget* parent = control->parentWidget();
     if (!parent) return nullptr;
     for (const QLabel* sibling : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-        if (sibling->buddy() == label) return sibling;
+        if (sibling->buddy() == control) return sibling;
     return nullptr;
+}
+
+// The toolkit describes a widget at its first event and keeps that
+// description; one given a caption since is described afresh.
+void DescribeAgain(QObject* object) {
+    if (QAccessibleInterface* old = QAccessible::queryAccessibleInterface(object))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(old));
 }
 
 QAccessibleInterface* MainWindowFactory(const QString& className, QObject* object) {
@@ -46,6 +86,10 @@ QAccessibleInterface* MainWindowFactory(const QString& className, QObject* objec
     if (className == QLatin1String("QLabel")) {
         auto* label = static_cast<QLabel*>(object);
         if (const QLabel* caption = CaptionOf(label)) return new CaptionedValue(label, caption);
+    }
+    if (className == QLatin1String("QComboBox")) {
+        auto* box = static_cast<QComboBox*>(object);
+        if (CaptionOf(box)) return new LabelledComboBox(box);
     }
     return nullptr;
 }
@@ -80,8 +124,11 @@ void DescribeForAssistiveTools(TMainForm& form) {
         {form.Label17, form.SYSInitYEEdit},
         {form.Label18, form.ZTJELabel},
     };
-    for (const auto& [label, control] : captions)
+    for (const auto& [label, control] : captions) {
         label->setBuddy(control);
+        DescribeAgain(control);
+    }
+    DescribeAgain(&form);
     form.SZCXStringGrid->setAccessibleName(QStringLiteral("收支明细"));
     form.Image2->setAccessibleName(QStringLiteral("关闭页面"));
 }

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -33,17 +34,36 @@ QWidget* FirstInput(TMainForm& form, const QWidget* page) {
     return nullptr;
 }
 
-// Esc closes the page area unless the user is typing a remark, where it
-// belongs to the text (a box or a popup takes its own Esc before this).
-bool EscClosesPage(const TMainForm& form) {
-    return form.PageControl1->isVisible() && !QApplication::activePopupWidget() &&
-           !QApplication::activeModalWidget() &&
-           !qobject_cast<QPlainTextEdit*>(QApplication::focusWidget());
+bool IsEscape(const QEvent* event) {
+    return static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
 }
+
+// An open list or calendar closes on the Esc that is first offered to it,
+// before the window's shortcut for Esc runs; this remembers whose Esc it was.
+class EscapeWatcher : public QObject {
+public:
+    explicit EscapeWatcher(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+    // True once after an Esc that a popup or a box was open for.
+    bool TakenElsewhere() { return std::exchange(taken_, false); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride && IsEscape(event) &&
+            (QApplication::activePopupWidget() || QApplication::activeModalWidget()))
+            taken_ = true;
+        else if (event->type() == QEvent::KeyRelease && IsEscape(event))
+            taken_ = false;
+        return false;
+    }
+
+private:
+    bool taken_ = false;
+};
 
 class KeyboardNavigation : public QObject {
 public:
-    explicit KeyboardNavigation(TMainForm& form) : QObject(&form), form_(form) {
+    explicit KeyboardNavigation(TMainForm& form)
+        : QObject(&form), form_(form), escapes_(new EscapeWatcher(this)) {
         const QList<QAbstractButton*> buttons = PageButtons(form);
         // The digits reach nine pages.
         for (int i = 0; i < buttons.size() && i < 9; ++i)
@@ -53,40 +73,61 @@ public:
                 form.SpeedButton7, &QAbstractButton::click);
         connect(new QShortcut(QKeySequence(Qt::Key_Escape), &form), &QShortcut::activated, this,
                 [this] {
-                    if (EscClosesPage(form_)) form_.Image2->Click();
+                    if (EscClosesPage()) form_.Image2->Click();
                 });
     }
 
 protected:
-    // Enter on a focused navigation button presses it, as Space does.
+    // Enter on a focused navigation button presses it, as Space does; both
+    // count as the keyboard's, a mouse press on the button as the mouse's.
     bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* button = static_cast<QAbstractButton*>(watched);
+        if (event->type() == QEvent::MouseButtonPress) keyboardPress_ = nullptr;
         if (event->type() != QEvent::KeyPress) return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-        static_cast<QAbstractButton*>(watched)->click();
-        return true;
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Space:
+            keyboardPress_ = button; // the click follows on the key's release
+            return false;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            ClickByKeyboard(button);
+            return true;
+        default:
+            return false;
+        }
     }
 
 private:
+    // Esc closes the page area unless another window (a popup, a box) had it,
+    // or the user is typing a remark, where it belongs to the text.
+    bool EscClosesPage() {
+        return !escapes_->TakenElsewhere() && form_.PageControl1->isVisible() &&
+               !QApplication::activePopupWidget() && !QApplication::activeModalWidget() &&
+               !qobject_cast<QPlainTextEdit*>(QApplication::focusWidget());
+    }
+
     void AddPageButton(QAbstractButton* button, int number) {
         TakeKeyboardFocus(button);
         const QKeySequence keys(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + number));
         button->setToolTip(button->text() + QStringLiteral(" (") +
                            keys.toString(QKeySequence::PortableText) + u')');
-        connect(new QShortcut(keys, &form_), &QShortcut::activated, button, [this, button] {
-            byShortcut_ = true;
-            button->click();
-            byShortcut_ = false;
-        });
+        connect(new QShortcut(keys, &form_), &QShortcut::activated, button,
+                [this, button] { ClickByKeyboard(button); });
         // After the button's own handler: a page opened from the keyboard
-        // (the shortcut, or the focused button) hands the focus to its first
-        // input; a mouse click leaves the focus alone.
+        // hands the focus to its first input; a click leaves the focus alone.
         connect(button, &QAbstractButton::clicked, this, [this, button] {
-            if (!byShortcut_ && !button->hasFocus()) return;
+            if (keyboardPress_ != button) return;
+            keyboardPress_ = nullptr;
             if (!form_.PageControl1->isVisible()) return;
             if (QWidget* input = FirstInput(form_, form_.PageControl1->currentWidget()))
                 input->setFocus(Qt::TabFocusReason);
         });
+    }
+
+    void ClickByKeyboard(QAbstractButton* button) {
+        keyboardPress_ = button;
+        button->click();
+        keyboardPress_ = nullptr;
     }
 
     // The Tab key reaches the button; the mouse still leaves the focus where it is.
@@ -96,7 +137,8 @@ private:
     }
 
     TMainForm& form_;
-    bool byShortcut_ = false;
+    QAbstractButton* keyboardPress_ = nullptr; // the button the keyboard is pressing
+    EscapeWatcher* escapes_;
 };
 
 } // namespace
