@@ -3,6 +3,7 @@
 #include "common/core/dates.h"
 #include "fixtures/ledger_fixture.h"
 #include "fixtures/scripted_dialogs.h"
+#include "fixtures/window_driver.h"
 #include "platform/widgets/datepicker.h"
 #include "ui/FMain.h"
 
@@ -93,6 +94,7 @@ private slots:
     void amountBoxTakesDigitsAndMovesOnEnter();
     void storesRemarkLines();
     void keepsPageWhenStoreFails();
+    void doubleClickSavesOnce();
 
 private:
     // Opens the page through its navigation button.
@@ -491,6 +493,21 @@ void TestEntryPages::keepsPageWhenStoreFails() {
     QCOMPARE(AmountEdit()->text(), u"25"_s);
     QCOMPARE(RemarkMemo()->toPlainText(), u"kept"_s);
     QCOMPARE(ItemBox()->currentIndex(), 0);
+}
+
+// The save runs once the click has returned. A second click that comes before
+// it has run is taken by its box, as the box on screen takes it: one entry.
+void TestEntryPages::doubleClickSavesOnce() {
+    Open();
+    PickItem(ItemBox()->itemText(0));
+    QTest::keyClicks(AmountEdit(), u"5"_s);
+    QPushButton* save = Control<QPushButton>("SaveButton");
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTRY_COMPARE(ShownTexts(), QStringList{page_.savedMessage});
+    RunQueuedHandlers();
+    QCOMPARE(ShownTexts(), QStringList{page_.savedMessage});
+    QCOMPARE(EntryCount(), 1);
 }
 
 QTEST_MAIN(TestEntryPages)

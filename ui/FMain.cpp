@@ -2,6 +2,7 @@
 
 #include "platform/widgets/guard.h"
 #include "platform/widgets/keypress.h"
+#include "platform/widgets/queued_handlers.h"
 #include "ui/accessibility.h"
 #include "ui/entry_page.h"
 #include "ui/keyboard_navigation.h"
@@ -56,15 +57,18 @@ TMainForm::TMainForm(const std::function<void()>& beforeSetUp, QWidget* parent) 
 TMainForm::~TMainForm() = default;
 
 void TMainForm::ConnectHandlers() {
-    const auto click = [this](QAbstractButton* button, void (TMainForm::*handler)(),
-                              Qt::ConnectionType type = Qt::DirectConnection) {
-        ConnectGuarded(
-            button, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); }, type);
+    auto* boxHandlers = new QueuedHandlers(this);
+    // A handler that asks or tells something in a message box runs queued.
+    constexpr bool opensBox = true;
+    const auto click = [this, boxHandlers](QAbstractButton* button, void (TMainForm::*handler)(),
+                                           bool queued = false) {
+        const auto run = [this, handler] { (this->*handler)(); };
+        if (queued)
+            connect(button, &QAbstractButton::clicked, boxHandlers,
+                    [boxHandlers, run] { boxHandlers->Post(run); });
+        else
+            ConnectGuarded(button, &QAbstractButton::clicked, this, run);
     };
-    // A handler that asks or tells something in a message box runs after the
-    // press has returned: whoever pressed (the mouse, a key, an assistive
-    // tool's press action) is not held until the box is closed.
-    constexpr Qt::ConnectionType opensBox = Qt::QueuedConnection;
     click(SpeedButton1, &TMainForm::SpeedButton1Click);
     click(SpeedButton2, &TMainForm::SpeedButton2Click);
     click(SpeedButton3, &TMainForm::SpeedButton3Click);

@@ -16,11 +16,8 @@ template <class F> void RunGuarded(F&& handler) {
     }
 }
 
-// Connects a signal to a handler through the guard; a queued handler runs
-// once control is back in the event loop, after the signal's sender returned.
+// Connects a signal to a handler through the guard.
 template <class Sender, class Signal, class F>
-QMetaObject::Connection ConnectGuarded(Sender* sender, Signal signal, QObject* context, F handler,
-                                       Qt::ConnectionType type = Qt::AutoConnection) {
-    return QObject::connect(
-        sender, signal, context, [handler](auto&&...) { RunGuarded(handler); }, type);
+QMetaObject::Connection ConnectGuarded(Sender* sender, Signal signal, QObject* context, F handler) {
+    return QObject::connect(sender, signal, context, [handler](auto&&...) { RunGuarded(handler); });
 }
