@@ -53,12 +53,16 @@ public:
     void Import(const QString& path, const std::function<void(TImportDialog&)>& answer) {
         SetOpenFileAnswer([path](const FileDialogRequest&) { return path; });
         bool seen = false;
-        QTimer::singleShot(0, [&] {
+        // The click's handler runs queued, so the dialog is looked for until it shows.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<TImportDialog*>(QApplication::activeModalWidget());
             if (!dialog) return;
+            poll.stop();
             seen = true;
             answer(*dialog);
         });
+        poll.start(10);
         Click(form->ImportBillButton);
         dialogSeen = seen;
     }

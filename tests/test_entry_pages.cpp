@@ -4,6 +4,7 @@
 #include "common/core/numbers.h"
 #include "fixtures/ledger_fixture.h"
 #include "fixtures/scripted_dialogs.h"
+#include "fixtures/window_driver.h"
 #include "platform/widgets/datepicker.h"
 #include "ui/FMain.h"
 
@@ -95,6 +96,7 @@ private slots:
     void storesRemarkLines();
     void keepsPageWhenStoreFails();
     void refusesBalanceBeyondFiniteNumbers();
+    void doubleClickSavesOnce();
 
 private:
     // Opens the page through its navigation button.
@@ -186,7 +188,10 @@ void TestEntryPages::PickItem(const QString& name) {
 
 void TestEntryPages::Save() {
     // Clicking moves the focus to the button, so a focus seen afterwards was set by the save.
+    const qsizetype boxesBefore = dialogs_->shown.size();
     QTest::mouseClick(Control<QPushButton>("SaveButton"), Qt::LeftButton);
+    // The save runs once the click has returned, and every save ends in a box.
+    QTRY_VERIFY(dialogs_->shown.size() > boxesBefore);
 }
 
 // Every opening resets the page: what was typed and not saved is dropped.
@@ -518,6 +523,21 @@ void TestEntryPages::refusesBalanceBeyondFiniteNumbers() {
     QCOMPARE(form_->ZTJELabel->text(), moved);
     QCOMPARE(AmountEdit()->text(), huge);
     QCOMPARE(DHEdit()->text(), dh);
+}
+
+// The save runs once the click has returned. A second click that comes before
+// it has run is taken by its box, as the box on screen takes it: one entry.
+void TestEntryPages::doubleClickSavesOnce() {
+    Open();
+    PickItem(ItemBox()->itemText(0));
+    QTest::keyClicks(AmountEdit(), u"5"_s);
+    QPushButton* save = Control<QPushButton>("SaveButton");
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTRY_COMPARE(ShownTexts(), QStringList{page_.savedMessage});
+    RunQueuedHandlers();
+    QCOMPARE(ShownTexts(), QStringList{page_.savedMessage});
+    QCOMPARE(EntryCount(), 1);
 }
 
 QTEST_MAIN(TestEntryPages)

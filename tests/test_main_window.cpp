@@ -151,7 +151,7 @@ void TestMainWindow::exitAsksFirst() {
     form.show();
     dialogs.AnswerNext(ok);
     QTest::mouseClick(form.SpeedButton7, Qt::LeftButton);
-    QCOMPARE(dialogs.shown.size(), 1);
+    QTRY_COMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown[0].kind, ScriptedDialogs::Kind::Confirm);
     QCOMPARE(dialogs.shown[0].text, QStringLiteral("确定要退出系统吗?"));
     QCOMPARE(dialogs.shown[0].caption, QStringLiteral("提示"));

@@ -4,6 +4,7 @@
 #include "common/core/dates.h"
 #include "fixtures/ledger_fixture.h"
 #include "fixtures/scripted_dialogs.h"
+#include "fixtures/window_driver.h"
 #include "platform/widgets/datepicker.h"
 #include "platform/widgets/stringgrid.h"
 #include "ui/FMain.h"
@@ -111,6 +112,7 @@ void TestQueryPage::Click(const char* name) {
     auto* button = form_->findChild<QAbstractButton*>(QString::fromLatin1(name));
     QVERIFY2(button, name);
     QTest::mouseClick(button, Qt::LeftButton);
+    RunQueuedHandlers();
 }
 
 void TestQueryPage::ClickRow(int row) {
