@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # the charts; their CMake package needs Qt OpenGL's, which qt6-charts-dev does not pull in
+  qt6-charts-dev libqt6opengl6-dev
   libsqlite3-dev sqlite3 libsodium-dev
   fonts-wqy-microhei fonts-liberation2 qt6-translations-l10n
   xvfb xauth poppler-utils

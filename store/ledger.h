@@ -8,10 +8,13 @@
 #include <QString>
 
 class QComboBox;
+class TADOQuery;
 class TStringGrid;
 
 // Balance and the whole entry table.
 double GetYE();
+// The balance read on another query, for a reading that leaves the shared one open.
+double GetYE(TADOQuery& query);
 void SetYE(double value);
 void ClearSZ();
 

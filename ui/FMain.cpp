@@ -77,6 +77,7 @@ void TMainForm::ConnectHandlers() {
     click(DelButton, &TMainForm::DelButtonClick);
     click(PrintButton, &TMainForm::PrintButtonClick);
     click(BrowseButton, &TMainForm::BrowseButtonClick);
+    click(ChartButton, &TMainForm::ChartButtonClick);
 
     click(SZItemAddButton, &TMainForm::SZItemAddButtonClick);
     click(SZItemEditButton, &TMainForm::SZItemEditButtonClick);

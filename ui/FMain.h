@@ -2,6 +2,7 @@
 // The main window: navigation bar, balance line, the page area with its five
 // pages and the close image. The components come from the stored layout
 // (FMain.ui); the handlers are named after component and event.
+#include "common/core/dates.h"
 #include "ui_FMain.h"
 
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include <memory>
 
 struct EntryPage;
+class TChartForm;
 
 class TMainForm : public QWidget, public Ui::TMainForm {
     Q_OBJECT
@@ -51,6 +53,7 @@ public:
     void DelButtonClick();
     void PrintButtonClick();
     void BrowseButtonClick();
+    void ChartButtonClick();
     void PrintCX(std::uint8_t mode);
 
     // Item settings.
@@ -80,6 +83,8 @@ private:
     // shown) plus the page control's frame, then the close image.
     void SizePageArea(const QWidget* mainGroupBox, const QWidget* editorGroupBox = nullptr);
     void OpenPage(QWidget* tabSheet);
+    // Lists the pickers' range and keeps it as the range on view.
+    void ListCX();
 
     // The two entry pages are twins: one description each, one code path.
     void InitEntryPage(const EntryPage& page);
@@ -90,6 +95,10 @@ private:
     std::unique_ptr<EntryPage> incomePage_;
     std::unique_ptr<EntryPage> expensePage_;
     bool centred_ = false;
+    // The range of the query page's last listing, which the charts show.
+    TDateTime listedFrom_ = 0;
+    TDateTime listedTo_ = 0;
+    TChartForm* chartForm_ = nullptr; // a child window, made on first use
 };
 
 extern TMainForm* MainForm;

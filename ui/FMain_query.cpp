@@ -43,7 +43,7 @@ void TMainForm::InitCXPage() {
     // The first of the month, through its fixed text form, whatever the user's settings.
     DateTimePicker1->SetDateTime(ParseYMD(FormatYM(Now()) + QStringLiteral("-01")));
     DateTimePicker2->SetDateTime(Now());
-    QuerySZ(SZCXStringGrid, DateTimePicker1->Date(), DateTimePicker2->Date());
+    ListCX();
     SumCX();
     SizePageArea(CXGroupBox);
 }
@@ -67,8 +67,14 @@ void TMainForm::SumCX() {
 }
 
 void TMainForm::CXButtonClick() {
-    QuerySZ(SZCXStringGrid, DateTimePicker1->Date(), DateTimePicker2->Date());
+    ListCX();
     SumCX();
+}
+
+void TMainForm::ListCX() {
+    QuerySZ(SZCXStringGrid, DateTimePicker1->Date(), DateTimePicker2->Date());
+    listedFrom_ = DateTimePicker1->Date();
+    listedTo_ = DateTimePicker2->Date();
 }
 
 void TMainForm::DelButtonClick() {

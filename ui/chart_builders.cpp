@@ -1,0 +1,210 @@
+#include "ui/chart_builders.h"
+
+#include "common/core/numbers.h"
+#include "ui/balance_colours.h"
+
+#include <QCursor>
+#include <QDateTime>
+#include <QToolTip>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
+#include <QtCharts/QValueAxis>
+#include <algorithm>
+
+namespace {
+
+const QColor kNetColour(0, 64, 160);
+constexpr qint64 kMsecsPerDay = 24 * 60 * 60 * 1000;
+// Beyond this many categories the axis labels stand upright, so that none overlap.
+constexpr int kLevelLabels = 12;
+// Lines of fewer points show each point, so that a short range reads day by day.
+constexpr int kMarkedPoints = 62;
+
+void Tip(bool shown, const QString& text) {
+    if (shown)
+        QToolTip::showText(QCursor::pos(), text);
+    else
+        QToolTip::hideText();
+}
+
+QString ValueTip(const QString& where, const QString& what, double amount) {
+    return where + u'\n' + what + QStringLiteral("：") + AmountText(amount);
+}
+
+QChart* NewChart(const QString& title, const QFont& font) {
+    auto* chart = new QChart;
+    QFont titleFont = font;
+    titleFont.setPixelSize(font.pixelSize() + 2);
+    titleFont.setBold(true);
+    chart->setTitle(title);
+    chart->setTitleFont(titleFont);
+    chart->legend()->setFont(font);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    return chart;
+}
+
+// The amounts' axis on the left, over low..high widened to round numbers.
+QValueAxis* AmountAxis(QChart* chart, const QFont& font, double low, double high) {
+    if (low == high) high = low + 1;
+    auto* axis = new QValueAxis;
+    axis->setLabelsFont(font);
+    axis->setRange(low, high);
+    axis->applyNiceNumbers();
+    axis->setLabelFormat(high - low >= 10 ? QStringLiteral("%.0f") : QStringLiteral("%.2f"));
+    chart->addAxis(axis, Qt::AlignLeft);
+    return axis;
+}
+
+QBarSet* Bars(const QString& name, const QColor& colour) {
+    auto* set = new QBarSet(name);
+    set->setColor(colour);
+    set->setBorderColor(colour);
+    return set;
+}
+
+void TipOnHover(QBarSet* set, QChart* chart, const std::vector<PeriodTotals>& periods,
+                double PeriodTotals::*side) {
+    QObject::connect(set, &QBarSet::hovered, chart, [set, periods, side](bool shown, int index) {
+        const PeriodTotals& period = periods[std::size_t(index)];
+        Tip(shown, ValueTip(period.Label, set->label(), period.*side));
+    });
+}
+
+QString PercentText(double share) {
+    return QString::number(share * 100, 'f', 1) + u'%';
+}
+
+qint64 MsecsOf(TDateTime day) {
+    return QDateTime(DateTimeToDate(day), QTime(0, 0)).toMSecsSinceEpoch();
+}
+
+} // namespace
+
+QString AmountText(double amount) {
+    return FloatToStr(amount) + QStringLiteral(" 元");
+}
+
+QChart* PeriodChart(const std::vector<PeriodTotals>& periods, const QString& title,
+                    const QFont& font) {
+    QChart* chart = NewChart(title, font);
+    QBarSet* income = Bars(QStringLiteral("收入"), IncomeColour());
+    QBarSet* expense = Bars(QStringLiteral("支出"), ExpenseColour());
+    auto* net = new QLineSeries;
+    net->setName(QStringLiteral("结余"));
+    net->setColor(kNetColour);
+    net->setPointsVisible(true);
+    QStringList labels;
+    double low = 0;
+    double high = 0;
+    for (std::size_t i = 0; i < periods.size(); ++i) {
+        const PeriodTotals& period = periods[i];
+        income->append(period.Income);
+        expense->append(period.Expense);
+        net->append(double(i), period.Net());
+        labels << period.Label;
+        low = std::min({low, period.Net(), -period.Expense});
+        high = std::max({high, period.Income, period.Expense, period.Net()});
+    }
+    auto* bars = new QBarSeries;
+    bars->append(income);
+    bars->append(expense);
+    chart->addSeries(bars);
+    chart->addSeries(net);
+    auto* periodAxis = new QBarCategoryAxis;
+    periodAxis->append(labels);
+    periodAxis->setLabelsFont(font);
+    if (labels.size() > kLevelLabels) periodAxis->setLabelsAngle(-90);
+    chart->addAxis(periodAxis, Qt::AlignBottom);
+    QValueAxis* amountAxis = AmountAxis(chart, font, std::min(low, 0.0), high);
+    for (QAbstractSeries* series :
+         {static_cast<QAbstractSeries*>(bars), static_cast<QAbstractSeries*>(net)}) {
+        series->attachAxis(periodAxis);
+        series->attachAxis(amountAxis);
+    }
+    TipOnHover(income, chart, periods, &PeriodTotals::Income);
+    TipOnHover(expense, chart, periods, &PeriodTotals::Expense);
+    QObject::connect(net, &QLineSeries::hovered, chart, [periods](const QPointF& at, bool shown) {
+        const auto index = std::size_t(std::clamp(qRound(at.x()), 0, int(periods.size()) - 1));
+        Tip(shown, ValueTip(periods[index].Label, QStringLiteral("结余"), periods[index].Net()));
+    });
+    return chart;
+}
+
+QChart* ShareChart(const std::vector<ItemTotal>& items, const QString& title, const QFont& font) {
+    QChart* chart = NewChart(title, font);
+    double total = 0;
+    for (const ItemTotal& item : items)
+        total += std::max(item.Amount, 0.0);
+    auto* donut = new QPieSeries;
+    donut->setHoleSize(0.45);
+    donut->setPieSize(0.7);
+    // A share is of what was taken in or spent; a net refund has none.
+    for (const ItemTotal& item : items) {
+        if (item.Amount <= 0) continue;
+        QPieSlice* slice = donut->append(item.Item + u' ' + AmountText(item.Amount) + u' ' +
+                                             PercentText(item.Amount / total),
+                                         item.Amount);
+        slice->setLabelFont(font);
+        slice->setLabelVisible(true);
+        QObject::connect(slice, &QPieSlice::hovered, chart, [slice, item](bool shown) {
+            slice->setExploded(shown);
+            Tip(shown, item.Item + u'\n' + AmountText(item.Amount) + u'\n' +
+                           PercentText(slice->percentage()));
+        });
+    }
+    chart->addSeries(donut);
+    chart->legend()->hide(); // the labels name the slices
+    return chart;
+}
+
+QChart* BalanceChart(const std::vector<BalancePoint>& points, const QString& title,
+                     const QFont& font) {
+    QChart* chart = NewChart(title, font);
+    auto* line = new QLineSeries;
+    line->setName(QStringLiteral("余额"));
+    line->setColor(kNetColour);
+    line->setPointsVisible(points.size() <= std::size_t(kMarkedPoints));
+    double low = points.empty() ? 0 : points.front().Balance;
+    double high = low;
+    QList<QPointF> xy;
+    xy.reserve(qsizetype(points.size()));
+    for (const BalancePoint& point : points) {
+        xy.append(QPointF(double(MsecsOf(point.Day)), point.Balance));
+        low = std::min(low, point.Balance);
+        high = std::max(high, point.Balance);
+    }
+    line->replace(xy);
+    chart->addSeries(line);
+    auto* dayAxis = new QDateTimeAxis;
+    dayAxis->setLabelsFont(font);
+    dayAxis->setFormat(points.size() > 92 ? QStringLiteral("yyyy-MM")
+                                          : QStringLiteral("yyyy-MM-dd"));
+    dayAxis->setTickCount(int(std::clamp<std::size_t>(points.size(), 2, 8)));
+    if (!points.empty()) {
+        // A single day still gets a span to stand in.
+        const qint64 first =
+            MsecsOf(points.front().Day) - (points.size() == 1 ? kMsecsPerDay / 2 : 0);
+        const qint64 last =
+            MsecsOf(points.back().Day) + (points.size() == 1 ? kMsecsPerDay / 2 : 0);
+        dayAxis->setRange(QDateTime::fromMSecsSinceEpoch(first),
+                          QDateTime::fromMSecsSinceEpoch(last));
+    }
+    chart->addAxis(dayAxis, Qt::AlignBottom);
+    QValueAxis* amountAxis = AmountAxis(chart, font, low, high);
+    line->attachAxis(dayAxis);
+    line->attachAxis(amountAxis);
+    QObject::connect(line, &QLineSeries::hovered, chart, [points](const QPointF& at, bool shown) {
+        if (points.empty()) return;
+        const double fromFirst = (at.x() - double(MsecsOf(points.front().Day))) / kMsecsPerDay;
+        const auto index = std::size_t(std::clamp(qRound(fromFirst), 0, int(points.size()) - 1));
+        Tip(shown,
+            ValueTip(FormatYMD(points[index].Day), QStringLiteral("余额"), points[index].Balance));
+    });
+    return chart;
+}
