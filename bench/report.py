@@ -13,7 +13,7 @@ import platform
 import subprocess
 import sys
 
-SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup"]
+SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup", "charts"]
 
 # The quick suites run several times over and each side's median is taken: on
 # a shared machine a single run of either can land in different weather. (The
@@ -189,6 +189,15 @@ def build_rows(table, sizes, pages):
     rep.add("two password checks", f"Argon2id {fmt(mib, 0)} MiB, {fmt(passes, 0)} passes", checks,
             None, "ms", "≥ 19 MiB and ≥ 2 passes each", 0,
             None if mib is None else (0 if mib >= 19 and passes >= 2 else 1), ref_expected=False)
+    largest = sizes[-1]
+    for rng in ("year", "tenyears"):
+        case = f"{rng}@{largest}"
+        rep.add("chart data", case, rep.get("charts", case, "ours"),
+                rep.get("charts", case, "ref"), "ms", "≤ 1.5x", 1.5)
+    case = f"window-tenyears@{largest}"
+    painted = rep.get("charts", case, "ours")
+    rep.add("chart window: click to first paint", case, painted, None, "ms", "≤ 150 ms", 150.0,
+            painted, ref_expected=False)
     return rep.rows
 
 
@@ -243,7 +252,9 @@ def write(out, rows, started, seconds):
         "with the same pragmas (journal_mode=DELETE, synchronous=FULL, cache_size=-65536) and one transaction per entry; grid — "
         "the bare row vector read by raw sqlite3 (QTableWidget of the same rows as the upper bound); "
         "statement — a bare QPainter loop of the same texts and rules into QPdfWriter; preview — the same "
-        "pages painted into QPicture; start-up — a bare Qt 6 window from the same tree on the same plugin.",
+        "pages painted into QPicture; start-up — a bare Qt 6 window from the same tree on the same plugin; "
+        "chart data — a raw sqlite3 loop over the same GROUP BY by day, type and item, the later entries' "
+        "sums and the balance row.",
         "",
     ]
     with open(out, "w", encoding="utf-8") as f:

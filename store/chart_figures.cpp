@@ -7,21 +7,24 @@
 
 #include <algorithm>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 
 namespace {
 
-// The grouping sorts by day already, so the order asked for costs nothing.
-const QString kMonthSums = QStringLiteral(
-    "select InDate, SZType, SZItem, sum(JE) as JE, count(*) as N from Base_SZ "
-    "where InDate>=:FirstDay and InDate<=:LastDay group by InDate, SZType, SZItem order by InDate");
-const QString kLaterSums = QStringLiteral(
-    "select SZType, sum(JE) as JE from Base_SZ where InDate>:LastDay group by SZType");
-
-bool IsIncome(std::string_view type) {
-    return type == std::string_view("收入");
-}
+// Days come in the date index's order, so neither grouping nor order needs a
+// sort; only the items are sorted, a month's entries at a time. As the query
+// page totals its rows, only the type "收入" is income.
+const QString kDaySums = QStringLiteral(
+    "select InDate, sum(case when SZType=:SZType then JE else 0 end) as SR, "
+    "sum(case when SZType=:SZType then 0 else JE end) as ZC, count(*) as N from Base_SZ "
+    "where InDate>=:FirstDay and InDate<=:LastDay group by InDate order by InDate");
+const QString kItemSums = QStringLiteral(
+    "select case when SZType=:SZType then 1 else 0 end as SR, SZItem, sum(JE) as JE from Base_SZ "
+    "where InDate>=:FirstDay and InDate<=:LastDay group by SR, SZItem");
+const QString kLaterNet =
+    QStringLiteral("select sum(case when SZType=:SZType then JE else -JE end) as JE from Base_SZ "
+                   "where InDate>:LastDay");
+const QString kIncome = QStringLiteral("收入");
 
 struct DaySpan {
     TDateTime First = 0;
@@ -45,32 +48,37 @@ void BindDay(TADOQuery& query, const QString& name, TDateTime day) {
     BindText(query, name, FormatYMD(day));
 }
 
+TADOQuery& OpenOnDays(TADOQuery& query, const QString& sql, const DaySpan& days) {
+    Prepare(query, {sql});
+    BindDay(query, QStringLiteral("FirstDay"), days.First);
+    BindDay(query, QStringLiteral("LastDay"), days.Last);
+    BindText(query, QStringLiteral("SZType"), kIncome);
+    query.Open();
+    return query;
+}
+
+void AddDays(TADOQuery& query, const DaySpan& month, ChartFigures& figures) {
+    OpenOnDays(query, kDaySums, month);
+    const TField day = query.FieldByName(QStringLiteral("InDate"));
+    const TField income = query.FieldByName(QStringLiteral("SR"));
+    const TField expense = query.FieldByName(QStringLiteral("ZC"));
+    const TField count = query.FieldByName(QStringLiteral("N"));
+    for (; !query.Eof(); query.Next()) {
+        figures.Days.push_back({day.AsDateTime(), income.AsFloat(), expense.AsFloat()});
+        figures.Entries += static_cast<int>(count.AsFloat());
+    }
+}
+
 // Item sums by type, keyed by the item's stored text.
 using ItemSums = std::unordered_map<std::string, double>;
 
-void AddMonth(TADOQuery& query, const DaySpan& month, ChartFigures& figures, ItemSums& income,
-              ItemSums& expense) {
-    Prepare(query, {kMonthSums});
-    BindDay(query, QStringLiteral("FirstDay"), month.First);
-    BindDay(query, QStringLiteral("LastDay"), month.Last);
-    query.Open();
-    const TField day = query.FieldByName(QStringLiteral("InDate"));
-    const TField type = query.FieldByName(QStringLiteral("SZType"));
+void AddItems(TADOQuery& query, const DaySpan& month, ItemSums& income, ItemSums& expense) {
+    OpenOnDays(query, kItemSums, month);
+    const TField isIncome = query.FieldByName(QStringLiteral("SR"));
     const TField item = query.FieldByName(QStringLiteral("SZItem"));
     const TField amount = query.FieldByName(QStringLiteral("JE"));
-    const TField count = query.FieldByName(QStringLiteral("N"));
-    std::string lastDay;
-    for (; !query.Eof(); query.Next()) {
-        if (day.Utf8() != lastDay) {
-            lastDay = day.Utf8();
-            figures.Days.push_back({day.AsDateTime(), 0, 0});
-        }
-        const bool isIncome = IsIncome(type.Utf8());
-        const double sum = amount.AsFloat();
-        (isIncome ? figures.Days.back().Income : figures.Days.back().Expense) += sum;
-        (isIncome ? income : expense)[std::string(item.Utf8())] += sum;
-        figures.Entries += static_cast<int>(count.AsFloat());
-    }
+    for (; !query.Eof(); query.Next())
+        (isIncome.AsFloat() != 0 ? income : expense)[std::string(item.Utf8())] += amount.AsFloat();
 }
 
 std::vector<ItemTotal> LargestFirst(const ItemSums& sums) {
@@ -85,15 +93,11 @@ std::vector<ItemTotal> LargestFirst(const ItemSums& sums) {
 }
 
 double LaterNet(TADOQuery& query, TDateTime to) {
-    Prepare(query, {kLaterSums});
+    Prepare(query, {kLaterNet});
     BindDay(query, QStringLiteral("LastDay"), to);
+    BindText(query, QStringLiteral("SZType"), kIncome);
     query.Open();
-    const TField type = query.FieldByName(QStringLiteral("SZType"));
-    const TField amount = query.FieldByName(QStringLiteral("JE"));
-    double net = 0;
-    for (; !query.Eof(); query.Next())
-        net += IsIncome(type.Utf8()) ? amount.AsFloat() : -amount.AsFloat();
-    return net;
+    return query.FieldByName(QStringLiteral("JE")).AsFloat();
 }
 
 } // namespace
@@ -109,7 +113,8 @@ std::optional<ChartFigures> ReadChartFigures(TDateTime from, TDateTime to,
     ItemSums expense;
     const std::vector<DaySpan> months = MonthsOf(figures.From, figures.To);
     for (std::size_t i = 0; i < months.size(); ++i) {
-        AddMonth(query, months[i], figures, income, expense);
+        AddDays(query, months[i], figures);
+        AddItems(query, months[i], income, expense);
         if (progress && !progress(static_cast<int>(i + 1), static_cast<int>(months.size())))
             return std::nullopt;
     }

@@ -5,6 +5,7 @@
 #include "common/core/dates.h"
 #include "ui_FMain.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -98,7 +99,7 @@ private:
     // The range of the query page's last listing, which the charts show.
     TDateTime listedFrom_ = 0;
     TDateTime listedTo_ = 0;
-    TChartForm* chartForm_ = nullptr; // a child window, made on first use
+    QPointer<TChartForm> chartForm_; // a child window, made on first use
 };
 
 extern TMainForm* MainForm;

@@ -108,7 +108,7 @@ QChart* PeriodChart(const std::vector<PeriodTotals>& periods, const QString& tit
         expense->append(period.Expense);
         net->append(double(i), period.Net());
         labels << period.Label;
-        low = std::min({low, period.Net(), -period.Expense});
+        low = std::min(low, period.Net());
         high = std::max({high, period.Income, period.Expense, period.Net()});
     }
     auto* bars = new QBarSeries;
