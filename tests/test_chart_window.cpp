@@ -18,9 +18,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolTip>
-#include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
@@ -38,6 +38,13 @@ template <class Series> QList<Series*> SeriesOf(QChartView* view) {
     for (QAbstractSeries* series : view->chart()->series())
         if (auto* typed = qobject_cast<Series*>(series)) found << typed;
     return found;
+}
+
+// The period axis's labels, left to right.
+QStringList PeriodLabels(const TChartForm* charts) {
+    auto* axis = qobject_cast<QCategoryAxis*>(
+        charts->PeriodChartView->chart()->axes(Qt::Horizontal).front());
+    return axis ? axis->categoriesLabels() : QStringList();
 }
 
 double TotalOf(const QLabel* label) {
@@ -67,6 +74,7 @@ private slots:
     void longRangesGoByQuarterOrYear_data();
     void longRangesGoByQuarterOrYear();
     void hoverShowsExactValues();
+    void eachTabPaintsItsChart_data();
     void eachTabPaintsItsChart();
     void savesTheChartOnView_data();
     void savesTheChartOnView();
@@ -183,10 +191,9 @@ void TestChartWindow::showsTheListedRangeOnFourTabs() {
     QCOMPARE(income->count(), 15);
     QCOMPARE(net.size(), 1);
     QCOMPARE(net.front()->count(), 15);
-    auto* months = qobject_cast<QBarCategoryAxis*>(
-        charts->PeriodChartView->chart()->axes(Qt::Horizontal).front());
-    QCOMPARE(months->categories().front(), u"2023-01"_s);
-    QCOMPARE(months->categories().back(), u"2024-03"_s);
+    QCOMPARE(PeriodLabels(charts).front(), u"2023-01"_s);
+    QCOMPARE(PeriodLabels(charts).back(), u"2024-03"_s);
+    QCOMPARE(PeriodLabels(charts).size(), 15);
     // The bars add up to the page's totals, to the cent.
     QCOMPARE(qRound64(SumOf(income) * 100), qRound64(TotalOf(form_->SRLabel) * 100));
     QCOMPARE(qRound64(SumOf(expense) * 100), qRound64(TotalOf(form_->ZCLabel) * 100));
@@ -249,10 +256,9 @@ void TestChartWindow::longRangesGoByQuarterOrYear() {
     TChartForm* charts = OpenCharts(from, kNow.date());
     QVERIFY(charts);
     QCOMPARE(charts->ChartTabs->tabText(0), tab);
-    auto* axis = qobject_cast<QBarCategoryAxis*>(
-        charts->PeriodChartView->chart()->axes(Qt::Horizontal).front());
-    QCOMPARE(axis->categories().front(), first);
-    QCOMPARE(axis->count(), periods);
+    QCOMPARE(PeriodLabels(charts).front(), first);
+    QCOMPARE(SeriesOf<QBarSeries>(charts->PeriodChartView).front()->barSets().front()->count(),
+             periods);
 }
 
 void TestChartWindow::hoverShowsExactValues() {
@@ -281,16 +287,26 @@ void TestChartWindow::hoverShowsExactValues() {
 }
 
 // Each tab shows its chart; with PURSO_CHART_SHOTS set, the pictures are left there to look at.
+void TestChartWindow::eachTabPaintsItsChart_data() {
+    QTest::addColumn<QDate>("from");
+    QTest::newRow("months") << QDate(2023, 1, 1);
+    QTest::newRow("quarters") << QDate(2014, 1, 1);
+}
+
 void TestChartWindow::eachTabPaintsItsChart() {
-    FillGeneratedLedger(*ledger_, QDate(2023, 1, 1), kNow.date());
-    TChartForm* charts = OpenCharts(QDate(2023, 1, 1), kNow.date());
+    QFETCH(QDate, from);
+    FillGeneratedLedger(*ledger_, from, kNow.date());
+    TChartForm* charts = OpenCharts(from, kNow.date());
     QVERIFY(charts);
     const QString shots = qEnvironmentVariable("PURSO_CHART_SHOTS");
     for (int i = 0; i < charts->ChartTabs->count(); ++i) {
         charts->ChartTabs->setCurrentIndex(i);
         QVERIFY(QTest::qWaitForWindowExposed(charts));
         const QImage picture = charts->grab().toImage();
-        if (!shots.isEmpty()) picture.save(u"%1/tab%2.png"_s.arg(shots).arg(i));
+        if (!shots.isEmpty())
+            picture.save(
+                u"%1/%2-tab%3.png"_s.arg(shots, QString::fromLatin1(QTest::currentDataTag()))
+                    .arg(i));
         if (i != 0) continue;
         const QImage chart =
             charts->PeriodChartView->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -20,7 +20,7 @@ std::optional<ChartFigures> ReadWithProgress(QWidget* parent, TDateTime from, TD
     QProgressDialog progress(QStringLiteral("正在统计…"), QStringLiteral("取消"), 0, 100, parent);
     progress.setObjectName(QStringLiteral("ChartProgress"));
     progress.setWindowTitle(Application->Title);
-    progress.setWindowModality(Qt::WindowModal);
+    progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(0);
     progress.setValue(0);
     return ReadChartFigures(from, to, [&progress](int done, int total) {

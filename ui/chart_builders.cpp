@@ -6,9 +6,9 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QToolTip>
-#include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QLineSeries>
@@ -21,8 +21,11 @@ namespace {
 
 const QColor kNetColour(0, 64, 160);
 constexpr qint64 kMsecsPerDay = 24 * 60 * 60 * 1000;
-// Beyond this many categories the axis labels stand upright, so that none overlap.
+// Beyond this many periods the axis labels stand upright, so that none overlap,
+// and beyond twice that many only every second (third...) period is labelled,
+// so that each label has room.
 constexpr int kLevelLabels = 12;
+constexpr int kUprightLabels = 24;
 // Lines of fewer points show each point, so that a short range reads day by day.
 constexpr int kMarkedPoints = 62;
 
@@ -76,6 +79,21 @@ void TipOnHover(QBarSet* set, QChart* chart, const std::vector<PeriodTotals>& pe
     });
 }
 
+// Period i sits at x = i; its label stands on that value.
+QCategoryAxis* PeriodAxis(const QStringList& labels, const QFont& font) {
+    const int count = int(labels.size());
+    auto* axis = new QCategoryAxis;
+    axis->setLabelsFont(font);
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setRange(-0.5, count - 0.5);
+    axis->setStartValue(-0.5);
+    const int step = count > kLevelLabels ? (count + kUprightLabels - 1) / kUprightLabels : 1;
+    for (int i = 0; i < count; i += step)
+        axis->append(labels[i], i);
+    if (count > kLevelLabels) axis->setLabelsAngle(-90);
+    return axis;
+}
+
 QString PercentText(double share) {
     return QString::number(share * 100, 'f', 1) + u'%';
 }
@@ -116,15 +134,11 @@ QChart* PeriodChart(const std::vector<PeriodTotals>& periods, const QString& tit
     bars->append(expense);
     chart->addSeries(bars);
     chart->addSeries(net);
-    auto* periodAxis = new QBarCategoryAxis;
-    periodAxis->append(labels);
-    periodAxis->setLabelsFont(font);
-    if (labels.size() > kLevelLabels) periodAxis->setLabelsAngle(-90);
-    chart->addAxis(periodAxis, Qt::AlignBottom);
+    chart->addAxis(PeriodAxis(labels, font), Qt::AlignBottom);
     QValueAxis* amountAxis = AmountAxis(chart, font, std::min(low, 0.0), high);
     for (QAbstractSeries* series :
          {static_cast<QAbstractSeries*>(bars), static_cast<QAbstractSeries*>(net)}) {
-        series->attachAxis(periodAxis);
+        series->attachAxis(chart->axes(Qt::Horizontal).front());
         series->attachAxis(amountAxis);
     }
     TipOnHover(income, chart, periods, &PeriodTotals::Income);
