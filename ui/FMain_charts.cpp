@@ -6,12 +6,15 @@
 #include "ui/chart_window.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 
 namespace {
 
 // Up to this many listed rows the figures come at once; beyond, with a progress dialog.
 constexpr int kQuietRows = 10000;
+// The dialog and the windows behind it repaint this often while the figures are read.
+constexpr qint64 kRepaintMsecs = 40;
 
 // Reads the figures with "正在统计…" up and the windows repainting; nullopt on "取消".
 std::optional<ChartFigures> ReadWithProgress(QWidget* parent, TDateTime from, TDateTime to,
@@ -22,8 +25,15 @@ std::optional<ChartFigures> ReadWithProgress(QWidget* parent, TDateTime from, TD
     progress.setWindowTitle(Application->Title);
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(0);
+    // It stays up at 100% until the figures are handed over, and "取消" counts until then.
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
     progress.setValue(0);
-    return ReadChartFigures(from, to, [&progress](int done, int total) {
+    QElapsedTimer sinceRepaint;
+    sinceRepaint.start();
+    return ReadChartFigures(from, to, [&](int done, int total) {
+        if (done < total && sinceRepaint.elapsed() < kRepaintMsecs) return true;
+        sinceRepaint.restart();
         progress.setValue(done * 100 / total);
         QCoreApplication::processEvents();
         return !progress.wasCanceled();

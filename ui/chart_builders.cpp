@@ -28,6 +28,7 @@ constexpr int kLevelLabels = 12;
 constexpr int kUprightLabels = 24;
 // Lines of fewer points show each point, so that a short range reads day by day.
 constexpr int kMarkedPoints = 62;
+constexpr std::size_t kDayLabelsUpTo = 92; // days, about a quarter
 
 void Tip(bool shown, const QString& text) {
     if (shown)
@@ -102,6 +103,27 @@ qint64 MsecsOf(TDateTime day) {
     return QDateTime(DateTimeToDate(day), QTime(0, 0)).toMSecsSinceEpoch();
 }
 
+// A long range's axis names months, a short one days; a single day still
+// gets a span to stand in.
+QDateTimeAxis* DayAxis(const std::vector<BalancePoint>& points, const QFont& font) {
+    auto* axis = new QDateTimeAxis;
+    axis->setLabelsFont(font);
+    axis->setFormat(points.size() > kDayLabelsUpTo ? QStringLiteral("yyyy-MM")
+                                                   : QStringLiteral("yyyy-MM-dd"));
+    axis->setTickCount(int(std::clamp<std::size_t>(points.size(), 2, 8)));
+    if (!points.empty()) {
+        const qint64 pad = points.size() == 1 ? kMsecsPerDay / 2 : 0;
+        axis->setRange(QDateTime::fromMSecsSinceEpoch(MsecsOf(points.front().Day) - pad),
+                       QDateTime::fromMSecsSinceEpoch(MsecsOf(points.back().Day) + pad));
+    }
+    return axis;
+}
+
+// The point of a line nearest to a position along it, counted in points.
+std::size_t NearestIndex(double position, std::size_t count) {
+    return std::size_t(std::clamp(qRound(position), 0, int(count) - 1));
+}
+
 } // namespace
 
 QString AmountText(double amount) {
@@ -134,18 +156,19 @@ QChart* PeriodChart(const std::vector<PeriodTotals>& periods, const QString& tit
     bars->append(expense);
     chart->addSeries(bars);
     chart->addSeries(net);
-    chart->addAxis(PeriodAxis(labels, font), Qt::AlignBottom);
-    QValueAxis* amountAxis = AmountAxis(chart, font, std::min(low, 0.0), high);
+    QCategoryAxis* periodAxis = PeriodAxis(labels, font);
+    chart->addAxis(periodAxis, Qt::AlignBottom);
+    QValueAxis* amountAxis = AmountAxis(chart, font, low, high);
     for (QAbstractSeries* series :
          {static_cast<QAbstractSeries*>(bars), static_cast<QAbstractSeries*>(net)}) {
-        series->attachAxis(chart->axes(Qt::Horizontal).front());
+        series->attachAxis(periodAxis);
         series->attachAxis(amountAxis);
     }
     TipOnHover(income, chart, periods, &PeriodTotals::Income);
     TipOnHover(expense, chart, periods, &PeriodTotals::Expense);
     QObject::connect(net, &QLineSeries::hovered, chart, [periods](const QPointF& at, bool shown) {
-        const auto index = std::size_t(std::clamp(qRound(at.x()), 0, int(periods.size()) - 1));
-        Tip(shown, ValueTip(periods[index].Label, QStringLiteral("结余"), periods[index].Net()));
+        const PeriodTotals& period = periods[NearestIndex(at.x(), periods.size())];
+        Tip(shown, ValueTip(period.Label, QStringLiteral("结余"), period.Net()));
     });
     return chart;
 }
@@ -195,20 +218,7 @@ QChart* BalanceChart(const std::vector<BalancePoint>& points, const QString& tit
     }
     line->replace(xy);
     chart->addSeries(line);
-    auto* dayAxis = new QDateTimeAxis;
-    dayAxis->setLabelsFont(font);
-    dayAxis->setFormat(points.size() > 92 ? QStringLiteral("yyyy-MM")
-                                          : QStringLiteral("yyyy-MM-dd"));
-    dayAxis->setTickCount(int(std::clamp<std::size_t>(points.size(), 2, 8)));
-    if (!points.empty()) {
-        // A single day still gets a span to stand in.
-        const qint64 first =
-            MsecsOf(points.front().Day) - (points.size() == 1 ? kMsecsPerDay / 2 : 0);
-        const qint64 last =
-            MsecsOf(points.back().Day) + (points.size() == 1 ? kMsecsPerDay / 2 : 0);
-        dayAxis->setRange(QDateTime::fromMSecsSinceEpoch(first),
-                          QDateTime::fromMSecsSinceEpoch(last));
-    }
+    QDateTimeAxis* dayAxis = DayAxis(points, font);
     chart->addAxis(dayAxis, Qt::AlignBottom);
     QValueAxis* amountAxis = AmountAxis(chart, font, low, high);
     line->attachAxis(dayAxis);
@@ -216,9 +226,8 @@ QChart* BalanceChart(const std::vector<BalancePoint>& points, const QString& tit
     QObject::connect(line, &QLineSeries::hovered, chart, [points](const QPointF& at, bool shown) {
         if (points.empty()) return;
         const double fromFirst = (at.x() - double(MsecsOf(points.front().Day))) / kMsecsPerDay;
-        const auto index = std::size_t(std::clamp(qRound(fromFirst), 0, int(points.size()) - 1));
-        Tip(shown,
-            ValueTip(FormatYMD(points[index].Day), QStringLiteral("余额"), points[index].Balance));
+        const BalancePoint& point = points[NearestIndex(fromFirst, points.size())];
+        Tip(shown, ValueTip(FormatYMD(point.Day), QStringLiteral("余额"), point.Balance));
     });
     return chart;
 }
