@@ -253,8 +253,8 @@ def write(out, rows, started, seconds):
         "the bare row vector read by raw sqlite3 (QTableWidget of the same rows as the upper bound); "
         "statement — a bare QPainter loop of the same texts and rules into QPdfWriter; preview — the same "
         "pages painted into QPicture; start-up — a bare Qt 6 window from the same tree on the same plugin; "
-        "chart data — a raw sqlite3 loop over the same GROUP BY by day, type and item, the later entries' "
-        "sums and the balance row.",
+        "chart data — the same GROUP BY statements (sums by day, by type and item, after the range; the "
+        "balance row) on the bare sqlite3 API, each over the whole range at once.",
         "",
     ]
     with open(out, "w", encoding="utf-8") as f:

@@ -216,7 +216,14 @@ void TestChartWindow::showsTheListedRangeOnFourTabs() {
     QCOMPARE(balance.front()->at(balance.front()->count() - 1).y(),
              ledger_->Scalar(u"select JE from Base_ZT"_s).toDouble());
     QCOMPARE(charts->PeriodChartView->chart()->titleFont().family(), form_->font().family());
-    QCOMPARE(charts->PeriodChartView->chart()->title(), u"2023-01-01至2024-03-15"_s);
+    // The titles give the page's own totals, to the cent.
+    const QString range = u"2023-01-01至2024-03-15"_s;
+    const QString earnedTotal = u"  合计收入："_s + form_->SRLabel->text();
+    const QString spentTotal = u"  合计支出："_s + form_->ZCLabel->text();
+    QCOMPARE(charts->PeriodChartView->chart()->title(), range + earnedTotal + spentTotal);
+    QCOMPARE(charts->ExpenseChartView->chart()->title(), range + spentTotal);
+    QCOMPARE(charts->IncomeChartView->chart()->title(), range + earnedTotal);
+    QCOMPARE(charts->BalanceChartView->chart()->title(), range);
 }
 
 void TestChartWindow::secondClickUpdatesTheSameWindow() {

@@ -93,14 +93,20 @@ void TChartForm::ShowChart(QChartView* view, QChart* chart) {
 }
 
 void TChartForm::ShowFigures(const ChartFigures& figures) {
-    const QString title = FormatYMD(figures.From) + QStringLiteral("至") + FormatYMD(figures.To);
+    // The titles carry the range and its totals, as the query page shows them.
+    const QString range = FormatYMD(figures.From) + QStringLiteral("至") + FormatYMD(figures.To);
+    const QString income = QStringLiteral("  合计收入：") + AmountText(TotalIncome(figures));
+    const QString expense = QStringLiteral("  合计支出：") + AmountText(TotalExpense(figures));
     rangeName_ = CompactDate(figures.From) + u'-' + CompactDate(figures.To);
     const ChartGrain grain = GrainOf(figures.From, figures.To);
     const QFont chartFont = font();
-    ShowChart(PeriodChartView, PeriodChart(TotalsByPeriod(figures, grain), title, chartFont));
-    ShowChart(ExpenseChartView, ShareChart(LargestItems(figures.ExpenseItems), title, chartFont));
-    ShowChart(IncomeChartView, ShareChart(LargestItems(figures.IncomeItems), title, chartFont));
-    ShowChart(BalanceChartView, BalanceChart(DailyBalances(figures), title, chartFont));
+    ShowChart(PeriodChartView,
+              PeriodChart(TotalsByPeriod(figures, grain), range + income + expense, chartFont));
+    ShowChart(ExpenseChartView,
+              ShareChart(LargestItems(figures.ExpenseItems), range + expense, chartFont));
+    ShowChart(IncomeChartView,
+              ShareChart(LargestItems(figures.IncomeItems), range + income, chartFont));
+    ShowChart(BalanceChartView, BalanceChart(DailyBalances(figures), range, chartFont));
     ChartTabs->setTabText(ChartTabs->indexOf(PeriodChartView), PeriodCaption(grain));
 }
 
