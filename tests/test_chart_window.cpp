@@ -140,10 +140,18 @@ void TestChartWindow::buttonSitsInTheToolRow() {
     QCOMPARE(chart->geometry(), QRect(601, 4, 45, 25));
     QCOMPARE(chart->height(), form_->BrowseButton->height());
     QCOMPARE(chart->font(), form_->BrowseButton->font());
+    // Tab from "打印预览" reaches it through the tool row's later buttons only,
+    // before "删除".
     form_->BrowseButton->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), chart);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* focus = form_->BrowseButton;
+    while (focus != chart) {
+        QTest::keyClick(focus, Qt::Key_Tab);
+        focus = QApplication::focusWidget();
+        QVERIFY(focus && focus != form_->DelButton);
+        QCOMPARE(focus->parentWidget(), form_->Panel5);
+        QVERIFY(focus->x() > form_->BrowseButton->x());
+    }
+    QTest::keyClick(focus, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form_->DelButton);
 }
 
