@@ -394,8 +394,10 @@ void TestChartWindow::unwritableFolderShowsTheError() {
     Click(charts->SaveButton);
     QCOMPARE(dialogs_->shown.size(), 1);
     QCOMPARE(dialogs_->shown.front().kind, ScriptedDialogs::Kind::Error);
-    QVERIFY2(dialogs_->shown.front().text.startsWith(u"保存图片失败："_s),
-             qPrintable(dialogs_->shown.front().text));
+    const QString text = dialogs_->shown.front().text;
+    QVERIFY2(text.startsWith(u"保存图片失败：无法写入“%1”（"_s.arg(
+                 QDir::toNativeSeparators(folder.filePath(u"blocker/chart.png"_s)))),
+             qPrintable(text));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"blocker"_s});
 }
 

@@ -49,7 +49,8 @@ void WritePng(const QImage& image, const QString& path) {
     if (!written) {
         const QString reason = writer.error() != QImageWriter::UnknownError ? writer.errorString()
                                                                             : file.errorString();
-        throw Exception(QStringLiteral("保存图片失败：") + reason);
+        throw Exception(QStringLiteral("保存图片失败：无法写入“%1”（%2）")
+                            .arg(QDir::toNativeSeparators(path), reason));
     }
 }
 
