@@ -367,9 +367,10 @@ void TestChartWindow::savesTheChartOnView() {
     QCOMPARE(asked_.size(), 1);
     QCOMPARE(asked_.front().Caption, u"保存图片"_s);
     QCOMPARE(asked_.front().Filter, u"PNG 图片 (*.png)"_s);
-    QCOMPARE(asked_.front().Path,
-             QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                 .filePath(suggested));
+    // The documents folder, or home where there is none.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QDir start(QDir(documents).exists() ? documents : QDir::homePath());
+    QCOMPARE(asked_.front().Path, start.filePath(suggested));
     QVERIFY(dialogs_->shown.isEmpty());
     if (written.isEmpty()) {
         QVERIFY(QDir(folder.path()).isEmpty());

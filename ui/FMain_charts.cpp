@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QScreen>
 
 namespace {
 
@@ -50,7 +51,11 @@ void TMainForm::ChartButtonClick() {
     const std::optional<ChartFigures> figures =
         ReadWithProgress(this, listedFrom_, listedTo_, SZCXStringGrid->RowCount() - 1);
     if (!figures) return;
-    if (!chartForm_) chartForm_ = new TChartForm(this);
+    if (!chartForm_) {
+        chartForm_ = new TChartForm(this);
+        if (const QScreen* screen = this->screen())
+            chartForm_->move(screen->availableGeometry().center() - chartForm_->rect().center());
+    }
     chartForm_->ShowFigures(*figures);
     chartForm_->show();
     chartForm_->raise();

@@ -28,6 +28,7 @@ constexpr int kLevelLabels = 12;
 constexpr int kUprightLabels = 24;
 // Lines of fewer points show each point, so that a short range reads day by day.
 constexpr int kMarkedPoints = 62;
+constexpr qreal kMarkerPixels = 7;
 constexpr std::size_t kDayLabelsUpTo = 92; // days, about a quarter
 
 void Tip(bool shown, const QString& text) {
@@ -139,6 +140,7 @@ QChart* PeriodChart(const std::vector<PeriodTotals>& periods, const QString& tit
     net->setName(QStringLiteral("结余"));
     net->setColor(kNetColour);
     net->setPointsVisible(true);
+    net->setMarkerSize(kMarkerPixels); // a single period's net is a point alone
     QStringList labels;
     double low = 0;
     double high = 0;

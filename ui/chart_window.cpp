@@ -34,6 +34,12 @@ QString CompactDate(TDateTime day) {
     return DateTimeToDate(day).toString(QStringLiteral("yyyyMMdd"));
 }
 
+// The user's documents folder, or the home folder where there is none.
+QString StartFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).exists() ? documents : QDir::homePath();
+}
+
 QString WithPngSuffix(const QString& path) {
     return path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)
                ? path
@@ -114,7 +120,7 @@ void TChartForm::ShowFigures(const ChartFigures& figures) {
 void TChartForm::SaveButtonClick() {
     auto* view = static_cast<QChartView*>(ChartTabs->currentWidget());
     const QString caption = ChartTabs->tabText(ChartTabs->currentIndex());
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = StartFolder();
     const QString chosen = AskSavePath(
         this, {QStringLiteral("保存图片"),
                QDir(folder).filePath(caption + u'_' + rangeName_ + QStringLiteral(".png")),
