@@ -84,7 +84,7 @@ private:
     // shown) plus the page control's frame, then the close image.
     void SizePageArea(const QWidget* mainGroupBox, const QWidget* editorGroupBox = nullptr);
     void OpenPage(QWidget* tabSheet);
-    // Lists the pickers' range and keeps it as the range on view.
+    // Lists the pickers' range and remembers it as the listed range.
     void ListCX();
 
     // The two entry pages are twins: one description each, one code path.
