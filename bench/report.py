@@ -13,12 +13,12 @@ import platform
 import subprocess
 import sys
 
-SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup", "export", "import"]
+SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup", "export", "import", "charts"]
 
 # The quick suites run several times over and each side's median is taken: on
 # a shared machine a single run of either can land in different weather. (The
 # repetitions are not interleaved: each switch would reopen a ledger cold.)
-REPETITIONS = {"listing": 7, "voucher": 7, "posting": 5, "startup": 5}
+REPETITIONS = {"listing": 7, "voucher": 7, "posting": 5, "startup": 5, "charts": 3}
 
 
 def run_suite(build, suite, timeout):
@@ -222,6 +222,15 @@ def build_rows(table, sizes, pages):
         rep.add("import preview dialog shown", case, shown, None, "ms",
                 "≤ 1000 ms at 100k", 1000.0 if size == "100k" else float("inf"),
                 shown if size == "100k" else 0, ref_expected=False)
+    largest = sizes[-1]
+    for rng in ("year", "tenyears"):
+        case = f"{rng}@{largest}"
+        rep.add("chart data", case, rep.get("charts", case, "ours"),
+                rep.get("charts", case, "ref"), "ms", "≤ 1.5x", 1.5)
+    case = f"window-tenyears@{largest}"
+    painted = rep.get("charts", case, "ours")
+    rep.add("chart window: click to first paint", case, painted, None, "ms", "≤ 150 ms", 150.0,
+            painted, ref_expected=False)
     return rep.rows
 
 
@@ -281,7 +290,9 @@ def write(out, rows, started, seconds):
         "balance) in one transaction; the import's own backup is not timed on either side; "
         "XLSX export — a bare libxlsxwriter constant-memory loop writing the same cells from rows read by raw "
         "sqlite3; CSV export — a bare fwrite loop of the same bytes, made ready before the clock runs; statement "
-        "PDF export — the bare QPainter loop of the statement row, beside ours through the temporary file and rename.",
+        "PDF export — the bare QPainter loop of the statement row, beside ours through the temporary file and rename; "
+        "chart data — the same GROUP BY statements (sums by day, by type and item, after the range; the "
+        "balance row) on the bare sqlite3 API, each over the whole range at once.",
         "",
     ]
     with open(out, "w", encoding="utf-8") as f:

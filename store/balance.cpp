@@ -5,7 +5,11 @@
 #include "store/shared_query.h"
 
 double GetYE() {
-    TADOQuery& query = PrepareShared({QStringLiteral("select * from Base_ZT")});
+    return GetYE(DM->ADOQuery1);
+}
+
+double GetYE(TADOQuery& query) {
+    Prepare(query, {QStringLiteral("select * from Base_ZT")});
     query.Open();
     if (query.IsEmpty()) return 0;
     return query.FieldByName(QStringLiteral("JE")).AsFloat();

@@ -9,11 +9,14 @@
 #include <QStringList>
 
 class QComboBox;
+class TADOQuery;
 class TStringGrid;
 
 // Balance and the whole entry table. SetYE and SaveSZ refuse an amount or a
 // resulting balance that is not a finite number (ERangeError "金额超出范围!").
 double GetYE();
+// The balance read on another query, for a reading that leaves the shared one open.
+double GetYE(TADOQuery& query);
 void SetYE(double value);
 void ClearSZ();
 

@@ -224,9 +224,10 @@ void TestKeyboard::listsTheRangeAndDeletesAnEntry() {
     QCOMPARE(grid->Cells(1, 1), u"SR080220001"_s);
     QCOMPARE(user.form->SRLabel->text(), u"140 元"_s);
 
-    QCOMPARE(user.TabThrough(7),
+    QCOMPARE(user.TabThrough(8),
              QStringList({u"DateTimePicker2"_s, u"CXButton"_s, u"PrintButton"_s, u"BrowseButton"_s,
-                          u"ExportButton"_s, u"DelButton"_s, u"SZCXStringGrid"_s}));
+                          u"ExportButton"_s, u"ChartButton"_s, u"DelButton"_s,
+                          u"SZCXStringGrid"_s}));
     user.Press(Qt::Key_Home);
     user.Press(Qt::Key_Down);
     QCOMPARE(grid->Row(), 2);

@@ -93,6 +93,7 @@ void TMainForm::ConnectHandlers() {
     click(PrintButton, &TMainForm::PrintButtonClick, opensBox);
     click(BrowseButton, &TMainForm::BrowseButtonClick, opensBox);
     click(ExportButton, &TMainForm::ExportButtonClick, opensBox);
+    click(ChartButton, &TMainForm::ChartButtonClick, opensBox);
 
     click(SZItemAddButton, &TMainForm::SZItemAddButtonClick);
     click(SZItemEditButton, &TMainForm::SZItemEditButtonClick, opensBox);

@@ -5,6 +5,7 @@
 #include "common/core/dates.h"
 #include "ui_FMain.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 
 struct EntryPage;
 class TBB_CXSZForm;
+class TChartForm;
 
 class TMainForm : public QWidget, public Ui::TMainForm {
     Q_OBJECT
@@ -53,6 +55,7 @@ public:
     void DelButtonClick();
     void PrintButtonClick();
     void BrowseButtonClick();
+    void ChartButtonClick();
     void PrintCX(std::uint8_t mode);
     void ExportButtonClick();
 
@@ -90,14 +93,11 @@ private:
     // shown) plus the page control's frame, then the close image.
     void SizePageArea(const QWidget* mainGroupBox, const QWidget* editorGroupBox = nullptr);
     void OpenPage(QWidget* tabSheet);
-
-    // The query page's listing and its statement, as exports write them.
+    // Lists the pickers' range and remembers it as the listed range, which
+    // the exports and the charts work on.
     void ListCX();
     void FillStatement(TBB_CXSZForm& form);
     void ExportStatementPdf(TBB_CXSZForm& form);
-    TDateTime listedFrom_ = 0; // the range of the last listing
-    TDateTime listedTo_ = 0;
-
     // The two entry pages are twins: one description each, one code path.
     void InitEntryPage(const EntryPage& page);
     void SaveEntryPage(const EntryPage& page);
@@ -107,6 +107,10 @@ private:
     std::unique_ptr<EntryPage> incomePage_;
     std::unique_ptr<EntryPage> expensePage_;
     bool centred_ = false;
+    // The range of the query page's last listing.
+    TDateTime listedFrom_ = 0;
+    TDateTime listedTo_ = 0;
+    QPointer<TChartForm> chartForm_; // a child window, made on first use
 };
 
 extern TMainForm* MainForm;
