@@ -51,7 +51,33 @@ std::optional<BillTable> CsvTableIn(const QString& text) {
     return std::nullopt;
 }
 
+// Digits at [from, from + count) of text as a number, or -1.
+int DigitsAt(const QString& text, qsizetype from, qsizetype count) {
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// "yyyy-MM-dd HH:mm:ss" and "yyyy-MM-dd", as nearly every row writes its
+// time, read without the general parser (a statement has many thousand).
+std::optional<QDateTime> ParseFixedTime(const QString& text) {
+    const bool withTime = text.size() == 19;
+    if ((text.size() != 10 && !withTime) || text[4] != u'-' || text[7] != u'-') return std::nullopt;
+    const QDate day(DigitsAt(text, 0, 4), DigitsAt(text, 5, 2), DigitsAt(text, 8, 2));
+    if (!day.isValid()) return std::nullopt;
+    if (!withTime) return QDateTime(day, QTime(0, 0));
+    if (text[10] != u' ' || text[13] != u':' || text[16] != u':') return std::nullopt;
+    const QTime time(DigitsAt(text, 11, 2), DigitsAt(text, 14, 2), DigitsAt(text, 17, 2));
+    if (!time.isValid()) return std::nullopt;
+    return QDateTime(day, time);
+}
+
 std::optional<QDateTime> ParseTime(const QString& text) {
+    if (const auto fixed = ParseFixedTime(text)) return fixed;
     static const QStringList formats{
         QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd H:mm:ss"),
         QStringLiteral("yyyy-MM-dd HH:mm"),    QStringLiteral("yyyy/M/d H:mm:ss"),

@@ -53,6 +53,8 @@ private slots:
     void alipayStatement();
     void weChatStatement_data();
     void weChatStatement();
+    void timesAsTheAppsWriteThem_data();
+    void timesAsTheAppsWriteThem();
     void refundsAndClosedAreSkipped();
     void keyTellsRowsWithTheSameOrderApart();
     void ourOwnExportRoundTrips_data();
@@ -150,6 +152,33 @@ void TestBillReader::weChatStatement() {
     QCOMPARE(Names(bill.Skipped), QStringLiteral("中性交易 1"));
     QCOMPARE(bill.Unreadable.size(), 1);
     QVERIFY(bill.Unreadable[0].endsWith(QStringLiteral("金额(元)“¥abc”不是数字")));
+}
+
+void TestBillReader::timesAsTheAppsWriteThem_data() {
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QDate>("day"); // invalid: the row is unreadable
+    QTest::newRow("to the second") << QStringLiteral("2026-11-15 12:30:05") << QDate(2026, 11, 15);
+    QTest::newRow("the day alone") << QStringLiteral("2026-11-15") << QDate(2026, 11, 15);
+    QTest::newRow("slashes, no seconds") << QStringLiteral("2026/11/5 8:03") << QDate(2026, 11, 5);
+    QTest::newRow("serial date") << QStringLiteral("46341.5") << QDate(2026, 11, 15);
+    QTest::newRow("no such day") << QStringLiteral("2026-02-30 10:00:00") << QDate();
+    QTest::newRow("no such hour") << QStringLiteral("2026-11-15 24:00:00") << QDate();
+    QTest::newRow("letters") << QStringLiteral("2026-1x-15 10:00:00") << QDate();
+}
+
+void TestBillReader::timesAsTheAppsWriteThem() {
+    QFETCH(QString, time);
+    QFETCH(QDate, day);
+    const Bill bill =
+        ReadBillBytes(AlipayCsv({Row(time, QStringLiteral("支出"), QStringLiteral("1"))}),
+                      QStringLiteral("a.csv"));
+    if (!day.isValid()) {
+        QCOMPARE(bill.Unreadable,
+                 QStringList{QStringLiteral("第 11 行：交易时间“%1”不是日期").arg(time)});
+        return;
+    }
+    QCOMPARE(bill.Entries.size(), 1);
+    QCOMPARE(bill.Entries[0].Day, day);
 }
 
 void TestBillReader::refundsAndClosedAreSkipped() {
