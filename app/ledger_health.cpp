@@ -2,7 +2,7 @@
 
 #include "platform/db/quick_check.h"
 #include "platform/widgets/dialogs.h"
-#include "store/newest_backup.h"
+#include "store/backup_catalog.h"
 
 #include <QDateTime>
 #include <QFileInfo>

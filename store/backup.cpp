@@ -2,6 +2,7 @@
 
 #include "common/core/errors.h"
 #include "platform/db/ledger_maintenance.h"
+#include "store/backup_catalog.h"
 #include "store/dm.h"
 
 #include <QDateTime>
@@ -17,8 +18,7 @@ namespace {
 }
 
 QString BackupFolder(TADOConnection& connection) {
-    const QString folder =
-        QFileInfo(LedgerFilePath(connection)).absolutePath() + QStringLiteral("/Backup");
+    const QString folder = BackupFolderOf(LedgerFilePath(connection));
     if (QFileInfo(folder).isDir()) return folder;
     // Private to its owner, like the ledger it holds copies of.
     if (!QDir().mkdir(folder,
@@ -74,17 +74,14 @@ void RemoveLeftovers(const QString& folder) {
 // The fresh backup always stays, however the other files are named or dated
 // (a clock that was ahead, files copied in); of the others the newest by
 // modification time fill the rest of the kept number.
-void RemoveOldBackups(const QString& fresh, const QString& spared) {
-    QFileInfoList others = QDir(QFileInfo(fresh).absolutePath())
-                               .entryInfoList({QStringLiteral("db-*.data")}, QDir::Files);
-    others.removeIf([&](const QFileInfo& info) { return info.absoluteFilePath() == fresh; });
-    std::sort(others.begin(), others.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        const QDateTime timeA = a.lastModified(), timeB = b.lastModified();
-        return timeA != timeB ? timeA > timeB : a.fileName() > b.fileName();
-    });
+void RemoveOldBackups(const QString& databasePath, const QString& fresh, const QString& spared) {
+    QList<BackupFile> others = ListBackupsOf(databasePath);
+    others.removeIf(
+        [&](const BackupFile& backup) { return QFileInfo(backup.Path) == QFileInfo(fresh); });
     const QFileInfo sparedFile(spared);
     for (qsizetype i = kKeptBackups - 1; i < others.size(); ++i)
-        if (spared.isEmpty() || others[i] != sparedFile) QFile::remove(others[i].filePath());
+        if (spared.isEmpty() || QFileInfo(others[i].Path) != sparedFile)
+            QFile::remove(others[i].Path);
 }
 
 } // namespace
@@ -115,6 +112,6 @@ QString BackupLedger(const QString& spared) {
         RemovePartial(partial);
         Fail(QStringLiteral("无法写入文件“%1”").arg(path));
     }
-    RemoveOldBackups(path, spared);
+    RemoveOldBackups(LedgerFilePath(connection), path, spared);
     return path;
 }

@@ -5,19 +5,30 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
-QString BackupFolderOfLedger() {
-    const QString ledger = ConnectionStringItems::Parse(DM->ADOConnection1.ConnectionString)
-                               .Value(QStringLiteral("Data Source"));
-    return QFileInfo(ledger).absolutePath() + QStringLiteral("/Backup");
+QString BackupFolderOf(const QString& databasePath) {
+    return QFileInfo(databasePath).absolutePath() + QStringLiteral("/Backup");
+}
+
+QList<BackupFile> ListBackupsOf(const QString& databasePath) {
+    QList<BackupFile> backups;
+    const QFileInfoList files = QDir(BackupFolderOf(databasePath))
+                                    .entryInfoList({QStringLiteral("db-*.data")}, QDir::Files);
+    for (const QFileInfo& file : files)
+        backups.append({file.absoluteFilePath(), file.lastModified(), file.size()});
+    std::sort(backups.begin(), backups.end(), [](const BackupFile& a, const BackupFile& b) {
+        return a.Modified != b.Modified ? a.Modified > b.Modified : a.Path > b.Path;
+    });
+    return backups;
+}
+
+QString NewestBackup(const QString& databasePath) {
+    const QList<BackupFile> backups = ListBackupsOf(databasePath);
+    return backups.isEmpty() ? QString() : backups.first().Path;
 }
 
 QList<BackupFile> ListBackups() {
-    QList<BackupFile> backups;
-    const QFileInfoList files =
-        QDir(BackupFolderOfLedger())
-            .entryInfoList({QStringLiteral("db-*.data")}, QDir::Files, QDir::Time);
-    for (const QFileInfo& file : files)
-        backups.append({file.absoluteFilePath(), file.lastModified(), file.size()});
-    return backups;
+    return ListBackupsOf(ConnectionStringItems::Parse(DM->ADOConnection1.ConnectionString)
+                             .Value(QStringLiteral("Data Source")));
 }

@@ -3,15 +3,19 @@
 #include "fixtures/store_entries.h"
 #include "fixtures/window_driver.h"
 #include "platform/widgets/file_dialogs.h"
+#include "store/backup.h"
 #include "store/ledger.h"
 #include "tests/fixtures/bill_files.h"
 #include "ui/import_dialog.h"
+#include "ui/restore_dialog.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -48,29 +52,38 @@ public:
         return path;
     }
 
-    // Clicks "导入账单…" with the open dialog answering path; the import
-    // dialog, once it shows, is handed to answer.
-    void Import(const QString& path, const std::function<void(TImportDialog&)>& answer) {
-        SetOpenFileAnswer([path](const FileDialogRequest&) { return path; });
+    // Clicks button; the modal dialog of type Dialog that it opens, once it
+    // shows (the click's handler runs queued), is handed to answer.
+    template <class Dialog>
+    void Answer(QAbstractButton* button, const std::function<void(Dialog&)>& answer) {
         bool seen = false;
-        // The click's handler runs queued, so the dialog is looked for until it shows.
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<TImportDialog*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
             if (!dialog) return;
             poll.stop();
             seen = true;
             answer(*dialog);
         });
         poll.start(10);
-        Click(form->ImportBillButton);
+        Click(button);
         dialogSeen = seen;
+    }
+
+    // "导入账单…" with the open dialog answering path.
+    void Import(const QString& path, const std::function<void(TImportDialog&)>& answer) {
+        SetOpenFileAnswer([path](const FileDialogRequest&) { return path; });
+        Answer<TImportDialog>(form->ImportBillButton, answer);
+    }
+
+    void Restore(const std::function<void(TRestoreDialog&)>& answer) {
+        Answer<TRestoreDialog>(form->RestoreBackupButton, answer);
     }
 
     bool dialogSeen = false;
 };
 
-void Press(TImportDialog& dialog, const char* name) {
+void Press(QDialog& dialog, const char* name) {
     QTest::mouseClick(dialog.findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
 }
 
@@ -85,6 +98,8 @@ private slots:
     void cancelStoresNothing();
     void unknownFileIsToldAndNothingChanges();
     void backupNowTellsItsName();
+    void restoreBringsTheOldBooksBack();
+    void restoreThatIsCancelledOrRefusedChangesNothing();
 };
 
 void TestDataPage::pageOpensBesideTheOthers() {
@@ -174,6 +189,66 @@ void TestDataPage::backupNowTellsItsName() {
     QCOMPARE(page.dialogs.Texts().size(), 1);
     QVERIFY(page.dialogs.Texts()[0].startsWith(QStringLiteral("已备份到 db-")));
     QVERIFY(page.form->LastBackupLabel->text().startsWith(QStringLiteral("上次备份：20")));
+}
+
+void TestDataPage::restoreBringsTheOldBooksBack() {
+    DataPage page;
+    SetYE(500);
+    SaveSZ(Entry(QStringLiteral("SR261101001"), Day(2026, 11, 1), kIncome, 100));
+    const QString backup = BackupLedger();
+    SaveSZ(Entry(QStringLiteral("ZC261102001"), Day(2026, 11, 2), kExpense, 30));
+    SetYE(1);
+    page.form->ShowYE();
+    page.Restore([](TRestoreDialog& dialog) {
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("恢复备份"));
+        auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("BackupTable"));
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->item(0, 2)->text(), QStringLiteral("1")); // entries in the backup
+        QCOMPARE(table->item(0, 3)->text(), QStringLiteral("600 元"));
+        Press(dialog, "RestoreButton");
+    });
+    QVERIFY(page.dialogSeen);
+    QCOMPARE(page.dialogs.shown[0].kind, ScriptedDialogs::Kind::Confirm);
+    QCOMPARE(page.dialogs.shown[0].text,
+             QStringLiteral("恢复后，当前账本将被所选备份替换（当前账本会先备份）。确定要恢复吗?"));
+    QCOMPARE(page.dialogs.shown[0].caption, QStringLiteral("提示"));
+    QCOMPARE(page.dialogs.shown[1].text,
+             QStringLiteral("已用备份“%1”恢复账本。").arg(QFileInfo(backup).fileName()));
+    QCOMPARE(page.form->ZTJELabel->text(), QStringLiteral("600 元"));
+    QCOMPARE(page.ledger.Scalar(QStringLiteral("select group_concat(DH) from Base_SZ")).toString(),
+             QStringLiteral("SR261101001"));
+    QCOMPARE(ListBackups().size(), 2); // the books before the restore were kept too
+}
+
+void TestDataPage::restoreThatIsCancelledOrRefusedChangesNothing() {
+    DataPage page;
+    page.Click(page.form->RestoreBackupButton);
+    QCOMPARE(page.dialogs.Texts(), QStringList{QStringLiteral("还没有备份，无法恢复。")});
+
+    SetYE(500);
+    const QString backup = BackupLedger();
+    SetYE(7);
+    page.dialogs.shown.clear();
+    page.dialogs.AnswerNext(false);
+    page.Restore([](TRestoreDialog& dialog) { Press(dialog, "RestoreButton"); });
+    QCOMPARE(GetYE(), 7.0);
+
+    // A file that is no ledger under a backup's name: listed as unreadable,
+    // refused with the reason, the books as they were.
+    QFile file(backup);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(8192, 'x'));
+    file.close();
+    page.dialogs.shown.clear();
+    page.Restore([](TRestoreDialog& dialog) {
+        QCOMPARE(dialog.findChild<QTableWidget*>(QStringLiteral("BackupTable"))->item(0, 2)->text(),
+                 QStringLiteral("无法读取"));
+        Press(dialog, "RestoreButton");
+    });
+    QCOMPARE(page.dialogs.shown.back().kind, ScriptedDialogs::Kind::Error);
+    QVERIFY2(page.dialogs.shown.back().text.startsWith(QStringLiteral("恢复备份失败：")),
+             qPrintable(page.dialogs.shown.back().text));
+    QCOMPARE(GetYE(), 7.0);
 }
 
 QTEST_MAIN(TestDataPage)

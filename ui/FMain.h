@@ -82,6 +82,7 @@ public:
     void ShowLastBackup();
     void ImportBillButtonClick();
     void BackupNowButtonClick();
+    void RestoreBackupButtonClick();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

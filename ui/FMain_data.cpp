@@ -7,6 +7,7 @@
 #include "platform/widgets/file_dialogs.h"
 #include "store/backup.h"
 #include "store/backup_catalog.h"
+#include "store/restore.h"
 #include "ui/FMain.h"
 #include "ui/import_dialog.h"
 #include "ui/restore_dialog.h"
@@ -59,4 +60,22 @@ void TMainForm::BackupNowButtonClick() {
     const QString path = BackupLedger();
     ShowLastBackup();
     ShowMessage(QStringLiteral("已备份到 %1").arg(QFileInfo(path).fileName()));
+}
+
+void TMainForm::RestoreBackupButtonClick() {
+    const QList<BackupFile> backups = ListBackups();
+    if (backups.isEmpty()) {
+        ShowMessage(QStringLiteral("还没有备份，无法恢复。"));
+        return;
+    }
+    TRestoreDialog dialog(backups, this);
+    if (dialog.exec() != QDialog::Accepted || dialog.ChosenPath().isEmpty()) return;
+    if (!ConfirmBox(
+            QStringLiteral("恢复后，当前账本将被所选备份替换（当前账本会先备份）。确定要恢复吗?")))
+        return;
+    const QString chosen = dialog.ChosenPath();
+    RestoreBackup(chosen);
+    ShowYE();
+    ShowLastBackup();
+    ShowMessage(QStringLiteral("已用备份“%1”恢复账本。").arg(QFileInfo(chosen).fileName()));
 }
