@@ -6,6 +6,8 @@
 #include "common/core/errors.h"
 #include "exchange/bill_import.h"
 #include "exchange/bill_reader.h"
+#include "exchange/listed_entries.h"
+#include "exchange/listing_export.h"
 #include "fixtures/faulty_vfs.h"
 #include "fixtures/ledger_fixture.h"
 #include "fixtures/store_entries.h"
@@ -64,6 +66,17 @@ int BackupCount(LedgerFixture& ledger) {
                    .size());
 }
 
+// Listed entries given as they are, for the export to write.
+class FixedEntries final : public ListedEntries {
+public:
+    explicit FixedEntries(std::vector<ListedEntry> rows) : rows_(std::move(rows)) {}
+    int Count() const override { return int(rows_.size()); }
+    ListedEntry At(int index) const override { return rows_[std::size_t(index)]; }
+
+private:
+    std::vector<ListedEntry> rows_;
+};
+
 } // namespace
 
 class TestBillImport : public QObject {
@@ -79,6 +92,8 @@ private slots:
     void diskFullRollsBackAndTheNextImportWorks();
     void unknownFileStoresNothing();
     void firstSchemaLedgerIsMigrated();
+    void ourOwnExportComesBack_data();
+    void ourOwnExportComesBack();
 };
 
 void TestBillImport::storesEveryNewRowOnce() {
@@ -257,6 +272,47 @@ void TestBillImport::firstSchemaLedgerIsMigrated() {
     QCOMPARE(BackupCount(ledger), 1);
     Import(kNovember);
     QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_SZ")), 4);
+}
+
+void TestBillImport::ourOwnExportComesBack_data() {
+    QTest::addColumn<int>("format");
+    QTest::newRow("CSV UTF-8") << int(ExportFormat::CsvUtf8);
+    QTest::newRow("CSV GB18030") << int(ExportFormat::CsvGb18030);
+}
+
+// What the export writes, the import reads back: the same days, types,
+// items, amounts and remarks (guarded texts and line breaks included), and a
+// second import of the same file adds nothing.
+void TestBillImport::ourOwnExportComesBack() {
+    QFETCH(int, format);
+    const FixedEntries listed{{
+        {"SR261115001", "2026-11-15", "收入", "工资", "1500.75", "十一月, \"全勤\"\r\n奖金"},
+        {"ZC261115001", "2026-11-15", "支出", "=SUM(A1)", "12.5", "+看病"},
+        {"ZC261116001", "2026-11-16", "支出", "买菜", "0.1", ""},
+    }};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("收支明细.csv"));
+    QVERIFY(ExportListing(ExportFormat(format), {listed, 0, 0, nullptr}, path));
+
+    LedgerFixture ledger;
+    const Bill bill = ReadBill(path);
+    QCOMPARE(bill.Source, BillSource::Purso);
+    QCOMPARE(bill.Entries.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const ListedEntry row = listed.At(i);
+        const BillEntry& read = bill.Entries[i];
+        QCOMPARE(read.Day.toString(Qt::ISODate).toStdString(), std::string(row.Date));
+        QCOMPARE(read.Type.toStdString(), std::string(row.Type));
+        QCOMPARE(read.Category.toStdString(), std::string(row.Item));
+        QCOMPARE(read.Amount,
+                 QString::fromUtf8(row.Amount.data(), qsizetype(row.Amount.size())).toDouble());
+        QCOMPARE(read.Remark.toStdString(), std::string(row.Remark));
+    }
+    const ImportPlan plan = PlanImport(bill);
+    RunImport(plan, DefaultMapping(plan));
+    QCOMPARE(GetYE(), 1500.75 - 12.5 - 0.1);
+    QVERIFY(SZItemExists(QStringLiteral("=SUM(A1)"), kExpense));
+    QVERIFY(PlanImport(ReadBill(path)).Rows.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestBillImport)

@@ -245,6 +245,9 @@ void TestBillReader::unknownFilesAreRefused_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("binary") << QByteArray("\x00\xff\xfe\x81\x30\x00\x9f", 7);
+    QTest::newRow("a UTF-8 mark before GB18030 text")
+        << QByteArray("\xEF\xBB\xBF") + QByteArray(QStringEncoder("GB18030").encode(QStringLiteral(
+                                            "收支单号,日期,收支类型,收支项目,收支金额,备注\n")));
     QTest::newRow("a header nobody writes") << QByteArray("日期,金额,说明\n2026-11-15,3,x\n");
     QTest::newRow("old statement layout") << QByteArray(QStringEncoder("GB18030").encode(
         QStringLiteral("交易号,交易创建时间,付款时间,类型,商品名称,金额（元）,收/支,交易状态\n")));
