@@ -86,6 +86,7 @@ void TestKeyboard::shortcutsOpenThePagesInBarOrder_data() {
     QTest::newRow("query") << 3 << u"TabSheet3"_s << QSize(663, 235) << u"DateTimePicker1"_s;
     QTest::newRow("items") << 4 << u"TabSheet4"_s << QSize(297, 235) << u"SZItemAddButton"_s;
     QTest::newRow("system") << 5 << u"TabSheet5"_s << QSize(193, 159) << u"SYSInitYEButton"_s;
+    QTest::newRow("data") << 6 << u"TabSheet6"_s << QSize(193, 195) << u"ImportBillButton"_s;
 }
 
 // The shortcut does what a click does (the page initialised and sized, the
@@ -117,6 +118,7 @@ void TestKeyboard::tooltipsShowTheShortcuts() {
     QCOMPARE(form.SpeedButton3->toolTip(), u"收支查询 (Ctrl+3)"_s);
     QCOMPARE(form.SpeedButton4->toolTip(), u"收支项目设置 (Ctrl+4)"_s);
     QCOMPARE(form.SpeedButton5->toolTip(), u"系统初始化 (Ctrl+5)"_s);
+    QCOMPARE(form.SpeedButton6->toolTip(), u"数据管理 (Ctrl+6)"_s);
     QCOMPARE(form.SpeedButton1->text(), u"收入登记"_s);
 }
 
