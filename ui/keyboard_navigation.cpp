@@ -81,9 +81,11 @@ protected:
     // Enter on a focused navigation button presses it, as Space does; both
     // count as the keyboard's, a mouse press on the button as the mouse's.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* button = static_cast<QAbstractButton*>(watched);
         if (event->type() == QEvent::MouseButtonPress) keyboardPress_ = nullptr;
         if (event->type() != QEvent::KeyPress) return false;
+        // Checked, not assumed: a button being destroyed is no button any more.
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button) return false;
         switch (static_cast<QKeyEvent*>(event)->key()) {
         case Qt::Key_Space:
             keyboardPress_ = button; // the click follows on the key's release
