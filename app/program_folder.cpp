@@ -5,6 +5,7 @@
 #include "store/connection_settings.h"
 #include "store/delivery.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -42,9 +43,10 @@ ProgramFolder ChooseProgramFolder(const QString& executableDir) {
 
 bool DeliverIfAbsent(const ProgramFolder& folder) {
     if (folder.Mode != FolderMode::Installed || !LedgerAbsent(folder.Path)) return false;
-    CreatePrivateFolder(folder.Path);
+    const QString path = QDir::cleanPath(folder.Path); // no trailing "/": its parent is meant
+    CreatePrivateFolder(path);
     // A folder that was there before, empty, is narrowed as a new one would be.
-    QFile::setPermissions(folder.Path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     DeliverLedger(folder.Path,
                   ConnectionSettings{QStringLiteral("aa"), FreshPassword(), FreshPassword()});
     return true;
