@@ -4,29 +4,16 @@
 #include "common/core/text.h"
 #include "store/ledger.h"
 #include "tools/purso-cli.h"
+#include "ui/entry_page.h"
 
 #include <QRegularExpression>
 
 namespace {
 
-// What tells the income entry from the expense one, with the entry pages' messages.
-struct EntryKind {
-    QString Type;
-    QString Prefix;
-    QString AmountMessage;
-    QString ItemMessage;
-    QString UsedUpMessage;
-};
-
-EntryKind KindOf(const QString& type) {
-    if (type == QStringLiteral("收入"))
-        return {type, QStringLiteral("SR"), QStringLiteral("请输入收入金额!"),
-                QStringLiteral("请输入或选择收入项目!"),
-                QStringLiteral("当日收入单号已用完，不能再保存收入记录!")};
-    if (type == QStringLiteral("支出"))
-        return {type, QStringLiteral("ZC"), QStringLiteral("请输入支出金额!"),
-                QStringLiteral("请输入或选择支出项目!"),
-                QStringLiteral("当日支出单号已用完，不能再保存支出记录!")};
+// The entry page of the type: its voucher prefix and its messages.
+const EntryTexts& TextsOf(const QString& type) {
+    if (type == IncomeEntryTexts().type) return IncomeEntryTexts();
+    if (type == ExpenseEntryTexts().type) return ExpenseEntryTexts();
     throw UsageError(QStringLiteral("--type 只能是“收入”或“支出”，不能是“%1”").arg(type));
 }
 
@@ -62,7 +49,7 @@ int RunAdd(const QString& programDir, const QStringList& arguments) {
     parser.Positionals(0);
     if (!parser.IsSet(QStringLiteral("type")))
         throw UsageError(QStringLiteral("缺少 --type（收入或支出）"));
-    const EntryKind kind = KindOf(parser.Value(QStringLiteral("type")));
+    const EntryTexts& kind = TextsOf(parser.Value(QStringLiteral("type")));
     const TDateTime day =
         parser.IsSet(QStringLiteral("date")) ? DayOption(parser, QStringLiteral("date")) : Date();
 
@@ -70,10 +57,10 @@ int RunAdd(const QString& programDir, const QStringList& arguments) {
     TSZItem item;
     item.ZTName = QStringLiteral("A");
     item.InDate = day;
-    item.SZType = kind.Type;
+    item.SZType = kind.type;
     item.SZItem = Trim(parser.Value(QStringLiteral("item")));
     const QString amount = Trim(parser.Value(QStringLiteral("amount")));
-    if (amount.isEmpty() || amount == QStringLiteral(".")) throw EConvertError(kind.AmountMessage);
+    if (amount.isEmpty() || amount == QStringLiteral(".")) throw EConvertError(kind.amountMessage);
     if (!TypableAmount(amount))
         throw EConvertError(
             QStringLiteral("金额“%1”无效，只能由数字和一个小数点组成。").arg(amount));
@@ -81,12 +68,12 @@ int RunAdd(const QString& programDir, const QStringList& arguments) {
     item.Remark = parser.Value(QStringLiteral("remark"))
                       .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
                       .replace(u'\n', QStringLiteral("\r\n"));
-    if (item.SZItem.isEmpty()) throw EConvertError(kind.ItemMessage);
-    if (!SZItemExists(item.SZItem, kind.Type))
+    if (item.SZItem.isEmpty()) throw EConvertError(kind.itemMessage);
+    if (!SZItemExists(item.SZItem, kind.type))
         throw EConvertError(
-            QStringLiteral("没有%1项目“%2”，请先在收支项目页中添加。").arg(kind.Type, item.SZItem));
-    item.DH = NewDH(kind.Prefix, day);
-    if (item.DH.isEmpty()) throw EConvertError(kind.UsedUpMessage);
+            QStringLiteral("没有%1项目“%2”，请先在收支项目页中添加。").arg(kind.type, item.SZItem));
+    item.DH = NewDH(kind.prefix, day);
+    if (item.DH.isEmpty()) throw EConvertError(kind.usedUpMessage);
     SaveSZ(item);
     PrintOut(item.DH);
     return kExitDone;

@@ -60,8 +60,7 @@ int RunExport(const QString& programDir, const QStringList& arguments) {
     if (entries.Count() == 0) throw EConvertError(QStringLiteral("没有可导出的记录。"));
     const ListedTotals sums = SumListed(entries);
     TBB_CXSZForm form(nullptr);
-    form.TitleQRLabel->Caption = FormatYMD(range.From) + QStringLiteral("至") +
-                                 FormatYMD(range.To) + QStringLiteral("收支查询");
+    form.TitleQRLabel->Caption = StatementTitle(range.From, range.To);
     form.SUMSRQRLabel->Caption = TotalText(sums.Income);
     form.SUMZCQRLabel->Caption = TotalText(sums.Expense);
     const int rows =

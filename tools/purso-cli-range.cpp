@@ -1,6 +1,4 @@
 // The listing the query page shows, for the commands that list or export it.
-#include "common/core/numbers.h"
-#include "common/roundfloat.h"
 #include "platform/widgets/stringgrid.h"
 #include "store/ledger.h"
 #include "tools/purso-cli.h"
@@ -26,8 +24,4 @@ void ListRange(TStringGrid& grid, const DayRange& range) {
     grid.SetColCount(7);
     grid.SetRowCount(2);
     QuerySZ(&grid, range.From, range.To);
-}
-
-QString TotalText(double total) {
-    return FloatToStr(RoundFloat(2, total)) + QStringLiteral(" 元");
 }

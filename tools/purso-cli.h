@@ -104,5 +104,3 @@ void AddRangeOptions(CommandParser& parser);
 DayRange RangeOptions(const CommandParser& parser);
 // The range's entries as the query page lists them, into the grid.
 void ListRange(TStringGrid& grid, const DayRange& range);
-// A total as the query page shows it: "1500.75 元".
-QString TotalText(double total);
