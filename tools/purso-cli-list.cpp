@@ -24,25 +24,6 @@ QStringList Fields(const ListedEntry& entry) {
     return fields;
 }
 
-// East Asian wide and full-width characters take two columns of a terminal.
-bool Wide(char32_t c) {
-    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
-           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
-}
-
-qsizetype DisplayWidth(const QString& text) {
-    qsizetype width = 0;
-    for (char32_t c : text.toUcs4())
-        width += Wide(c) ? 2 : 1;
-    return width;
-}
-
-QString Padded(const QString& text, qsizetype width) {
-    return text + QString(width - DisplayWidth(text), u' ');
-}
-
 // A remark's line breaks would break the table's rows.
 QString OneLine(QString text) {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ');
@@ -57,9 +38,9 @@ void PrintTable(const std::vector<QStringList>& rows) {
     for (const QStringList& row : rows) {
         QString line;
         for (qsizetype i = 0; i < row.size(); ++i)
-            line += i + 1 == row.size()
-                        ? row[i]
-                        : Padded(row[i], widths[static_cast<size_t>(i)]) + QStringLiteral("  ");
+            line += i + 1 == row.size() ? row[i]
+                                        : PaddedToWidth(row[i], widths[static_cast<size_t>(i)]) +
+                                              QStringLiteral("  ");
         PrintOut(line);
     }
 }

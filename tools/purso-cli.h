@@ -6,9 +6,11 @@
 #include "common/core/errors.h"
 
 #include <QCommandLineParser>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 
 class SingleInstanceLock;
 class TDM;
@@ -27,11 +29,17 @@ public:
 void PrintOut(const QString& text);   // on stdout, a line end added
 void PrintError(const QString& text); // "purso-cli: TEXT" on stderr
 
+// The columns a text takes in a terminal: East Asian wide and full-width
+// characters take two.
+qsizetype DisplayWidth(const QString& text);
+// The text followed by blanks up to the display width.
+QString PaddedToWidth(const QString& text, qsizetype width);
+
 // A command's own options and its help: what it does and examples, in Chinese.
 class CommandParser {
 public:
     CommandParser(const QString& usage, const QString& description, const QString& examples);
-    void Add(const QCommandLineOption& option) { parser_.addOption(option); }
+    void Add(const QCommandLineOption& option);
     void AddPositional(const QString& name, const QString& description);
     // Parses the command's arguments (its name first). False when --help
     // was asked for and printed; a wrong line throws UsageError.
@@ -46,7 +54,11 @@ public:
 private:
     QCommandLineParser parser_;
     QString usage_;
+    QString description_;
     QString examples_;
+    // The help's two columns, what to type and what it does.
+    QList<std::pair<QString, QString>> optionLines_;
+    QList<std::pair<QString, QString>> positionalLines_;
 };
 
 QCommandLineOption ValueOption(const QString& name, const QString& description,
