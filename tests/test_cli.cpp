@@ -115,6 +115,7 @@ void TestCli::refusesBadInput_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown command") << QStringList{u"bogus"_s} << 2 << u"未知命令：bogus"_s;
     QTest::newRow("no command") << QStringList{} << 2 << u"缺少命令"_s;
+    QTest::newRow("folder missing") << QStringList{u"--dir"_s} << 2 << u"--dir 后缺少文件夹"_s;
     QTest::newRow("unknown option") << QStringList{u"balance"_s, u"--bogus"_s} << 2 << u"bogus"_s;
     QTest::newRow("bad from") << QStringList{u"list"_s, u"--from"_s, u"2024-02-30"_s} << 2
                               << u"--from 的日期“2024-02-30”无效，应写成 yyyy-MM-dd"_s;

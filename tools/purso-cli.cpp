@@ -74,9 +74,10 @@ int Dispatch(QStringList arguments) {
             PrintOut(QStringLiteral("purso-cli %1").arg(QStringLiteral(PURSO_VERSION)));
             return kExitDone;
         }
-        if (option == QStringLiteral("--dir") && !arguments.isEmpty())
+        if (option == QStringLiteral("--dir")) {
+            if (arguments.isEmpty()) throw UsageError(QStringLiteral("--dir 后缺少文件夹"));
             dir = arguments.takeFirst();
-        else if (option.startsWith(QStringLiteral("--dir=")))
+        } else if (option.startsWith(QStringLiteral("--dir=")))
             dir = option.mid(6);
         else
             throw UsageError(QStringLiteral("未知选项：%1").arg(option));
