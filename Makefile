@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build run test soak test-asan fuzz fuzz-build clean
+.PHONY: deps configure build run test soak test-asan fuzz fuzz-build clean package install-check
 
 deps:
 	@bash scripts/install-deps.sh
@@ -22,6 +22,14 @@ run: build
 test: build fuzz-build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@bash scripts/run-fuzzers.sh $(FUZZ_BUILD) 20
+
+# The Debian package: $(BUILD)/purso_<version>_amd64.deb.
+package: build
+	@cmake --build $(BUILD) --target package
+
+# The package unpacked into a throwaway root, its programs run there.
+install-check: package
+	@bash scripts/install-check.sh $(BUILD)/purso_$$(sed -n 's/^project(Purso VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)_amd64.deb
 
 # libFuzzer targets (clang, ASan + UBSan) in a build folder of their own.
 FUZZ_BUILD ?= fuzz-build

@@ -79,6 +79,21 @@ QString ImportPlan::SkipSummary() const {
     return parts.join(QStringLiteral("，"));
 }
 
+QString PlanCountsText(const ImportPlan& plan) {
+    const QString income = QStringLiteral("收入");
+    const QString expense = QStringLiteral("支出");
+    QString text = QStringLiteral("将导入 %1 条：收入 %2 条 %3 元，支出 %4 条 %5 元。")
+                       .arg(plan.Rows.size())
+                       .arg(plan.Count(income))
+                       .arg(FloatToStr(plan.Sum(income)))
+                       .arg(plan.Count(expense))
+                       .arg(FloatToStr(plan.Sum(expense)));
+    if (plan.SkippedCount() > 0)
+        text +=
+            QStringLiteral("\n跳过 %1 条：%2。").arg(plan.SkippedCount()).arg(plan.SkipSummary());
+    return text;
+}
+
 QString NewItemName(const QString& category) {
     return category.isEmpty() ? QStringLiteral("未分类") : category;
 }

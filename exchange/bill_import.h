@@ -32,6 +32,10 @@ struct ImportPlan {
     QString SkipSummary() const;
 };
 
+// What the plan would import and what it leaves out, as the import dialog
+// shows it: "将导入 N 条：收入 a 条 x 元，支出 b 条 y 元。" and the skipped rows.
+QString PlanCountsText(const ImportPlan& plan);
+
 // The name of a new item made from a source category.
 QString NewItemName(const QString& category);
 

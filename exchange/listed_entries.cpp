@@ -52,3 +52,7 @@ CentTotals RoundedTotals(const ListedTotals& totals) {
     const double expense = RoundFloat(2, totals.Expense);
     return {income, expense, RoundFloat(2, income - expense)};
 }
+
+QString TotalText(double total) {
+    return FloatToStr(RoundFloat(2, total)) + QStringLiteral(" 元");
+}

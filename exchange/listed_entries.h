@@ -2,6 +2,7 @@
 // The entries an export writes: the rows the query page lists, as the grid
 // shows them (voucher number, "yyyy-MM-dd" date, type, item, amount in the
 // general number format, remark), read in place as UTF-8.
+#include <QString>
 #include <string_view>
 
 class TStringGrid;
@@ -44,6 +45,8 @@ struct CentTotals {
     double Balance = 0;
 };
 CentTotals RoundedTotals(const ListedTotals& totals);
+// A total as the query page shows it, to the cent: "1500.75 元".
+QString TotalText(double total);
 
 // The amount of an entry; a text that is no number throws EConvertError naming it.
 double ListedAmount(std::string_view amount);

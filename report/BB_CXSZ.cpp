@@ -97,3 +97,7 @@ TBB_CXSZForm::TBB_CXSZForm(QObject* owner, TADOQuery* query)
 }
 
 TBB_CXSZForm::~TBB_CXSZForm() = default;
+
+QString StatementTitle(TDateTime from, TDateTime to) {
+    return FormatYMD(from) + QStringLiteral("至") + FormatYMD(to) + QStringLiteral("收支查询");
+}

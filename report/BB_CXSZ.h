@@ -3,12 +3,17 @@
 // running number, the income and expense totals and a page number, on A4.
 // Made for one print or preview and released after it; the caller sets the
 // title and the totals and then prints or previews QuickRep1.
+#include "common/core/dates.h"
 #include "platform/printing/quickrep.h"
 #include "report/query_dataset.h"
 
 #include <QObject>
+#include <QString>
 
 class TADOQuery;
+
+// The statement's title for a range: "yyyy-MM-dd至yyyy-MM-dd收支查询".
+QString StatementTitle(TDateTime from, TDateTime to);
 
 class TBB_CXSZForm : public QObject {
     Q_OBJECT

@@ -13,6 +13,8 @@ packages=(
   qt6-charts-dev libqt6opengl6-dev
   fonts-wqy-microhei fonts-liberation2 qt6-translations-l10n
   xvfb xauth poppler-utils
+  # the desktop files, the icons rendered from their SVG, the .deb and its checks
+  desktop-file-utils appstream librsvg2-bin dpkg-dev fakeroot file lintian gzip
   libbenchmark-dev python3
   # the fuzz targets, which `make test` runs too: clang with libFuzzer and the sanitizers
   clang libclang-rt-14-dev

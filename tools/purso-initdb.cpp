@@ -67,6 +67,7 @@ QCommandLineOption PasswordFileOption(const QString& name, const QString& whose)
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(PURSO_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Delivers a new Purso ledger: Data/db.data, Purso.ini and Purso.conf.\n"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
         "every user of the machine can read in the process list (ps) while the tool runs; "
         "--password-file and --db-password-file keep it off the command line."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Account user name."),
                                   QStringLiteral("U"), QStringLiteral("aa"));
     const QCommandLineOption password(QStringLiteral("password"),

@@ -35,18 +35,12 @@ TMainForm::TMainForm(const std::function<void()>& beforeSetUp, QWidget* parent) 
     QPalette captionPalette = Label18->palette();
     captionPalette.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
     Label18->setPalette(captionPalette);
-    incomePage_ = std::make_unique<EntryPage>(
-        EntryPage{QStringLiteral("SR"), QStringLiteral("收入"), QStringLiteral("请输入收入金额!"),
-                  QStringLiteral("请输入或选择收入项目!"),
-                  QStringLiteral("保存成功，可继续输入下一笔收入记录或进行其它操作!"),
-                  QStringLiteral("当日收入单号已用完，不能再保存收入记录!"), SRGroupBox, SRDHEdit,
-                  SRDateTimePicker, SRItemComboBox, SRJEEdit, SRRemarkMemo});
-    expensePage_ = std::make_unique<EntryPage>(
-        EntryPage{QStringLiteral("ZC"), QStringLiteral("支出"), QStringLiteral("请输入支出金额!"),
-                  QStringLiteral("请输入或选择支出项目!"),
-                  QStringLiteral("保存成功，可继续输入下一笔支出记录或进行其它操作!"),
-                  QStringLiteral("当日支出单号已用完，不能再保存支出记录!"), ZCGroupBox, ZCDHEdit,
-                  ZCDateTimePicker, ZCItemComboBox, ZCJEEdit, ZCRemarkMemo});
+    incomePage_ = std::make_unique<EntryPage>(EntryPage{IncomeEntryTexts(), SRGroupBox, SRDHEdit,
+                                                        SRDateTimePicker, SRItemComboBox, SRJEEdit,
+                                                        SRRemarkMemo});
+    expensePage_ = std::make_unique<EntryPage>(EntryPage{ExpenseEntryTexts(), ZCGroupBox, ZCDHEdit,
+                                                         ZCDateTimePicker, ZCItemComboBox, ZCJEEdit,
+                                                         ZCRemarkMemo});
     ConnectHandlers();
     InstallKeyboardNavigation(*this);
     DescribeForAssistiveTools(*this);

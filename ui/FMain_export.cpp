@@ -45,8 +45,7 @@ void RunExport(ExportFormat format, const ListingExport& listing, int rows, cons
 } // namespace
 
 void TMainForm::FillStatement(TBB_CXSZForm& form) {
-    form.TitleQRLabel->Caption = FormatYMD(DateTimePicker1->Date()) + u"至"_s +
-                                 FormatYMD(DateTimePicker2->Date()) + u"收支查询"_s;
+    form.TitleQRLabel->Caption = StatementTitle(DateTimePicker1->Date(), DateTimePicker2->Date());
     form.SUMSRQRLabel->Caption = SRLabel->text();
     form.SUMZCQRLabel->Caption = ZCLabel->text();
     form.QuickRep1->OnNoPrinter = [] {

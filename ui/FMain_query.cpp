@@ -1,8 +1,6 @@
 // The query page: a range of days listed and totalled, single deletions, and
 // the statement.
 #include "common/cleargrid.h"
-#include "common/core/numbers.h"
-#include "common/roundfloat.h"
 #include "exchange/listed_entries.h"
 #include "platform/widgets/dialogs.h"
 #include "report/BB_CXSZ.h"
@@ -21,10 +19,6 @@ void LayOutGrid(TStringGrid* grid, const QStringList& headers, const QList<int>&
         grid->SetCells(col, 0, headers[col - 1]);
     }
     ClearGrid(grid);
-}
-
-QString TotalText(double total) {
-    return FloatToStr(RoundFloat(2, total)) + QStringLiteral(" 元");
 }
 
 } // namespace

@@ -9,13 +9,19 @@ class QLineEdit;
 class QPlainTextEdit;
 class TDateTimePicker;
 
-struct EntryPage {
+// What the page numbers, stores and says; purso-cli's "add" says the same.
+struct EntryTexts {
     QString prefix;        // "SR" / "ZC"
     QString type;          // "收入" / "支出"
     QString amountMessage; // no amount
     QString itemMessage;   // no item
     QString savedMessage;  // after a save
     QString usedUpMessage; // the day's voucher numbers are used up
+};
+const EntryTexts& IncomeEntryTexts();
+const EntryTexts& ExpenseEntryTexts();
+
+struct EntryPage : EntryTexts {
     QGroupBox* groupBox;
     QLineEdit* dhEdit;
     TDateTimePicker* datePicker;

@@ -151,18 +151,7 @@ QWidget* TImportDialog::MakeMappingArea() {
 }
 
 QString TImportDialog::CountsText() const {
-    const QString income = QStringLiteral("收入");
-    const QString expense = QStringLiteral("支出");
-    QString text = QStringLiteral("将导入 %1 条：收入 %2 条 %3 元，支出 %4 条 %5 元。")
-                       .arg(plan_.Rows.size())
-                       .arg(plan_.Count(income))
-                       .arg(FloatToStr(plan_.Sum(income)))
-                       .arg(plan_.Count(expense))
-                       .arg(FloatToStr(plan_.Sum(expense)));
-    if (plan_.SkippedCount() > 0)
-        text +=
-            QStringLiteral("\n跳过 %1 条：%2。").arg(plan_.SkippedCount()).arg(plan_.SkipSummary());
-    return text;
+    return PlanCountsText(plan_);
 }
 
 QList<ImportMapping> TImportDialog::Mapping() const {

@@ -35,6 +35,9 @@ public:
     // read: the place to build the string afresh from where it comes from.
     // What it throws ends the opening.
     std::function<void()> BeforeConnect;
+    // Opens the file read-only when set: for a reader beside a program that
+    // is writing the same ledger, which must never write it by mistake.
+    bool OpenForReading = false;
 
     // Checks the account, then opens the database file (never creating it),
     // checks its identity, version, schema and password and sets its pragmas.

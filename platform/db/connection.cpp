@@ -33,11 +33,13 @@ void CheckProvider(const ConnectionStringItems& items) {
 }
 
 // Never creates the file: a missing ledger must not turn into an empty one.
-SqliteDatabase OpenLedger(const ConnectionStringItems& items, const QString& schema) {
+SqliteDatabase OpenLedger(const ConnectionStringItems& items, const QString& schema,
+                          bool forReading) {
     const QString path = RequiredItem(items, QStringLiteral("Data Source"));
     CheckDatabaseFile(path, kLedgerFile);
     // One thread uses the connection, so SQLite's own mutexes only cost time.
-    SqliteDatabase db = OpenSqliteFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    SqliteDatabase db = OpenSqliteFile(
+        path, (forReading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX);
     CheckLedgerSchema(db.get(), schema);
     CheckDatabasePassword(db.get(), path,
                           items.Value(QStringLiteral("Jet OLEDB:Database Password")));
@@ -80,7 +82,7 @@ void TADOConnection::Open() {
     SqliteDatabase db;
     std::exception_ptr ledgerFailure;
     try {
-        db = OpenLedger(items, LedgerSchema);
+        db = OpenLedger(items, LedgerSchema, OpenForReading);
     } catch (...) {
         ledgerFailure = std::current_exception();
     }

@@ -1,0 +1,40 @@
+# bash completion for purso-cli
+_purso_cli() {
+    local cur prev words cword
+    _init_completion || return
+
+    local commands="balance list add export import backup restore verify"
+    local command="" i
+    for ((i = 1; i < cword; i++)); do
+        case "${words[i]}" in
+        --dir) ((i++)) ;;
+        -*) ;;
+        *) command="${words[i]}"; break ;;
+        esac
+    done
+
+    case "$prev" in
+    --dir) _filedir -d; return ;;
+    -o | --output) _filedir '@(xlsx|csv|pdf)'; return ;;
+    --type) COMPREPLY=($(compgen -W "收入 支出" -- "$cur")); return ;;
+    --format) COMPREPLY=($(compgen -W "table csv json" -- "$cur")); return ;;
+    --encoding) COMPREPLY=($(compgen -W "utf-8 gb18030" -- "$cur")); return ;;
+    --from | --to | --date | --item | --amount | --remark | --map) return ;;
+    esac
+
+    if [[ -z "$command" ]]; then
+        COMPREPLY=($(compgen -W "$commands --dir --help --version" -- "$cur"))
+        return
+    fi
+    local options="--help"
+    case "$command" in
+    balance) options+=" --raw" ;;
+    list) options+=" --from --to --format" ;;
+    add) options+=" --type --item --amount --date --remark" ;;
+    export) options+=" --from --to -o --encoding" ;;
+    import) options+=" --dry-run --map"; [[ "$cur" != -* ]] && { _filedir '@(csv|xlsx)'; return; } ;;
+    restore) [[ "$cur" != -* ]] && { _filedir; return; } ;;
+    esac
+    COMPREPLY=($(compgen -W "$options" -- "$cur"))
+}
+complete -F _purso_cli purso-cli

@@ -1,0 +1,152 @@
+// Where the window keeps its ledger: beside a portable copy, else in the
+// user's data folder, delivered there on the first start and opened as any
+// ledger is; a ledger there that fails to open is never replaced.
+#include "app/program_folder.h"
+#include "app/run.h"
+#include "fixtures/scripted_dialogs.h"
+#include "platform/db/sqlite_handle.h"
+#include "ui/FMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int Mode(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return -1;
+    return static_cast<int>(info.st_mode & 0777);
+}
+
+// Starts the window on the folder as main does and returns the balance it shows.
+QString StartAndQuit(const QString& programDir) {
+    QString balance;
+    const int code = RunPurso(*qApp, programDir, [&balance](TMainForm& window) {
+        QTimer::singleShot(0, [&balance, &window] {
+            balance = window.ZTJELabel->text();
+            QApplication::exit(0);
+        });
+    });
+    return code == 0 ? balance : u"exit %1"_s.arg(code);
+}
+
+} // namespace
+
+class TestProgramFolder : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void installedFirstStartDeliversAndOpens();
+    void portableWinsBesideItsFiles_data();
+    void portableWinsBesideItsFiles();
+    void existingLedgerIsNeverReplaced_data();
+    void existingLedgerIsNeverReplaced();
+
+private:
+    std::unique_ptr<QTemporaryDir> root_;
+    QString executableDir_;
+    QString home_;
+};
+
+// An empty home of its own for every test, and an executable folder with nothing beside it.
+void TestProgramFolder::init() {
+    root_ = std::make_unique<QTemporaryDir>();
+    executableDir_ = root_->filePath(u"usr/bin/"_s);
+    home_ = root_->filePath(u"home"_s);
+    QDir().mkpath(executableDir_);
+    QDir().mkpath(home_);
+    qputenv("HOME", QFile::encodeName(home_));
+    qunsetenv("XDG_DATA_HOME");
+}
+
+void TestProgramFolder::cleanup() {
+    root_.reset();
+}
+
+void TestProgramFolder::installedFirstStartDeliversAndOpens() {
+    const ProgramFolder folder = ChooseProgramFolder(executableDir_);
+    QCOMPARE(folder.Mode, FolderMode::Installed);
+    QCOMPARE(folder.Path, home_ + u"/.local/share/Purso/"_s);
+    QVERIFY(DeliverIfAbsent(folder));
+    QCOMPARE(Mode(folder.Path), 0700);
+    QCOMPARE(Mode(folder.Path + u"Purso.conf"_s), 0600);
+    QCOMPARE(Mode(folder.Path + u"Data/db.data"_s), 0600);
+    QVERIFY(!QFile::exists(executableDir_ + u"Data"_s));
+
+    ScriptedDialogs dialogs;
+    QCOMPARE(StartAndQuit(folder.Path), u"0 元"_s);
+    QCOMPARE(dialogs.Texts(), QStringList());
+
+    // The second start finds the same ledger and delivers nothing.
+    {
+        SqliteDatabase db = OpenSqliteFile(folder.Path + u"Data/db.data"_s, SQLITE_OPEN_READWRITE);
+        ExecuteStatements(db.get(), u"update Base_ZT set JE=1500.75"_s);
+    }
+    QCOMPARE(ChooseProgramFolder(executableDir_).Path, folder.Path);
+    QVERIFY(!DeliverIfAbsent(folder));
+    QCOMPARE(StartAndQuit(folder.Path), u"1500.75 元"_s);
+    QCOMPARE(dialogs.Texts(), QStringList());
+
+    // XDG_DATA_HOME, when set, is the user's data folder.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root_->filePath(u"xdg"_s)));
+    QCOMPARE(ChooseProgramFolder(executableDir_).Path, root_->filePath(u"xdg/Purso/"_s));
+}
+
+void TestProgramFolder::portableWinsBesideItsFiles_data() {
+    QTest::addColumn<QString>("beside");
+    QTest::newRow("Data folder") << u"Data/"_s;
+    QTest::newRow("settings file") << u"Purso.conf"_s;
+}
+
+void TestProgramFolder::portableWinsBesideItsFiles() {
+    QFETCH(QString, beside);
+    if (beside.endsWith(u'/'))
+        QDir().mkpath(executableDir_ + beside);
+    else
+        QFile(executableDir_ + beside).open(QIODevice::WriteOnly);
+    const ProgramFolder folder = ChooseProgramFolder(executableDir_);
+    QCOMPARE(folder.Mode, FolderMode::Portable);
+    QCOMPARE(folder.Path, executableDir_);
+    QVERIFY(!DeliverIfAbsent(folder));
+    QVERIFY(!QFile::exists(home_ + u"/.local/share/Purso"_s));
+}
+
+// Any one of the ledger's files in the folder stops the delivery; the start
+// then fails as it does for a portable folder, and the file stays as it was.
+void TestProgramFolder::existingLedgerIsNeverReplaced_data() {
+    QTest::addColumn<QString>("present");
+    QTest::newRow("damaged database") << u"Data/db.data"_s;
+    QTest::newRow("settings only") << u"Purso.conf"_s;
+    QTest::newRow("account file only") << u"Purso.ini"_s;
+}
+
+void TestProgramFolder::existingLedgerIsNeverReplaced() {
+    QFETCH(QString, present);
+    const ProgramFolder folder = ChooseProgramFolder(executableDir_);
+    const QString path = folder.Path + present;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not ours");
+    file.close();
+
+    QVERIFY(!DeliverIfAbsent(folder));
+    ScriptedDialogs dialogs;
+    StartAndQuit(folder.Path);
+    QVERIFY2(dialogs.Texts().contains(u"数据库连接失败!"_s),
+             qPrintable(dialogs.Texts().join(u'|')));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("not ours"));
+    QCOMPARE(QDir(folder.Path).entryList(QDir::Files).size(), present.contains(u'/') ? 0 : 1);
+}
+
+QTEST_MAIN(TestProgramFolder)
+#include "test_program_folder.moc"

@@ -1,0 +1,133 @@
+// The entries of a range and their totals: a table for people (aligned by
+// display width, a Chinese character taking two columns), CSV or JSON for
+// programs.
+#include "exchange/listed_entries.h"
+#include "platform/widgets/stringgrid.h"
+#include "tools/purso-cli.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <vector>
+
+namespace {
+
+const QStringList kHeaders{QStringLiteral("收支单号"), QStringLiteral("日期"),
+                           QStringLiteral("收支类型"), QStringLiteral("收支项目"),
+                           QStringLiteral("收支金额"), QStringLiteral("备注")};
+
+QStringList Fields(const ListedEntry& entry) {
+    QStringList fields;
+    for (std::string_view field :
+         {entry.DH, entry.Date, entry.Type, entry.Item, entry.Amount, entry.Remark})
+        fields << QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size()));
+    return fields;
+}
+
+// A remark's line breaks would break the table's rows.
+QString OneLine(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ');
+}
+
+void PrintTable(const std::vector<QStringList>& rows) {
+    std::vector<qsizetype> widths(static_cast<size_t>(kHeaders.size()), 0);
+    for (const QStringList& row : rows)
+        for (qsizetype i = 0; i < row.size(); ++i)
+            widths[static_cast<size_t>(i)] =
+                std::max(widths[static_cast<size_t>(i)], DisplayWidth(row[i]));
+    for (const QStringList& row : rows) {
+        QString line;
+        for (qsizetype i = 0; i < row.size(); ++i)
+            line += i + 1 == row.size() ? row[i]
+                                        : PaddedToWidth(row[i], widths[static_cast<size_t>(i)]) +
+                                              QStringLiteral("  ");
+        PrintOut(line);
+    }
+}
+
+QString CsvField(const QString& field) {
+    if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\n') &&
+        !field.contains(u'\r'))
+        return field;
+    return u'"' + QString(field).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+}
+
+void PrintCsv(const std::vector<QStringList>& rows) {
+    for (const QStringList& row : rows) {
+        QStringList fields;
+        for (const QString& field : row)
+            fields << CsvField(field);
+        PrintOut(fields.join(u','));
+    }
+}
+
+QJsonObject JsonListing(const ListedEntries& entries, const DayRange& range,
+                        const CentTotals& totals) {
+    QJsonArray rows;
+    for (int i = 0; i < entries.Count(); ++i) {
+        const ListedEntry entry = entries.At(i);
+        const QStringList fields = Fields(entry);
+        rows.append(QJsonObject{{QStringLiteral("dh"), fields[0]},
+                                {QStringLiteral("date"), fields[1]},
+                                {QStringLiteral("type"), fields[2]},
+                                {QStringLiteral("item"), fields[3]},
+                                {QStringLiteral("amount"), ListedAmount(entry.Amount)},
+                                {QStringLiteral("remark"), fields[5]}});
+    }
+    return QJsonObject{{QStringLiteral("from"), FormatYMD(range.From)},
+                       {QStringLiteral("to"), FormatYMD(range.To)},
+                       {QStringLiteral("entries"), rows},
+                       {QStringLiteral("income"), totals.Income},
+                       {QStringLiteral("expense"), totals.Expense}};
+}
+
+} // namespace
+
+int RunList(const QString& programDir, const QStringList& arguments) {
+    CommandParser parser(
+        QStringLiteral("purso-cli list [--from 日期] [--to 日期] [--format table|csv|json]"),
+        QStringLiteral("列出一段日期内的收支记录，与查询页所列相同，并给出合计收入和合计支出。"),
+        QStringLiteral(
+            "  purso-cli list\n"
+            "  purso-cli list --from 2024-03-01 --to 2024-03-31\n"
+            "  purso-cli list --from 2024-01-01 --to 2024-12-31 --format csv > 2024.csv\n"
+            "  purso-cli list --format json | jq '.income'"));
+    AddRangeOptions(parser);
+    parser.Add(ValueOption(QStringLiteral("format"),
+                           QStringLiteral("输出格式：table（表格，默认）、csv 或 json。"),
+                           QStringLiteral("格式")));
+    if (!parser.Parse(arguments)) return kExitDone;
+    parser.Positionals(0);
+    const QString format = parser.IsSet(QStringLiteral("format"))
+                               ? parser.Value(QStringLiteral("format"))
+                               : QStringLiteral("table");
+    if (format != QStringLiteral("table") && format != QStringLiteral("csv") &&
+        format != QStringLiteral("json"))
+        throw UsageError(QStringLiteral("未知的输出格式“%1”，可用 table、csv、json").arg(format));
+    const DayRange range = RangeOptions(parser);
+
+    const LedgerSession session(programDir, LedgerAccess::Read);
+    TStringGrid grid;
+    ListRange(grid, range);
+    const GridEntries entries(grid);
+    const ListedTotals sums = SumListed(entries);
+    if (format == QStringLiteral("json")) {
+        PrintOut(QString::fromUtf8(
+            QJsonDocument(JsonListing(entries, range, RoundedTotals(sums))).toJson()));
+        return kExitDone;
+    }
+    std::vector<QStringList> rows{kHeaders};
+    for (int i = 0; i < entries.Count(); ++i)
+        rows.push_back(Fields(entries.At(i)));
+    if (format == QStringLiteral("csv")) {
+        PrintCsv(rows);
+        return kExitDone;
+    }
+    for (QStringList& row : rows)
+        row.last() = OneLine(row.last());
+    PrintTable(rows);
+    PrintOut(QString());
+    PrintOut(QStringLiteral("合计收入：") + TotalText(sums.Income));
+    PrintOut(QStringLiteral("合计支出：") + TotalText(sums.Expense));
+    return kExitDone;
+}

@@ -1,0 +1,120 @@
+// purso-cli [--dir DIR] COMMAND [options]
+// The ledger of a program folder for scripts: the balance, the listing, a
+// new entry, export and import, backup and restore, and a check of the
+// files. Exit codes: 0 done, 1 refused or failed, 2 wrong usage.
+#include "tools/purso-cli.h"
+
+#include "app/program_folder.h"
+#include "app/translations.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <array>
+#include <cstdio>
+
+namespace {
+
+const std::array<CliCommand, 8>& Commands() {
+    static const std::array<CliCommand, 8> commands{{
+        {"balance", QStringLiteral("显示账户余额"), RunBalance},
+        {"list", QStringLiteral("列出一段日期内的收支记录及合计"), RunList},
+        {"add", QStringLiteral("记一笔收入或支出"), RunAdd},
+        {"export", QStringLiteral("把一段日期内的收支记录导出为 xlsx、csv 或 pdf 文件"), RunExport},
+        {"import", QStringLiteral("从账单文件导入收支记录"), RunImport},
+        {"backup", QStringLiteral("备份账本"), RunBackup},
+        {"restore", QStringLiteral("用备份文件恢复账本"), RunRestore},
+        {"verify", QStringLiteral("检查账本文件是否完好、余额是否相符"), RunVerify},
+    }};
+    return commands;
+}
+
+QString Overview() {
+    QString text = QStringLiteral(
+        "用法：purso-cli [--dir 文件夹] 命令 [选项]\n"
+        "在命令行中使用 Purso 的账本。不给 --dir 时，使用与 Purso 窗口相同的程序文件夹：\n"
+        "程序旁有 Data/ 或 Purso.conf 时为便携模式，否则为 ~/.local/share/Purso。\n\n"
+        "命令：\n");
+    for (const CliCommand& command : Commands())
+        text += QStringLiteral("  %1%2\n")
+                    .arg(QString::fromLatin1(command.Name).leftJustified(10), command.Summary);
+    text += QStringLiteral("\n选项：\n"
+                           "  --dir 文件夹  使用该程序文件夹中的账本\n"
+                           "  --version     显示版本\n"
+                           "  -h, --help    显示本帮助；“purso-cli 命令 --help”显示该命令的帮助\n\n"
+                           "退出码：0 完成，1 被拒绝或失败（原因写在标准错误），2 用法错误。\n\n"
+                           "示例：\n"
+                           "  purso-cli balance\n"
+                           "  purso-cli list --from 2024-03-01 --to 2024-03-31\n"
+                           "  purso-cli --dir /media/u盘/Purso backup");
+    return text;
+}
+
+const CliCommand* FindCommand(const QString& name) {
+    for (const CliCommand& command : Commands())
+        if (name == QLatin1String(command.Name)) return &command;
+    return nullptr;
+}
+
+QString WithSlash(const QString& dir) {
+    const QString absolute = QFileInfo(dir).absoluteFilePath();
+    return absolute.endsWith(u'/') ? absolute : absolute + u'/';
+}
+
+// The global options before the command; the rest is the command's.
+int Dispatch(QStringList arguments) {
+    QString dir;
+    while (!arguments.isEmpty() && arguments.constFirst().startsWith(u'-')) {
+        const QString option = arguments.takeFirst();
+        if (option == QStringLiteral("--help") || option == QStringLiteral("-h")) {
+            PrintOut(Overview());
+            return kExitDone;
+        }
+        if (option == QStringLiteral("--version")) {
+            PrintOut(QStringLiteral("purso-cli %1").arg(QStringLiteral(PURSO_VERSION)));
+            return kExitDone;
+        }
+        if (option == QStringLiteral("--dir")) {
+            if (arguments.isEmpty()) throw UsageError(QStringLiteral("--dir 后缺少文件夹"));
+            dir = arguments.takeFirst();
+        } else if (option.startsWith(QStringLiteral("--dir=")))
+            dir = option.mid(6);
+        else
+            throw UsageError(QStringLiteral("未知选项：%1").arg(option));
+    }
+    if (arguments.isEmpty()) throw UsageError(QStringLiteral("缺少命令"));
+    const CliCommand* command = FindCommand(arguments.constFirst());
+    if (!command) throw UsageError(QStringLiteral("未知命令：%1").arg(arguments.constFirst()));
+    const QString programDir = dir.isEmpty() ? PrepareProgramFolder().Path : WithSlash(dir);
+    return command->Run(programDir, arguments);
+}
+
+} // namespace
+
+// Qt's own notices (a missing runtime folder and the like) are not for a
+// script's error stream; the command's messages are written directly.
+static void QuietQtNotices(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fputs((message + u'\n').toLocal8Bit().constData(), stderr);
+}
+
+int main(int argc, char** argv) {
+    // The listing and the statement are laid out by the window's own
+    // widgets, which need a screen of some kind; none is ever shown.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietQtNotices);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("purso-cli"));
+    InstallChineseTranslations(app);
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    try {
+        return Dispatch(arguments);
+    } catch (const UsageError& error) {
+        PrintError(error.Message() + QStringLiteral("（见 purso-cli --help）"));
+        return kExitUsage;
+    } catch (const std::exception& error) {
+        PrintError(QString::fromUtf8(error.what()));
+        return kExitFailed;
+    }
+}
