@@ -2,8 +2,7 @@
 
 #include "common/core/errors.h"
 #include "platform/db/account_file.h"
-#include "platform/db/database_password.h"
-#include "platform/db/sqlite_handle.h"
+#include "platform/db/ledger_creation.h"
 #include "store/schema.h"
 
 #include <QCoreApplication>
@@ -36,17 +35,8 @@ QString TemporaryName(const QString& path) {
 }
 
 void WriteDatabase(const QString& path, const QString& databasePassword) {
-    SqliteDatabase db = OpenSqliteFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    ExecuteStatements(db.get(), QStringLiteral("PRAGMA journal_mode=DELETE;"
-                                               "PRAGMA application_id=%1;"
-                                               "PRAGMA user_version=%2;"
-                                               "BEGIN;")
-                                    .arg(kLedgerApplicationId)
-                                    .arg(kLedgerUserVersion));
-    ExecuteStatements(db.get(), LedgerSchemaSql());
-    ExecuteStatements(db.get(), QStringLiteral("insert into Base_ZT(JE) values(0);"));
-    WriteDatabasePassword(db.get(), databasePassword);
-    ExecuteStatements(db.get(), QStringLiteral("COMMIT;"));
+    CreateLedgerFile(path, LedgerSchemaSql() + QStringLiteral("insert into Base_ZT(JE) values(0);"),
+                     databasePassword);
 }
 
 // Removes what a failed delivery made, so that nothing half-made stays behind.
