@@ -10,6 +10,8 @@ packages=(
   fonts-wqy-microhei fonts-liberation2 qt6-translations-l10n
   xvfb xauth poppler-utils
   libbenchmark-dev python3
+  # the style checks of .ci/run (scripts/lint.sh)
+  clang-format clang-tidy
   # the fuzz targets, which `make test` runs too: clang with libFuzzer and the sanitizers
   clang libclang-rt-14-dev
 )

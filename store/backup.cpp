@@ -18,7 +18,7 @@ namespace {
 QString BackupFolder(sqlite3* db) {
     const char* file = sqlite3_db_filename(db, "main");
     if (file == nullptr || *file == '\0') Fail(QStringLiteral("数据库没有文件"));
-    const QString folder =
+    QString folder =
         QFileInfo(QString::fromUtf8(file)).absolutePath() + QStringLiteral("/Backup");
     if (!QDir().mkpath(folder)) Fail(QStringLiteral("无法创建目录“%1”").arg(folder));
     return folder;
@@ -33,7 +33,7 @@ QString FreshName(const QString& folder) {
     const QStringList taken =
         QDir(folder).entryList({QStringLiteral("db-%1*.data").arg(stamp)}, QDir::Files, QDir::Name);
     if (taken.isEmpty()) return folder + u'/' + plain;
-    const QString newest = taken.last();
+    const QString& newest = taken.last();
     const int suffix = newest == plain ? 0 : newest.mid(plain.size() - 4, 2).toInt();
     return folder + QStringLiteral("/db-%1_%2.data").arg(stamp).arg(suffix + 1, 2, 10, QChar(u'0'));
 }
@@ -91,7 +91,7 @@ QString BackupLedger() {
     if (!connection.Connected()) connection.Open();
     sqlite3* source = connection.Handle();
     const QString folder = BackupFolder(source);
-    const QString path = FreshName(folder);
+    QString path = FreshName(folder);
     const QString partial = folder + QStringLiteral("/.%1.partial").arg(QFileInfo(path).fileName());
     RemovePartial(partial);
     try {

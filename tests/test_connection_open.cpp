@@ -168,7 +168,7 @@ void TestConnectionOpen::refusesWrongCredentials() {
 void TestConnectionOpen::refusesABadConnectionString_data() {
     QTest::addColumn<Damage>("damage");
     QTest::addColumn<QString>("reason");
-    const auto edit = [](QString from, QString to) {
+    const auto edit = [](const QString& from, const QString& to) {
         return Damage([from, to](LedgerFixture& l) {
             QString& text = l.Module()->ADOConnection1.ConnectionString;
             text.replace(QString(from).replace(u'@', l.ProgramDir()),

@@ -25,7 +25,7 @@ struct BoxSeen {
 
 // Waits for the real message box to open, notes what it shows, then lets
 // answer close it the way a person would.
-void WhenBoxOpens(BoxSeen& seen, std::function<void(QMessageBox*)> answer) {
+void WhenBoxOpens(BoxSeen& seen, const std::function<void(QMessageBox*)>& answer) {
     QTimer::singleShot(0, qApp, [&seen, answer] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return WhenBoxOpens(seen, answer);

@@ -165,6 +165,7 @@ QStringList planTexts(const std::vector<ReportPagePlan>& plans) {
 
 QStringList planTexts(const ReportPagination& pagination) {
     std::vector<ReportPagePlan> plans;
+    plans.reserve(static_cast<std::size_t>(pagination.PageCount()));
     for (int i = 0; i < pagination.PageCount(); ++i)
         plans.push_back(pagination.Page(i));
     return planTexts(plans);

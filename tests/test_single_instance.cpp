@@ -43,7 +43,7 @@ bool HoldsFlock(qint64 pid, const QString& path) {
 // folder's ledger as its own.
 QString InstallPurso(const LedgerFixture& ledger) {
     const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/Purso");
-    const QString installed = ledger.ProgramDir() + QStringLiteral("Purso");
+    QString installed = ledger.ProgramDir() + QStringLiteral("Purso");
     if (!QFile::copy(built, installed)) return {};
     return installed;
 }

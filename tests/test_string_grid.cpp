@@ -43,13 +43,13 @@ void FillRow(TStringGrid& grid, int row) {
 // Texts held elsewhere, as a listing's rows are: "c<col>r<row>" with a tag.
 class TaggedSource final : public GridCellSource {
 public:
-    TaggedSource(std::string tag, int rows) {
+    TaggedSource(const std::string& tag, int rows) {
         for (int row = 0; row <= rows; ++row)
             for (int col = 0; col < 7; ++col)
                 texts_.push_back(tag + "c" + std::to_string(col) + "r" + std::to_string(row));
     }
     std::string_view CellUtf8(int col, int row) const override {
-        return texts_[std::size_t(row * 7 + col)];
+        return texts_[static_cast<std::size_t>(row) * 7 + static_cast<std::size_t>(col)];
     }
 
 private:

@@ -24,7 +24,7 @@ QStringList SplitItems(const QString& text) {
 
 // A value in double quotes loses them; a doubled quote inside stands for one.
 QString UnquoteValue(const QString& raw) {
-    const QString value = raw.trimmed();
+    QString value = raw.trimmed();
     if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
         return value.mid(1, value.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
     return value;

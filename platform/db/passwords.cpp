@@ -8,7 +8,7 @@ namespace {
 
 // Interactive cost, yet well above the usual minimum for stored verifiers.
 constexpr unsigned long long kOpsLimit = 2;
-constexpr size_t kMemLimit = 19u * 1024u * 1024u;
+constexpr size_t kMemLimit = size_t{19} * 1024 * 1024;
 
 void EnsureSodium() {
     static const int status = sodium_init();

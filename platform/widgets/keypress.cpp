@@ -117,7 +117,7 @@ private:
     // Text composed by an input method arrives without key presses; each of
     // its characters goes through the handler like a typed one.
     bool FilterInputMethod(QObject* watched, QInputMethodEvent* event) {
-        const QString commit = event->commitString();
+        const QString& commit = event->commitString();
         if (commit.isEmpty()) return false;
         QString kept;
         for (const QChar c : commit) {
