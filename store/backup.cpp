@@ -3,6 +3,7 @@
 #include "common/core/errors.h"
 #include "platform/db/sqlite_handle.h"
 #include "store/dm.h"
+#include "store/ledger_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,7 +20,7 @@ QString BackupFolder(sqlite3* db) {
     const char* file = sqlite3_db_filename(db, "main");
     if (file == nullptr || *file == '\0') Fail(QStringLiteral("数据库没有文件"));
     QString folder =
-        QFileInfo(QString::fromUtf8(file)).absolutePath() + QStringLiteral("/Backup");
+        QFileInfo(QString::fromUtf8(file)).absolutePath() + u'/' + purso::BackupFolderName();
     if (!QDir().mkpath(folder)) Fail(QStringLiteral("无法创建目录“%1”").arg(folder));
     return folder;
 }

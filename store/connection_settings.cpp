@@ -1,6 +1,7 @@
 #include "store/connection_settings.h"
 
 #include "common/core/errors.h"
+#include "store/ledger_files.h"
 
 #include <QFile>
 #include <QStringList>
@@ -34,7 +35,7 @@ QString SettingsText(const ConnectionSettings& settings) {
 } // namespace
 
 QString ConnectionSettingsFileName() {
-    return QStringLiteral("Purso.conf");
+    return purso::SettingsFileName();
 }
 
 void CheckConnectionSettings(const ConnectionSettings& settings) {

@@ -3,6 +3,7 @@
 #include "common/core/errors.h"
 #include "platform/db/account_file.h"
 #include "platform/db/ledger_creation.h"
+#include "store/ledger_files.h"
 #include "store/schema.h"
 
 #include <QCoreApplication>
@@ -22,8 +23,8 @@ struct LedgerFiles {
 
 LedgerFiles FilesIn(const QString& programDir) {
     const QString dir = programDir.endsWith(u'/') ? programDir : programDir + u'/';
-    return {dir + QStringLiteral("Data/db.data"), dir + QStringLiteral("Purso.ini"),
-            dir + ConnectionSettingsFileName()};
+    return {dir + purso::LedgerDatabaseName(), dir + purso::AccountFileName(),
+            dir + purso::SettingsFileName()};
 }
 
 // A name beside the final one, so that the rename stays on one file system.

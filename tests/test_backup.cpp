@@ -18,7 +18,7 @@
 namespace {
 
 QString BackupFolder(const LedgerFixture& ledger) {
-    return ledger.ProgramDir() + QStringLiteral("Data/Backup");
+    return ledger.BackupFolder();
 }
 
 QStringList Backups(const LedgerFixture& ledger) {

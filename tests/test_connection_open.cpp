@@ -35,7 +35,8 @@ QString OpenError(TADOConnection& connection) {
 }
 
 // The passwords of the fixture and the wrong ones the cases try.
-const QStringList kSecrets{QStringLiteral("846203"), QStringLiteral("5073482"),
+const ConnectionSettings kDefaults = LedgerFixture::DefaultSettings();
+const QStringList kSecrets{kDefaults.Password, kDefaults.DatabasePassword,
                            QStringLiteral("wrong-846"), QStringLiteral("wrong-507")};
 
 void VerifyNoSecret(const QString& text) {
@@ -128,23 +129,23 @@ void TestConnectionOpen::refusesWrongCredentials_data() {
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("databasePassword");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("unknown user") << QStringLiteral("bb") << QStringLiteral("846203")
-                                  << QStringLiteral("5073482")
+    QTest::newRow("unknown user") << QStringLiteral("bb") << kDefaults.Password
+                                  << kDefaults.DatabasePassword
                                   << QStringLiteral("用户名或密码不正确");
     QTest::newRow("wrong user password")
-        << QStringLiteral("aa") << QStringLiteral("wrong-846") << QStringLiteral("5073482")
+        << kDefaults.UserID << QStringLiteral("wrong-846") << kDefaults.DatabasePassword
         << QStringLiteral("用户名或密码不正确");
     QTest::newRow("empty user password")
-        << QStringLiteral("aa") << QString() << QStringLiteral("5073482")
+        << kDefaults.UserID << QString() << kDefaults.DatabasePassword
         << QStringLiteral("用户名或密码不正确");
     QTest::newRow("wrong database password")
-        << QStringLiteral("aa") << QStringLiteral("846203") << QStringLiteral("wrong-507")
+        << kDefaults.UserID << kDefaults.Password << QStringLiteral("wrong-507")
         << QStringLiteral("数据库密码不正确");
     QTest::newRow("both wrong: the account is told") // the two are checked side by side
-        << QStringLiteral("aa") << QStringLiteral("wrong-846") << QStringLiteral("wrong-507")
+        << kDefaults.UserID << QStringLiteral("wrong-846") << QStringLiteral("wrong-507")
         << QStringLiteral("用户名或密码不正确");
     QTest::newRow("database password with a trailing blank")
-        << QStringLiteral("aa") << QStringLiteral("846203") << QStringLiteral("5073482 ")
+        << kDefaults.UserID << kDefaults.Password << kDefaults.DatabasePassword + u' '
         << QStringLiteral("数据库密码不正确");
 }
 

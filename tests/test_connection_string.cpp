@@ -1,6 +1,7 @@
 // The connection string the program builds, and how the provider reads one.
 #include "app/connect.h"
 #include "platform/db/connection_string.h"
+#include "tests/fixtures/ledger_fixture.h"
 
 #include <QtTest>
 
@@ -21,8 +22,7 @@ void TestConnectionString::builtExactlyForTheProgramDirectory_data() {
     QTest::addColumn<QString>("dir");
     QTest::addColumn<ConnectionSettings>("settings");
     QTest::addColumn<QString>("expected");
-    const ConnectionSettings defaults{QStringLiteral("aa"), QStringLiteral("846203"),
-                                      QStringLiteral("5073482")};
+    const ConnectionSettings defaults = LedgerFixture::DefaultSettings();
     QTest::newRow("blanks and Chinese")
         << QStringLiteral("/home/用户 一/我的 账本/") << defaults
         << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Password=846203;User ID=aa;"
@@ -49,15 +49,15 @@ void TestConnectionString::builtExactlyForTheProgramDirectory() {
 
 void TestConnectionString::builtStringReadsBack() {
     const QString dir = QStringLiteral("/home/用户 一/我的 账本/");
-    const auto items = ConnectionStringItems::Parse(BuildConnectionString(
-        dir, {QStringLiteral("aa"), QStringLiteral("846203"), QStringLiteral("5073482")}));
+    const ConnectionSettings defaults = LedgerFixture::DefaultSettings();
+    const auto items = ConnectionStringItems::Parse(BuildConnectionString(dir, defaults));
     QCOMPARE(items.Value(QStringLiteral("Provider")), QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
-    QCOMPARE(items.Value(QStringLiteral("password")), QStringLiteral("846203"));
-    QCOMPARE(items.Value(QStringLiteral("User ID")), QStringLiteral("aa"));
+    QCOMPARE(items.Value(QStringLiteral("password")), defaults.Password);
+    QCOMPARE(items.Value(QStringLiteral("User ID")), defaults.UserID);
     QCOMPARE(items.Value(QStringLiteral("Data Source")), dir + QStringLiteral("Data/db.data"));
     QCOMPARE(items.Value(QStringLiteral("Jet OLEDB:System database")),
              dir + QStringLiteral("Purso.ini"));
-    QCOMPARE(items.Value(QStringLiteral("Jet OLEDB:Database Password")), QStringLiteral("5073482"));
+    QCOMPARE(items.Value(QStringLiteral("Jet OLEDB:Database Password")), defaults.DatabasePassword);
 }
 
 void TestConnectionString::parse_data() {

@@ -76,8 +76,8 @@ void TestDelivery::deliversTheThreeFiles() {
     // No password is kept in the clear in either database file.
     for (const QString& path : {ledger.DatabasePath(), ledger.AccountPath()}) {
         const QByteArray bytes = ReadAll(path);
-        QVERIFY(!bytes.contains("846203"));
-        QVERIFY(!bytes.contains("5073482"));
+        QVERIFY(!bytes.contains(ledger.Settings().Password.toUtf8()));
+        QVERIFY(!bytes.contains(ledger.Settings().DatabasePassword.toUtf8()));
     }
     QVERIFY(!LedgerAbsent(ledger.ProgramDir()));
 }
@@ -88,9 +88,9 @@ void TestDelivery::settingsRoundTripAndAreOwnerOnly() {
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                  QFileDevice::WriteUser);
     const ConnectionSettings read = LoadConnectionSettings(ledger.SettingsPath());
-    QCOMPARE(read.UserID, QStringLiteral("aa"));
-    QCOMPARE(read.Password, QStringLiteral("846203"));
-    QCOMPARE(read.DatabasePassword, QStringLiteral("5073482"));
+    QCOMPARE(read.UserID, ledger.Settings().UserID);
+    QCOMPARE(read.Password, ledger.Settings().Password);
+    QCOMPARE(read.DatabasePassword, ledger.Settings().DatabasePassword);
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, SaveConnectionSettings(ledger.SettingsPath(), read));
     QVERIFY_THROWS_EXCEPTION(EDatabaseError,
                              LoadConnectionSettings(ledger.ProgramDir() + QStringLiteral("none")));

@@ -106,7 +106,7 @@ void TestEditKeyFilter::enterAndEscapeReachTheHandler() {
     QList<int> seen;
     SetOnKeyPress(&edit, [&](char& key) {
         seen << key;
-        if (key == 13) key = 0; // the page acts on Enter itself
+        if (key == purso::keys::kEnter) key = purso::keys::kNone; // the page acts on Enter itself
     });
     QSignalSpy returnPressed(&edit, &QLineEdit::returnPressed);
     QTest::keyClick(&edit, Qt::Key_Return);
@@ -178,7 +178,7 @@ void TestEditKeyFilter::newHandlerReplacesTheOld() {
     QLineEdit edit;
     int oldCalls = 0;
     SetOnKeyPress(&edit, [&](char&) { ++oldCalls; });
-    SetOnKeyPress(&edit, [](char& key) { key = key == 'a' ? 0 : key; });
+    SetOnKeyPress(&edit, [](char& key) { key = key == 'a' ? purso::keys::kNone : key; });
     QTest::keyClicks(&edit, u"abc"_qs);
     QCOMPARE(oldCalls, 0);
     QCOMPARE(edit.text(), u"bc"_qs);

@@ -74,7 +74,7 @@ QString Snapshot() {
 // Every backup that carries a backup's name passed its check; no partial copy stays.
 QString BackupProblems(const LedgerFixture& ledger) {
     QString problems;
-    const QDir folder(ledger.ProgramDir() + QStringLiteral("Data/Backup"));
+    const QDir folder(ledger.BackupFolder());
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
         if (!name.startsWith(QStringLiteral("db-"))) {
             problems += QStringLiteral(" left behind: ") + name;

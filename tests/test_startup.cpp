@@ -68,7 +68,7 @@ void TestStartup::failedStart() {
     QFETCH(bool, recoverable);
     LedgerFixture ledger(false);
     const QString database = ledger.DatabasePath();
-    const QString accountFile = ledger.ProgramDir() + QStringLiteral("Purso.ini");
+    const QString accountFile = ledger.AccountPath();
     const QString keptDatabase = database + QStringLiteral(".kept");
     const QString keptAccount = accountFile + QStringLiteral(".kept");
     QVERIFY(QFile::copy(database, keptDatabase));
@@ -109,7 +109,7 @@ void TestStartup::failedStart() {
     form.show();
     QCOMPARE(dialogs.shown.size(), 2);
     QCOMPARE(dialogs.shown[1].kind, ScriptedDialogs::Kind::Error);
-    for (const QString& secret : {QStringLiteral("846203"), QStringLiteral("5073482"),
+    for (const QString& secret : {ledger.Settings().Password, ledger.Settings().DatabasePassword,
                                   QStringLiteral("111111"), QStringLiteral("2222222")})
         QVERIFY2(!dialogs.shown[1].text.contains(secret), qPrintable(dialogs.shown[1].text));
     QCOMPARE(form.windowTitle(), QStringLiteral("Purso V1.0"));

@@ -3,6 +3,7 @@
 // Existing files are never touched.
 #include "common/core/errors.h"
 #include "store/delivery.h"
+#include "store/ledger_files.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -10,6 +11,11 @@
 #include <cstdio>
 
 namespace {
+
+// What a ledger is delivered with when no option says otherwise.
+ConnectionSettings DefaultSettings() {
+    return {QStringLiteral("aa"), QStringLiteral("846203"), QStringLiteral("5073482")};
+}
 
 void PrintError(const QString& text) {
     std::fprintf(stderr, "purso-initdb: %s\n", qPrintable(text));
@@ -23,14 +29,15 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(
         QStringLiteral("Delivers a new Purso ledger: Data/db.data, Purso.ini and Purso.conf."));
     parser.addHelpOption();
+    const ConnectionSettings defaults = DefaultSettings();
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Account user name."),
-                                  QStringLiteral("U"), QStringLiteral("aa"));
+                                  QStringLiteral("U"), defaults.UserID);
     const QCommandLineOption password(QStringLiteral("password"),
                                       QStringLiteral("Account user password."), QStringLiteral("P"),
-                                      QStringLiteral("846203"));
+                                      defaults.Password);
     const QCommandLineOption dbPassword(QStringLiteral("db-password"),
                                         QStringLiteral("Database password."), QStringLiteral("D"),
-                                        QStringLiteral("5073482"));
+                                        defaults.DatabasePassword);
     const QCommandLineOption ifAbsent(
         QStringLiteral("if-absent"),
         QStringLiteral("Do nothing (and succeed) when the database already exists."));
@@ -44,7 +51,7 @@ int main(int argc, char** argv) {
     }
     QString dir = parser.positionalArguments().constFirst();
     if (!dir.endsWith(u'/')) dir += u'/';
-    if (parser.isSet(ifAbsent) && QFileInfo::exists(dir + QStringLiteral("Data/db.data"))) return 0;
+    if (parser.isSet(ifAbsent) && QFileInfo::exists(dir + purso::LedgerDatabaseName())) return 0;
     try {
         DeliverLedger(dir, ConnectionSettings{parser.value(user), parser.value(password),
                                               parser.value(dbPassword)});

@@ -82,10 +82,10 @@ void TMainForm::DelButtonClick() {
 }
 
 void TMainForm::PrintButtonClick() {
-    PrintCX(1);
+    PrintCX(kPrintStatement);
 }
 void TMainForm::BrowseButtonClick() {
-    PrintCX(2);
+    PrintCX(kPreviewStatement);
 }
 
 void TMainForm::PrintCX(std::uint8_t mode) {
@@ -95,7 +95,7 @@ void TMainForm::PrintCX(std::uint8_t mode) {
                                  FormatYMD(DateTimePicker2->Date()) + QStringLiteral("收支查询");
     form.SUMSRQRLabel->Caption = SRLabel->text();
     form.SUMZCQRLabel->Caption = ZCLabel->text();
-    if (mode == 1)
+    if (mode == kPrintStatement)
         form.QuickRep1->Print();
     else
         form.QuickRep1->Preview();

@@ -3,6 +3,7 @@
 #include "platform/widgets/dialogs.h"
 #include "store/ledger.h"
 #include "ui/FMain.h"
+#include "ui/version.h"
 
 void TMainForm::FormCreate() {
     InitForm();
@@ -12,7 +13,7 @@ void TMainForm::InitForm() {
     ShowYE();
     InitGrids();
     PageControl1->hide();
-    setWindowTitle(QStringLiteral("Purso V1.2"));
+    setWindowTitle(QStringLiteral("Purso V" PURSO_VERSION));
 }
 
 void TMainForm::ShowYE() {
@@ -62,12 +63,12 @@ void TMainForm::SpeedButton3Click() {
 }
 
 void TMainForm::SpeedButton4Click() {
-    SetSZItemMode(3);
+    SetSZItemMode(kSZItemBrowseMode);
     OpenPage(TabSheet4);
 }
 
 void TMainForm::SpeedButton5Click() {
-    SetSYSInitMode(1);
+    SetSYSInitMode(kSYSInitMenu);
     OpenPage(TabSheet5);
 }
 

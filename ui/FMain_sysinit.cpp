@@ -3,16 +3,13 @@
 #include "common/core/text.h"
 #include "common/editkeyfilter.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/keypress.h"
 #include "store/backup.h"
 #include "store/ledger.h"
 #include "ui/FMain.h"
 
-namespace {
-enum : std::uint8_t { kMenu = 1, kBalanceEditor = 2 };
-}
-
 void TMainForm::SetSYSInitMode(std::uint8_t state) {
-    const bool editing = state == kBalanceEditor;
+    const bool editing = state == kSYSInitBalanceEditor;
     SYSInitYEButton->setEnabled(!editing);
     SYSInitCButton->setEnabled(!editing);
     if (!editing) {
@@ -28,14 +25,14 @@ void TMainForm::SetSYSInitMode(std::uint8_t state) {
 }
 
 void TMainForm::SYSInitYEButtonClick() {
-    SetSYSInitMode(kBalanceEditor);
+    SetSYSInitMode(kSYSInitBalanceEditor);
 }
 void TMainForm::SYSInitYEEscButtonClick() {
-    SetSYSInitMode(kMenu);
+    SetSYSInitMode(kSYSInitMenu);
 }
 
 void TMainForm::SYSInitYEEditKeyPress(char& key) {
-    if (key == 13) {
+    if (key == purso::keys::kEnter) {
         SYSInitYEOKButton->setFocus();
         return;
     }
@@ -52,7 +49,7 @@ void TMainForm::SYSInitYEOKButtonClick() {
     const double balance = StrToFloat(text);
     BackupLedger(); // a failed backup stops the change: the box says why
     SetYE(balance);
-    SetSYSInitMode(kMenu);
+    SetSYSInitMode(kSYSInitMenu);
     ShowYE();
 }
 
