@@ -1,6 +1,8 @@
 #include "app/background_connection.h"
 
 #include "app/connect.h"
+#include "app/logging.h"
+#include "common/core/errors.h"
 
 #include <utility>
 
@@ -17,6 +19,8 @@ void BackgroundConnection::Await() {
     if (worker_.joinable()) worker_.join();
     if (!failure_) return;
     const std::exception_ptr failure = std::exchange(failure_, nullptr);
+    // The notice does not say why; the log does, for whoever has to find out.
+    qCWarning(purso::lcApp).noquote() << "connecting at start-up failed:" << FailureText(failure);
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception&) {

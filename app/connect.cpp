@@ -1,5 +1,7 @@
 #include "app/connect.h"
 
+#include "app/logging.h"
+#include "common/core/errors.h"
 #include "platform/widgets/dialogs.h"
 #include "store/dm.h"
 
@@ -25,6 +27,8 @@ void ConnectDB(const QString& programDir) {
     try {
         OpenConnection(programDir);
     } catch (const std::exception&) {
+        qCWarning(purso::lcApp).noquote()
+            << "connecting failed:" << FailureText(std::current_exception());
         ShowConnectFailure();
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/db/account_file.h"
 #include "platform/db/ledger_creation.h"
 #include "store/ledger_files.h"
+#include "store/logging.h"
 #include "store/schema.h"
 
 #include <QCoreApplication>
@@ -85,8 +86,11 @@ void DeliverLedger(const QString& programDir, const ConnectionSettings& settings
             placed.push_back(to[i]);
         }
     } catch (...) {
+        qCWarning(purso::lcStore).noquote() << "delivering a ledger into" << programDir
+                                            << "failed:" << FailureText(std::current_exception());
         RemoveAll(scratch);
         RemoveAll(placed);
         throw;
     }
+    qCDebug(purso::lcStore).noquote() << "delivered a new ledger into" << programDir;
 }

@@ -3,6 +3,7 @@
 #include "platform/widgets/dialogs.h"
 #include "store/ledger.h"
 #include "ui/FMain.h"
+#include "ui/logging.h"
 #include "ui/version.h"
 
 void TMainForm::FormCreate() {
@@ -43,6 +44,7 @@ void TMainForm::SizePageArea(const QWidget* mainGroupBox, const QWidget* editorG
 }
 
 void TMainForm::OpenPage(QWidget* tabSheet) {
+    qCDebug(purso::lcUi) << "page opened:" << tabSheet->objectName();
     PageControl1->setCurrentWidget(tabSheet);
     PageControl1->show();
 }

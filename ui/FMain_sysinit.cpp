@@ -7,6 +7,7 @@
 #include "store/backup.h"
 #include "store/ledger.h"
 #include "ui/FMain.h"
+#include "ui/logging.h"
 
 void TMainForm::SetSYSInitMode(std::uint8_t state) {
     const bool editing = state == kSYSInitBalanceEditor;
@@ -47,14 +48,16 @@ void TMainForm::SYSInitYEOKButtonClick() {
         return;
     }
     const double balance = StrToFloat(text);
-    BackupLedger(); // a failed backup stops the change: the box says why
+    const QString backup = BackupLedger(); // a failed backup stops the change: the box says why
     SetYE(balance);
+    qCInfo(purso::lcUi).noquote() << "new balance set; the ledger before it:" << backup;
     SetSYSInitMode(kSYSInitMenu);
     ShowYE();
 }
 
 void TMainForm::SYSInitCButtonClick() {
     if (!ConfirmBox(QStringLiteral("确定要清除历史收支记录吗?"))) return;
-    BackupLedger();
+    const QString backup = BackupLedger();
     ClearSZ();
+    qCInfo(purso::lcUi).noquote() << "history cleared; the ledger before it:" << backup;
 }

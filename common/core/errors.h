@@ -25,3 +25,7 @@ class EConvertError : public Exception {
 class EDatabaseError : public Exception {
     using Exception::Exception;
 };
+
+// What a caught failure says, for a log line: its Message(), a standard
+// exception's what(), or a note that it said nothing.
+QString FailureText(const std::exception_ptr& failure);

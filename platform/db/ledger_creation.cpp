@@ -2,6 +2,7 @@
 
 #include "platform/db/database_password.h"
 #include "platform/db/file_identity.h"
+#include "platform/db/logging.h"
 #include "platform/db/sqlite_handle.h"
 
 void CreateLedgerFile(const QString& path, const QString& schemaSql,
@@ -16,4 +17,5 @@ void CreateLedgerFile(const QString& path, const QString& schemaSql,
     ExecuteStatements(db.get(), schemaSql);
     WriteDatabasePassword(db.get(), databasePassword);
     ExecuteStatements(db.get(), QStringLiteral("COMMIT;"));
+    qCDebug(purso::lcDb).noquote() << "created ledger file" << path;
 }
