@@ -5,10 +5,6 @@
 #include "platform/widgets/dialogs.h"
 #include "store/dm.h"
 
-void ConnectDB() {
-    ConnectDB(ProgramDirectory());
-}
-
 void OpenConnection(const QString& programDir) {
     const ConnectionSettings settings =
         LoadConnectionSettings(programDir + ConnectionSettingsFileName());

@@ -69,7 +69,7 @@ QList<int> SelectedRows(const TStringGrid& grid) {
 class TestStringGrid : public QObject {
     Q_OBJECT
 private slots:
-    void startsAsTheClassicGrid();
+    void startsFiveByFiveWithARowSelected();
     void cellsHoldText_data();
     void cellsHoldText();
     void rewritingACellKeepsOthers();
@@ -90,7 +90,7 @@ private slots:
     void nextSourceOrClearingLetsTheLastOneGo();
 };
 
-void TestStringGrid::startsAsTheClassicGrid() {
+void TestStringGrid::startsFiveByFiveWithARowSelected() {
     TStringGrid grid;
     QCOMPARE(grid.ColCount(), 5);
     QCOMPARE(grid.RowCount(), 5);
