@@ -2,7 +2,7 @@
 // was (and a missing one is never created), and that no error tells a password.
 #include "app/connect.h"
 #include "common/core/errors.h"
-#include "fixtures/ledger_fixture.h"
+#include "tests/fixtures/ledger_fixture.h"
 
 #include <QCryptographicHash>
 #include <QFile>

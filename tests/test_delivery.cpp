@@ -1,9 +1,9 @@
 // Delivering a new ledger: the three files, their identity and permissions, the
 // indexes the reads rely on, and never overwriting what is already there.
 #include "common/core/errors.h"
-#include "fixtures/ledger_fixture.h"
 #include "store/delivery.h"
 #include "store/schema.h"
+#include "tests/fixtures/ledger_fixture.h"
 
 #include <QCoreApplication>
 #include <QDir>

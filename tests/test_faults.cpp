@@ -1,15 +1,16 @@
 // A full disk at any write or sync of an action: the action ends in the
 // default error box, nothing is half-done, and the ledger stays intact and
 // usable. Every k from the first operation of the action to its last is tried.
-#include "fixtures/faulty_vfs.h"
-#include "fixtures/ledger_fixture.h"
-#include "fixtures/scripted_dialogs.h"
-#include "fixtures/store_entries.h"
-#include "fixtures/sysinit_actions.h"
 #include "platform/db/sqlite_handle.h"
 #include "platform/widgets/guard.h"
 #include "store/backup.h"
 #include "store/ledger.h"
+#include "tests/fixtures/faulty_vfs.h"
+#include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/scripted_dialogs.h"
+#include "tests/fixtures/store_entries.h"
+#include "tests/fixtures/sysinit_actions.h"
+#include "tests/fixtures/window_driver.h"
 #include "ui/FMain.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@ void Prepare() {
     AddSZItem(QStringLiteral("工资"), kIncome);
 }
 
-void Run(Action action) {
+void Run(WindowDriver& window, Action action) {
     switch (action) {
     case Action::Save:
         RunGuarded(
@@ -41,12 +42,12 @@ void Run(Action action) {
         return;
     case Action::SetBalance:
     case Action::ClearHistory: {
-        TMainForm form;
-        form.show();
+        window.OpenWindow();
         if (action == Action::SetBalance)
-            SetBalanceThroughWindow(form, QStringLiteral("77"));
+            SetBalanceThroughWindow(*window.form, QStringLiteral("77"));
         else
-            ClearHistoryThroughWindow(form);
+            ClearHistoryThroughWindow(*window.form);
+        window.form.reset();
         return;
     }
     }
@@ -94,11 +95,10 @@ struct Measured {
 };
 
 Measured MeasureAction(Action action, FaultOp op) {
-    LedgerFixture ledger;
-    ScriptedDialogs dialogs;
+    WindowDriver window;
     Prepare();
     FaultyVfs::Count();
-    Run(action);
+    Run(window, action);
     Measured measured{Snapshot(), FaultyVfs::Seen(op)};
     FaultyVfs::Disarm();
     return measured;
@@ -150,12 +150,13 @@ void TestFaults::diskFullAtEveryStep() {
     for (int k = 1; k <= measured.operations; ++k) {
         const QString where =
             QStringLiteral("fault at operation %1 of %2").arg(k).arg(measured.operations);
-        LedgerFixture ledger;
-        ScriptedDialogs dialogs;
+        WindowDriver window;
+        LedgerFixture& ledger = window.ledger;
+        const ScriptedDialogs& dialogs = window.dialogs;
         Prepare();
         const QString before = Snapshot();
         FaultyVfs::FailAt(op, k, sticky);
-        Run(action);
+        Run(window, action);
         FaultyVfs::Disarm();
         QVERIFY2(FaultyVfs::Fired(), qPrintable(where + QStringLiteral(": never reached")));
         ++faultsInjected;

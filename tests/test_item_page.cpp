@@ -1,8 +1,8 @@
 // The item settings page, driven through the real window: the catalogue grid,
 // the add and change editor, the refusals and the deletion confirmation.
-#include "fixtures/window_driver.h"
 #include "platform/widgets/stringgrid.h"
 #include "store/ledger.h"
+#include "tests/fixtures/window_driver.h"
 
 #include <QInputMethodEvent>
 #include <QtTest>

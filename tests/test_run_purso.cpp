@@ -3,9 +3,9 @@
 // message loop whose code is returned.
 #include "app/run.h"
 #include "app/single_instance.h"
-#include "fixtures/ledger_fixture.h"
-#include "fixtures/scripted_dialogs.h"
 #include "store/dm.h"
+#include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/scripted_dialogs.h"
 #include "ui/FMain.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // One Purso per program folder: a second start is refused with a notice and
 // never reaches the database; a killed Purso's lock does not outlive it.
 #include "app/single_instance.h"
-#include "fixtures/ledger_fixture.h"
-#include "fixtures/scripted_dialogs.h"
+#include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/scripted_dialogs.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 // The balance row and clearing the entry table.
-#include "fixtures/ledger_fixture.h"
-#include "fixtures/store_entries.h"
 #include "store/ledger.h"
+#include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/store_entries.h"
 
 #include <QtTest>
 
