@@ -16,8 +16,12 @@ BackgroundConnection::BackgroundConnection(const QString& programDir)
       }) {}
 
 void BackgroundConnection::Await() {
-    if (worker_.joinable()) worker_.join();
-    if (!failure_) return;
+    if (!worker_.joinable()) return; // told at the first wait
+    worker_.join();
+    if (!failure_) {
+        ShowIfReadOnly();
+        return;
+    }
     const std::exception_ptr failure = std::exchange(failure_, nullptr);
     // The notice does not say why; the log does, for whoever has to find out.
     qCWarning(purso::lcApp).noquote() << "connecting at start-up failed:" << FailureText(failure);

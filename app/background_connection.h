@@ -13,8 +13,8 @@ public:
     BackgroundConnection(const BackgroundConnection&) = delete;
     BackgroundConnection& operator=(const BackgroundConnection&) = delete;
 
-    // Waits for the opening; a failed one shows ConnectDB's notice, here on
-    // the calling (main) thread.
+    // Waits for the opening; a failed one shows ConnectDB's notice, a
+    // read-only ledger its own, here on the calling (main) thread.
     void Await();
 
 private:

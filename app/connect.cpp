@@ -4,19 +4,30 @@
 #include "common/core/errors.h"
 #include "platform/widgets/dialogs.h"
 #include "store/dm.h"
+#include "store/migration.h"
 
+// The settings file is read again at every opening, so a file that was missing
+// or wrong at the start works at the next database action once it is put right.
 void OpenConnection(const QString& programDir) {
-    const ConnectionSettings settings =
-        LoadConnectionSettings(programDir + ConnectionSettingsFileName());
-    DM->ADOConnection1.Close();
-    DM->ADOConnection1.ConnectionString = BuildConnectionString(programDir, settings);
-    DM->ADOConnection1.Open();
+    TADOConnection& connection = DM->ADOConnection1;
+    connection.Close();
+    connection.BeforeConnect = [&connection, programDir] {
+        connection.ConnectionString = BuildConnectionString(
+            programDir, LoadConnectionSettings(programDir + ConnectionSettingsFileName()));
+    };
+    connection.Open();
+    MigrateLedger();
 }
 
 void ShowConnectFailure() {
     // The cause is not shown here: the next database action tries again and
     // its error box tells it.
     ShowMessage(QStringLiteral("数据库连接失败!"));
+}
+
+void ShowIfReadOnly() {
+    if (DM->ADOConnection1.ReadOnly())
+        ShowMessage(QStringLiteral("账本文件只读，只能查看，不能保存。"));
 }
 
 void ConnectDB(const QString& programDir) {
@@ -26,5 +37,7 @@ void ConnectDB(const QString& programDir) {
         qCWarning(purso::lcApp).noquote()
             << "connecting failed:" << FailureText(std::current_exception());
         ShowConnectFailure();
+        return;
     }
+    ShowIfReadOnly();
 }

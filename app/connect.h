@@ -10,8 +10,12 @@ QString BuildConnectionString(const QString& programDir, const ConnectionSetting
 // Builds the connection string for the files in programDir (with its trailing
 // "/") and opens DM->ADOConnection1; a failure shows "数据库连接失败!" and returns.
 void ConnectDB(const QString& programDir);
-// ConnectDB's work without its notice: throws what the opening throws. Safe
+// ConnectDB's work without its notice: throws what the opening throws. Every
+// later opening of DM->ADOConnection1 reads the settings file again. Safe
 // on a thread of its own while no other thread uses DM.
 void OpenConnection(const QString& programDir);
 // ConnectDB's notice for a failed opening.
 void ShowConnectFailure();
+// After a successful opening: tells the user, once, that the ledger can be
+// viewed but not saved to, before any save fails.
+void ShowIfReadOnly();

@@ -1,9 +1,11 @@
 #include "app/run.h"
 
 #include "app/background_connection.h"
+#include "app/ledger_health.h"
 #include "app/logging.h"
 #include "app/single_instance.h"
 #include "app/translations.h"
+#include "platform/db/quick_check.h"
 #include "platform/widgets/application.h"
 #include "store/dm.h"
 #include "ui/FMain.h"
@@ -31,6 +33,7 @@ int RunPurso(QApplication& app, const QString& programDir,
     MainForm = &mainForm;
     if (beforeLoop) beforeLoop(mainForm);
     mainForm.show();
+    const LedgerHealthCheck healthCheck(DatabaseFilePath(dataModule.ADOConnection1));
     const int code = QApplication::exec();
     MainForm = nullptr;
     DM = nullptr;

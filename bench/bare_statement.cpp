@@ -5,7 +5,10 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 
 namespace {
 
@@ -127,4 +130,17 @@ void PaintBarePage(QPainter& painter, double dotsPerMm, const BareStatement& sta
         out.Text(kMargin + 66.15, y + 2.12, statement.ExpenseTotal);
     }
     out.Text(kMargin + 180.45, kFooterTop + 8.47, QString::number(page.Number));
+}
+
+void WriteBarePdf(const QString& path, const BareStatement& statement,
+                  const std::vector<BarePage>& pages) {
+    QPdfWriter writer(path);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    QPainter painter(&writer);
+    const double dotsPerMm = writer.resolution() / 25.4;
+    for (const BarePage& page : pages) {
+        if (page.Number > 1) writer.newPage();
+        PaintBarePage(painter, dotsPerMm, statement, page);
+    }
 }

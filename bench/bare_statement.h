@@ -34,3 +34,6 @@ std::vector<BarePage> PaginateBare(int rows);
 // dotsPerMm: the painter's device resolution.
 void PaintBarePage(QPainter& painter, double dotsPerMm, const BareStatement& statement,
                    const BarePage& page);
+// The whole statement into QPdfWriter, A4, page by page.
+void WriteBarePdf(const QString& path, const BareStatement& statement,
+                  const std::vector<BarePage>& pages);

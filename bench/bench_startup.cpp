@@ -47,9 +47,10 @@ void BareStartup(benchmark::State& state) {
 // The two Argon2id verifications of a connection, with the cost the program hashes with.
 void PasswordChecks(benchmark::State& state) {
     const QByteArray hash = HashPassword(QStringLiteral("bench-password"));
+    const QString owner = QStringLiteral("bench");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(VerifyPassword(hash, QStringLiteral("bench-password")));
-        benchmark::DoNotOptimize(VerifyPassword(hash, QStringLiteral("bench-password")));
+        benchmark::DoNotOptimize(VerifyPassword(hash, QStringLiteral("bench-password"), owner));
+        benchmark::DoNotOptimize(VerifyPassword(hash, QStringLiteral("bench-password"), owner));
     }
     const QRegularExpressionMatch cost =
         QRegularExpression(QStringLiteral("m=(\\d+),t=(\\d+)")).match(QString::fromLatin1(hash));

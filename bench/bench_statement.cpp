@@ -5,10 +5,6 @@
 #include "bench/statement_fixture.h"
 #include "report/BB_CXSZ.h"
 
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -51,17 +47,8 @@ void BareStatementBench(benchmark::State& state, int pages) {
     const QString path = dir.filePath(QStringLiteral("bare.pdf"));
     ResetPeakRss();
     const std::size_t rssBefore = RssBytes();
-    for (auto _ : state) {
-        QPdfWriter writer(path);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-        QPainter painter(&writer);
-        const double dotsPerMm = writer.resolution() / 25.4;
-        for (const BarePage& page : bare) {
-            if (page.Number > 1) writer.newPage();
-            PaintBarePage(painter, dotsPerMm, statement, page);
-        }
-    }
+    for (auto _ : state)
+        WriteBarePdf(path, statement, bare);
     SetPageCounters(state, int(bare.size()), rssBefore);
 }
 

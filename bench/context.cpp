@@ -3,6 +3,7 @@
 #include "store/dm.h"
 #include "ui/FMain.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -46,6 +47,12 @@ DayRange LastMonth(const BenchLedger& ledger) {
 DayRange LastYear(const BenchLedger& ledger) {
     const QDate last = DateTimeToDate(ledger.LastDay);
     return {"year", DateToDateTime(QDate(last.year(), 1, 1)), ledger.LastDay};
+}
+
+DayRange LastTenYears(const BenchLedger& ledger) {
+    const QDate last = DateTimeToDate(ledger.LastDay);
+    const TDateTime from = std::max(ledger.FirstDay, DateToDateTime(QDate(last.year() - 9, 1, 1)));
+    return {"tenyears", from, ledger.LastDay};
 }
 
 DayRange Everything(const BenchLedger& ledger) {

@@ -22,6 +22,7 @@ struct DayRange {
 };
 DayRange LastMonth(const BenchLedger& ledger);
 DayRange LastYear(const BenchLedger& ledger);
+DayRange LastTenYears(const BenchLedger& ledger);
 DayRange Everything(const BenchLedger& ledger);
 // The statement of the range as the dialect runs it, for the raw references.
 std::string RangeSelect(const DayRange& range);

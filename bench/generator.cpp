@@ -6,6 +6,7 @@
 #include "store/delivery.h"
 #include "store/dm.h"
 #include "store/ledger_files.h"
+#include "store/migration.h"
 
 #include <QDir>
 #include <QFile>
@@ -200,4 +201,5 @@ void ConnectBenchLedger(const BenchLedger& ledger) {
         LoadConnectionSettings(ledger.ProgramDir + ConnectionSettingsFileName());
     DM->ADOConnection1.ConnectionString = BuildConnectionString(ledger.ProgramDir, settings);
     DM->ADOConnection1.Open();
+    MigrateLedger(); // ledgers kept from a run of an older schema
 }

@@ -24,6 +24,10 @@ public:
         return true;
     }
     void Error(const QString& text, const QString&) override { Print("error", text); }
+    SaveFileAnswer SaveFile(const SaveFileRequest& request) override {
+        Print("save", request.FileName);
+        return {};
+    }
 
 private:
     static void Print(const char* kind, const QString& text) {

@@ -13,12 +13,12 @@ import platform
 import subprocess
 import sys
 
-SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup"]
+SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup", "export", "import", "charts"]
 
 # The quick suites run several times over and each side's median is taken: on
 # a shared machine a single run of either can land in different weather. (The
 # repetitions are not interleaved: each switch would reopen a ledger cold.)
-REPETITIONS = {"listing": 7, "voucher": 7, "posting": 5, "startup": 5}
+REPETITIONS = {"listing": 7, "voucher": 7, "posting": 5, "startup": 5, "charts": 3}
 
 
 def run_suite(build, suite, timeout):
@@ -177,6 +177,31 @@ def build_rows(table, sizes, pages):
     rep.add("preview memory flatness", f"heap of the open window: {pages[-1]} vs {pages[0]} pages",
             rep.get("preview", large, "ours", "heap_kb"), rep.get("preview", small, "ours", "heap_kb"),
             "KiB", "flat (≤ 2x)", 2.0)
+    for size in sizes:
+        case = f"rows@{size}"
+        rep.add("XLSX export of the listed rows", case, rep.get("xlsx", case, "ours"),
+                rep.get("xlsx", case, "ref"), "ms", "≤ 1.3x", 1.3)
+        rep.add("XLSX export peak RSS growth", case, rep.get("xlsx", case, "ours", "peak_growth_mb"),
+                rep.get("xlsx", case, "ref", "peak_growth_mb"), "MiB", "see flatness", float("inf"), 0)
+    small, large = f"rows@{sizes[0]}", f"rows@{sizes[-1]}"
+    # Growth below a MiB is within the reading's noise: both sides are floored there.
+    grown = [rep.get("xlsx", case, "ours", "peak_growth_mb") for case in (large, small)]
+    floored = None if None in grown else max(grown[0], 1.0) / max(grown[1], 1.0)
+    rep.add("XLSX export memory flatness",
+            f"peak RSS growth: {sizes[-1]} vs {sizes[0]} rows (1 MiB floor: {fmt(floored)}x)",
+            grown[0], grown[1], "MiB", "flat (≤ 2x)", 2.0, floored)
+    for size in sizes:
+        case = f"rows@{size}"
+        rep.add("CSV export (UTF-8)", case, rep.get("csv", case, "ours"),
+                rep.get("csv", case, "ref"), "ms", "≤ 1.5x", 1.5)
+        rep.add("CSV export (GB18030)", case, rep.get("csv-gb18030", case, "ours"),
+                rep.get("csv-gb18030", case, "ref"), "ms", "encoding included (no goal)",
+                float("inf"), 0)
+    for p in (10, 100, 1000):
+        case = f"pdf@{p}p"
+        rep.add("statement PDF export", case + " (per page)",
+                per_page(rep, "export-pdf", case, "ours"), per_page(rep, "export-pdf", case, "ref"),
+                "ms", "≤ 1.2x", 1.2)
     checks = rep.get("startup", "checks", "part")
     bare = rep.get("startup", "bare", "ref")
     for size in sizes:
@@ -189,6 +214,23 @@ def build_rows(table, sizes, pages):
     rep.add("two password checks", f"Argon2id {fmt(mib, 0)} MiB, {fmt(passes, 0)} passes", checks,
             None, "ms", "≥ 19 MiB and ≥ 2 passes each", 0,
             None if mib is None else (0 if mib >= 19 and passes >= 2 else 1), ref_expected=False)
+    for size in ("10k", "100k"):
+        case = f"statement@{size}"
+        rep.add("import a WeChat-like statement into the 1M ledger", case,
+                rep.get("import", case, "ours"), rep.get("import", case, "ref"), "ms", "≤ 1.5x", 1.5)
+        shown = rep.get("import preview", case, "ours")
+        rep.add("import preview dialog shown", case, shown, None, "ms",
+                "≤ 1000 ms at 100k", 1000.0 if size == "100k" else float("inf"),
+                shown if size == "100k" else 0, ref_expected=False)
+    largest = sizes[-1]
+    for rng in ("year", "tenyears"):
+        case = f"{rng}@{largest}"
+        rep.add("chart data", case, rep.get("charts", case, "ours"),
+                rep.get("charts", case, "ref"), "ms", "≤ 1.5x", 1.5)
+    case = f"window-tenyears@{largest}"
+    painted = rep.get("charts", case, "ours")
+    rep.add("chart window: click to first paint", case, painted, None, "ms", "≤ 150 ms", 150.0,
+            painted, ref_expected=False)
     return rep.rows
 
 
@@ -243,7 +285,14 @@ def write(out, rows, started, seconds):
         "with the same pragmas (journal_mode=DELETE, synchronous=FULL, cache_size=-65536) and one transaction per entry; grid — "
         "the bare row vector read by raw sqlite3 (QTableWidget of the same rows as the upper bound); "
         "statement — a bare QPainter loop of the same texts and rules into QPdfWriter; preview — the same "
-        "pages painted into QPicture; start-up — a bare Qt 6 window from the same tree on the same plugin.",
+        "pages painted into QPicture; start-up — a bare Qt 6 window from the same tree on the same plugin; "
+        "import — the same file read by the same reader, then raw prepared inserts (entry, import record, "
+        "balance) in one transaction; the import's own backup is not timed on either side; "
+        "XLSX export — a bare libxlsxwriter constant-memory loop writing the same cells from rows read by raw "
+        "sqlite3; CSV export — a bare fwrite loop of the same bytes, made ready before the clock runs; statement "
+        "PDF export — the bare QPainter loop of the statement row, beside ours through the temporary file and rename; "
+        "chart data — the same GROUP BY statements (sums by day, by type and item, after the range; the "
+        "balance row) on the bare sqlite3 API, each over the whole range at once.",
         "",
     ]
     with open(out, "w", encoding="utf-8") as f:

@@ -6,7 +6,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libsqlite3-dev sqlite3 libsodium-dev
+  libsqlite3-dev sqlite3 libsodium-dev zlib1g-dev
+  # the exports: .xlsx written by libxlsxwriter, read back in the tests by openpyxl and pdftotext
+  libxlsxwriter-dev python3-openpyxl
+  # the charts; their CMake package needs Qt OpenGL's, which qt6-charts-dev does not pull in
+  qt6-charts-dev libqt6opengl6-dev
   fonts-wqy-microhei fonts-liberation2 qt6-translations-l10n
   xvfb xauth poppler-utils
   libbenchmark-dev python3

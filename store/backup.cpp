@@ -1,14 +1,15 @@
 #include "store/backup.h"
 
 #include "common/core/errors.h"
-#include "platform/db/sqlite_handle.h"
+#include "platform/db/ledger_maintenance.h"
+#include "store/backup_catalog.h"
 #include "store/dm.h"
-#include "store/ledger_files.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -16,53 +17,43 @@ namespace {
     throw EDatabaseError(QStringLiteral("备份数据库失败：%1").arg(reason));
 }
 
-QString BackupFolder(sqlite3* db) {
-    const char* file = sqlite3_db_filename(db, "main");
-    if (file == nullptr || *file == '\0') Fail(QStringLiteral("数据库没有文件"));
-    QString folder =
-        QFileInfo(QString::fromUtf8(file)).absolutePath() + u'/' + purso::BackupFolderName();
-    if (!QDir().mkpath(folder)) Fail(QStringLiteral("无法创建目录“%1”").arg(folder));
+QString BackupFolder(TADOConnection& connection) {
+    QString folder = BackupFolderOf(LedgerFilePath(connection));
+    if (QFileInfo(folder).isDir()) return folder;
+    // Private to its owner, like the ledger it holds copies of.
+    if (!QDir().mkdir(folder,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        Fail(QStringLiteral("无法创建目录“%1”").arg(folder));
     return folder;
 }
 
-// Backups within one second get a suffix after the newest one of that second
-// (which sorts after the plain name), so the name order stays the age order
-// even when older ones of that second were removed.
+// The number after "_" in a backup's name of that second; 0 for the plain name or another.
+int SuffixOf(const QString& name, const QString& stem) {
+    const QString rest = name.mid(stem.size());
+    if (!rest.startsWith(u'_') || !rest.endsWith(QStringLiteral(".data"))) return 0;
+    return rest.mid(1, rest.size() - 6).toInt();
+}
+
+// The moment's name; within one second, a suffix after the highest there, so
+// that the names keep telling the order to whoever looks. The first free name
+// is taken whatever the folder holds (a backup copied in under that name):
+// retention goes by the files' own times, never by the names.
 QString FreshName(const QString& folder) {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString plain = QStringLiteral("db-%1.data").arg(stamp);
+    const QString stem = QStringLiteral("db-%1").arg(
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     const QStringList taken =
-        QDir(folder).entryList({QStringLiteral("db-%1*.data").arg(stamp)}, QDir::Files, QDir::Name);
-    if (taken.isEmpty()) return folder + u'/' + plain;
-    const QString& newest = taken.last();
-    const int suffix = newest == plain ? 0 : newest.mid(plain.size() - 4, 2).toInt();
-    return folder + QStringLiteral("/db-%1_%2.data").arg(stamp).arg(suffix + 1, 2, 10, QChar(u'0'));
-}
-
-// Page by page through SQLite's backup API, in one read transaction of the
-// source, so the copy is one consistent state of the ledger.
-void CopyDatabase(sqlite3* source, const QString& target) {
-    SqliteDatabase copy = OpenSqliteFile(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", source, "main");
-    if (backup == nullptr) Fail(SqliteMessage(copy.get()));
-    const int stepResult = sqlite3_backup_step(backup, -1);
-    sqlite3_backup_finish(backup);
-    if (stepResult != SQLITE_DONE) Fail(QString::fromUtf8(sqlite3_errstr(stepResult)));
-    if (sqlite3_close(copy.release()) != SQLITE_OK) Fail(QStringLiteral("无法关闭备份文件"));
-}
-
-QString IntegrityProblem(const QString& path) {
-    try {
-        SqliteDatabase db = OpenSqliteFile(path, SQLITE_OPEN_READONLY);
-        SqliteStatement check =
-            PrepareStatement(db.get(), QStringLiteral("PRAGMA integrity_check"));
-        const int step = sqlite3_step(check.get());
-        if (step != SQLITE_ROW) return SqliteMessage(db.get());
-        const QString verdict = ColumnText(check.get(), 0);
-        return verdict == QStringLiteral("ok") ? QString() : verdict;
-    } catch (const Exception& error) {
-        return error.Message();
-    }
+        QDir(folder).entryList({stem + QStringLiteral("*.data")}, QDir::Files);
+    int suffix = -1;
+    for (const QString& name : taken)
+        suffix = std::max(suffix, SuffixOf(name, stem));
+    const auto nameFor = [&](int n) {
+        const QString tail = n == 0 ? QString() : QStringLiteral("_%1").arg(n, 2, 10, QChar(u'0'));
+        return folder + u'/' + stem + tail + QStringLiteral(".data");
+    };
+    do
+        ++suffix;
+    while (QFileInfo::exists(nameFor(suffix)));
+    return nameFor(suffix);
 }
 
 // A copy that failed half-way may leave its own rollback journal beside it.
@@ -71,11 +62,26 @@ void RemovePartial(const QString& path) {
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
-void RemoveOldBackups(const QString& folder) {
+// What a backup cut short by a kill or a power cut left behind.
+void RemoveLeftovers(const QString& folder) {
     const QStringList names =
-        QDir(folder).entryList({QStringLiteral("db-*.data")}, QDir::Files, QDir::Name);
-    for (qsizetype i = 0; i + kKeptBackups < names.size(); ++i)
-        QFile::remove(folder + u'/' + names[i]);
+        QDir(folder).entryList({QStringLiteral(".*.partial"), QStringLiteral(".*.partial-journal")},
+                               QDir::Files | QDir::Hidden);
+    for (const QString& name : names)
+        QFile::remove(folder + u'/' + name);
+}
+
+// The fresh backup always stays, however the other files are named or dated
+// (a clock that was ahead, files copied in); of the others the newest by
+// modification time fill the rest of the kept number.
+void RemoveOldBackups(const QString& databasePath, const QString& fresh, const QString& spared) {
+    QList<BackupFile> others = ListBackupsOf(databasePath);
+    others.removeIf(
+        [&](const BackupFile& backup) { return QFileInfo(backup.Path) == QFileInfo(fresh); });
+    const QFileInfo sparedFile(spared);
+    for (qsizetype i = kKeptBackups - 1; i < others.size(); ++i)
+        if (spared.isEmpty() || QFileInfo(others[i].Path) != sparedFile)
+            QFile::remove(others[i].Path);
 }
 
 } // namespace
@@ -87,16 +93,14 @@ void VerifyBackup(const QString& path) {
     Fail(QStringLiteral("备份文件未通过完整性检查（%1）").arg(problem));
 }
 
-QString BackupLedger() {
+QString BackupLedger(const QString& spared) {
     TADOConnection& connection = DM->ADOConnection1;
-    if (!connection.Connected()) connection.Open();
-    sqlite3* source = connection.Handle();
-    const QString folder = BackupFolder(source);
+    const QString folder = BackupFolder(connection);
+    RemoveLeftovers(folder);
     QString path = FreshName(folder);
     const QString partial = folder + QStringLiteral("/.%1.partial").arg(QFileInfo(path).fileName());
-    RemovePartial(partial);
     try {
-        CopyDatabase(source, partial);
+        CopyLedgerTo(connection, partial);
         VerifyBackup(partial);
     } catch (const EDatabaseError& error) {
         RemovePartial(partial);
@@ -108,6 +112,6 @@ QString BackupLedger() {
         RemovePartial(partial);
         Fail(QStringLiteral("无法写入文件“%1”").arg(path));
     }
-    RemoveOldBackups(folder);
+    RemoveOldBackups(LedgerFilePath(connection), path, spared);
     return path;
 }

@@ -1,16 +1,22 @@
 // The balance row and the whole entry table.
+#include "store/amount_range.h"
 #include "store/dm.h"
 #include "store/ledger.h"
 #include "store/shared_query.h"
 
 double GetYE() {
-    TADOQuery& query = PrepareShared({QStringLiteral("select * from Base_ZT")});
+    return GetYE(DM->ADOQuery1);
+}
+
+double GetYE(TADOQuery& query) {
+    Prepare(query, {QStringLiteral("select * from Base_ZT")});
     query.Open();
     if (query.IsEmpty()) return 0;
     return query.FieldByName(QStringLiteral("JE")).AsFloat();
 }
 
 void SetYE(double value) {
+    CheckAmountInRange(value);
     TADOQuery& query = PrepareShared({QStringLiteral("update Base_ZT set JE=:JE")});
     BindFloat(query, QStringLiteral("JE"), value);
     query.ExecSQL();

@@ -71,3 +71,15 @@ void DeleteSZItem(const QString& item, const QString& type) {
     BindText(query, QStringLiteral("SZType"), type);
     query.ExecSQL();
 }
+
+QStringList SZItemNames(const QString& type) {
+    TADOQuery& query = PrepareShared(
+        {QStringLiteral("select Item from Base_SZItem where Type=:Type order by autoid")});
+    BindText(query, QStringLiteral("Type"), type);
+    query.Open();
+    QStringList names;
+    for (; !query.Eof(); query.Next())
+        names.append(query.FieldByName(QStringLiteral("Item")).AsString());
+    query.Close();
+    return names;
+}

@@ -3,12 +3,12 @@
 #include "common/core/errors.h"
 #include "platform/db/account_file.h"
 #include "platform/db/ledger_creation.h"
+#include "platform/db/private_files.h"
 #include "store/ledger_files.h"
 #include "store/logging.h"
 #include "store/schema.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <vector>
@@ -65,9 +65,7 @@ void DeliverLedger(const QString& programDir, const ConnectionSettings& settings
     for (const QString& path : files.All())
         if (QFileInfo::exists(path))
             throw EDatabaseError(QStringLiteral("文件“%1”已存在，不会覆盖").arg(path));
-    if (!QDir().mkpath(QFileInfo(files.Database).path()))
-        throw EDatabaseError(
-            QStringLiteral("无法创建目录“%1”").arg(QFileInfo(files.Database).path()));
+    CreatePrivateFolder(QFileInfo(files.Database).path());
 
     const LedgerFiles temporary{TemporaryName(files.Database), TemporaryName(files.Account),
                                 TemporaryName(files.Settings)};

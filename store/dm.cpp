@@ -1,3 +1,10 @@
 #include "store/dm.h"
 
+#include "store/schema.h"
+
 TDM* DM = nullptr;
+
+TDM::TDM() {
+    ADOQuery1.Connection = &ADOConnection1;
+    ADOConnection1.LedgerSchema = LedgerSchemaSql();
+}

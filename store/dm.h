@@ -6,7 +6,7 @@
 
 class TDM {
 public:
-    TDM() { ADOQuery1.Connection = &ADOConnection1; }
+    TDM(); // hands the ledger schema to the connection's checks
     TADOConnection ADOConnection1;
     TADOQuery ADOQuery1;
 };

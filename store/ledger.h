@@ -6,12 +6,17 @@
 #include "store/szitem.h"
 
 #include <QString>
+#include <QStringList>
 
 class QComboBox;
+class TADOQuery;
 class TStringGrid;
 
-// Balance and the whole entry table.
+// Balance and the whole entry table. SetYE and SaveSZ refuse an amount or a
+// resulting balance that is not a finite number (ERangeError "金额超出范围!").
 double GetYE();
+// The balance read on another query, for a reading that leaves the shared one open.
+double GetYE(TADOQuery& query);
 void SetYE(double value);
 void ClearSZ();
 
@@ -33,3 +38,6 @@ void DeleteSZItem(const QString& item, const QString& type);
 
 // Date-range listing into the grid; the result stays open on ADOQuery1.
 void QuerySZ(TStringGrid* grid, TDateTime from, TDateTime to);
+
+// The catalogue's item names of one type, in the order they were added.
+QStringList SZItemNames(const QString& type);

@@ -1,6 +1,8 @@
 // Posting an entry moves the balance; deleting one leaves the balance alone.
+#include "store/amount_range.h"
 #include "store/dm.h"
 #include "store/ledger.h"
+#include "store/posting_steps.h"
 #include "store/shared_query.h"
 
 namespace {
@@ -19,27 +21,47 @@ void InsertEntry(const TSZItem& item) {
     query.ExecSQL();
 }
 
+// Only the exact text lowers the balance; every other type raises it.
+bool IsExpense(const QString& type) {
+    return type == QStringLiteral("支出");
+}
+
 void MoveBalance(const QString& type, double amount) {
-    const bool expense = type == QStringLiteral("支出");
-    TADOQuery& query = PrepareShared({expense ? QStringLiteral("update Base_ZT set JE=JE-:JE")
-                                              : QStringLiteral("update Base_ZT set JE=JE+:JE")});
+    TADOQuery& query =
+        PrepareShared({IsExpense(type) ? QStringLiteral("update Base_ZT set JE=JE-:JE")
+                                       : QStringLiteral("update Base_ZT set JE=JE+:JE")});
     BindFloat(query, QStringLiteral("JE"), amount);
+    query.ExecSQL();
+}
+
+void DeleteByNumber(const QString& table, const QString& dh) {
+    TADOQuery& query = PrepareShared({QStringLiteral("delete from %1 where dh=:dh").arg(table)});
+    BindText(query, QStringLiteral("dh"), dh);
     query.ExecSQL();
 }
 
 } // namespace
 
-void SaveSZ(const TSZItem& item) {
-    // An entry without its balance move (or the reverse) would leave the
-    // balance wrong for good, so both statements stand or fall together.
-    RunInTransaction(DM->ADOConnection1, [&item] {
-        InsertEntry(item);
-        MoveBalance(item.SZType, item.JE);
-    });
+void PostEntry(const TSZItem& item) {
+    CheckAmountInRange(item.JE);
+    CheckBalanceMoveInRange(IsExpense(item.SZType) ? -item.JE : item.JE);
+    InsertEntry(item);
+    MoveBalance(item.SZType, item.JE);
 }
 
+void SaveSZ(const TSZItem& item) {
+    // An entry without its balance move (or the reverse) would leave the
+    // balance wrong for good, so both statements stand or fall together; so
+    // does a move that would take the balance beyond any finite number.
+    CheckAmountInRange(item.JE);
+    RunInTransaction(DM->ADOConnection1, [&item] { PostEntry(item); });
+}
+
+// An entry that came from a bill file forgets its import record with it, so
+// that the same row can be imported again.
 void DeleteSZ(const QString& dh) {
-    TADOQuery& query = PrepareShared({QStringLiteral("delete from Base_SZ where dh=:dh")});
-    BindText(query, QStringLiteral("dh"), dh);
-    query.ExecSQL();
+    RunInTransaction(DM->ADOConnection1, [&dh] {
+        DeleteByNumber(QStringLiteral("Base_Import"), dh);
+        DeleteByNumber(QStringLiteral("Base_SZ"), dh);
+    });
 }

@@ -7,5 +7,8 @@
 
 #include <QString>
 
-// The statements that create the tables and indexes of a new ledger.
-QString LedgerSchemaSql();
+// The statements that create the tables and indexes of a ledger of the
+// given version (a new ledger is of the newest).
+QString LedgerSchemaSql(int version = kLedgerUserVersion);
+// The statements that turn a ledger of version toVersion - 1 into toVersion.
+QString LedgerMigrationSql(int toVersion);

@@ -3,7 +3,10 @@
 #include "store/dm.h"
 
 TADOQuery& PrepareShared(std::initializer_list<QString> lines) {
-    TADOQuery& query = DM->ADOQuery1;
+    return Prepare(DM->ADOQuery1, lines);
+}
+
+TADOQuery& Prepare(TADOQuery& query, std::initializer_list<QString> lines) {
     query.Close();
     query.SQL.Clear();
     for (const QString& line : lines)

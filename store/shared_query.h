@@ -9,6 +9,8 @@
 
 // Closes and clears DM->ADOQuery1 and gives it the lines, in order.
 TADOQuery& PrepareShared(std::initializer_list<QString> lines);
+// The same on another query, for reading that must leave the shared one open.
+TADOQuery& Prepare(TADOQuery& query, std::initializer_list<QString> lines);
 
 // Binds a text value; an empty text is bound as the empty text, never as null.
 void BindText(TADOQuery& query, const QString& name, const QString& text);

@@ -1,5 +1,6 @@
 // Checked backups before the two actions that destroy history: a copy of the
-// state before the click, the newest ten kept, and no action without one.
+// state before the click, the newest ten kept (the fresh one always among
+// them), and no action without one.
 #include "common/core/errors.h"
 #include "platform/db/sqlite_handle.h"
 #include "store/backup.h"
@@ -11,10 +12,12 @@
 #include "tests/fixtures/window_driver.h"
 #include "ui/FMain.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,6 +60,11 @@ class TestBackup : public QObject {
 private slots:
     void backupIsACheckedCopyWithATimestampedName();
     void keepsTheNewestTen();
+    void freshBackupSurvivesTenAheadOfTheClock_data();
+    void freshBackupSurvivesTenAheadOfTheClock();
+    void takenNameGetsASuffix();
+    void leftoversOfAnInterruptedBackupAreRemoved();
+    void backupIsTheOwnersOnlyWhateverTheUmask();
     void damagedBackupIsDeletedAndRefused_data();
     void damagedBackupIsDeletedAndRefused();
     void actionBacksUpTheStateBeforeIt_data();
@@ -90,6 +98,96 @@ void TestBackup::keepsTheNewestTen() {
     QCOMPARE(TextIn(newest, QStringLiteral("select JE from Base_ZT")).toDouble(),
              double(kKeptBackups + 2));
     QCOMPARE(TextIn(newest, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+}
+
+void TestBackup::freshBackupSurvivesTenAheadOfTheClock_data() {
+    QTest::addColumn<bool>("futureTimes");
+    QTest::newRow("names ahead of the clock") << false;
+    QTest::newRow("names and file times ahead of the clock") << true;
+}
+
+// Ten backups taken while the clock was ahead, or copied in: the backup taken
+// before the history is cleared must still be there afterwards.
+void TestBackup::freshBackupSurvivesTenAheadOfTheClock() {
+    QFETCH(bool, futureTimes);
+    LedgerFixture ledger;
+    ScriptedDialogs dialogs;
+    const QString emptyLedger = BackupLedger();
+    QStringList ahead;
+    for (int i = 0; i < kKeptBackups; ++i) {
+        ahead << QStringLiteral("db-20991231-2359%1.data").arg(i, 2, 10, QChar(u'0'));
+        const QString path = BackupFolder(ledger) + u'/' + ahead.last();
+        QVERIFY(QFile::copy(emptyLedger, path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        if (futureTimes)
+            QVERIFY(file.setFileTime(QDateTime(QDate(2099, 12, 31), QTime(23, 59, i)),
+                                     QFileDevice::FileModificationTime));
+    }
+    QVERIFY(QFile::remove(emptyLedger));
+    PostTwoEntries();
+    TMainForm form;
+    form.show();
+    ClearHistoryThroughWindow(form);
+
+    for (const auto& box : dialogs.shown)
+        QVERIFY2(box.kind != ScriptedDialogs::Kind::Error, qPrintable(box.text));
+    QCOMPARE(ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(), 0);
+    QStringList fresh = Backups(ledger);
+    QCOMPARE(fresh.size(), kKeptBackups);
+    fresh.removeIf([&](const QString& name) { return ahead.contains(name); });
+    QCOMPARE(fresh.size(), 1);
+    const QString backup = BackupFolder(ledger) + u'/' + fresh.first();
+    QCOMPARE(TextIn(backup, QStringLiteral("select count(*) from Base_SZ")), QStringLiteral("2"));
+    QCOMPARE(TextIn(backup, QStringLiteral("select JE from Base_ZT")), QStringLiteral("569.5"));
+}
+
+// Files copied in under the names of this second and the next ones stay as
+// they are; the backup takes a free name.
+void TestBackup::takenNameGetsASuffix() {
+    LedgerFixture ledger;
+    const QString first = BackupLedger();
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList copiedIn;
+    for (int second = 0; second < 3; ++second) {
+        const QString path =
+            BackupFolder(ledger) +
+            now.addSecs(second).toString(QStringLiteral("'/db-'yyyyMMdd-HHmmss'.data'"));
+        if (QFile::copy(first, path)) copiedIn << path;
+    }
+    SetYE(42);
+    const QString path = BackupLedger();
+    QVERIFY2(!copiedIn.contains(path) && path != first, qPrintable(path));
+    QCOMPARE(TextIn(path, QStringLiteral("select JE from Base_ZT")).toDouble(), 42.0);
+    for (const QString& other : std::as_const(copiedIn))
+        QCOMPARE(TextIn(other, QStringLiteral("select JE from Base_ZT")).toDouble(), 0.0);
+}
+
+void TestBackup::leftoversOfAnInterruptedBackupAreRemoved() {
+    LedgerFixture ledger;
+    QVERIFY(QDir().mkpath(BackupFolder(ledger)));
+    for (const QString& name : {QStringLiteral(".db-20261220-221530.data.partial"),
+                                QStringLiteral(".db-20261220-221530.data.partial-journal"),
+                                QStringLiteral(".db-20261219-080000_01.data.partial")}) {
+        QFile leftover(BackupFolder(ledger) + u'/' + name);
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.write("half a copy");
+    }
+    const QString path = BackupLedger();
+    QCOMPARE(Backups(ledger), QStringList{QFileInfo(path).fileName()});
+}
+
+// The backups hold every entry: no one but their owner may read them.
+void TestBackup::backupIsTheOwnersOnlyWhateverTheUmask() {
+    const mode_t umask = ::umask(0);
+    LedgerFixture ledger;
+    const QString path = BackupLedger();
+    ::umask(umask);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
+    QCOMPARE(QFile::permissions(BackupFolder(ledger)) & others, QFileDevice::Permissions());
 }
 
 void TestBackup::damagedBackupIsDeletedAndRefused_data() {

@@ -1,5 +1,6 @@
 // The connection string the program builds, and how the provider reads one.
 #include "app/connect.h"
+#include "common/core/errors.h"
 #include "platform/db/connection_string.h"
 #include "tests/fixtures/ledger_fixture.h"
 
@@ -13,9 +14,12 @@ class TestConnectionString : public QObject {
 private slots:
     void builtExactlyForTheProgramDirectory_data();
     void builtExactlyForTheProgramDirectory();
+    void builtStringReadsBack_data();
     void builtStringReadsBack();
     void parse_data();
     void parse();
+    void refusesAMalformedQuotedValue_data();
+    void refusesAMalformedQuotedValue();
 };
 
 void TestConnectionString::builtExactlyForTheProgramDirectory_data() {
@@ -38,6 +42,15 @@ void TestConnectionString::builtExactlyForTheProgramDirectory_data() {
                           "Data Source=/opt/a%1b%5/Data/db.data;Persist Security Info=False;"
                           "Jet OLEDB:System database=/opt/a%1b%5/Purso.ini;"
                           "Jet OLEDB:Database Password =\"%1\"");
+    // Blanks at the ends, ";" and '"' are quoted, a '"' doubled inside.
+    QTest::newRow("values that need quotes")
+        << QStringLiteral("/opt/a;b \"c\"/")
+        << ConnectionSettings{QStringLiteral("u;"), QStringLiteral(" p w "), QStringLiteral("x\"y")}
+        << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Password=\" p w \";User ID=\"u;\";"
+                          "Data Source=\"/opt/a;b \"\"c\"\"/Data/db.data\";"
+                          "Persist Security Info=False;"
+                          "Jet OLEDB:System database=\"/opt/a;b \"\"c\"\"/Purso.ini\";"
+                          "Jet OLEDB:Database Password =\"x\"\"y\"");
 }
 
 void TestConnectionString::builtExactlyForTheProgramDirectory() {
@@ -47,17 +60,45 @@ void TestConnectionString::builtExactlyForTheProgramDirectory() {
     QCOMPARE(BuildConnectionString(dir, settings), expected);
 }
 
-void TestConnectionString::builtStringReadsBack() {
-    const QString dir = QStringLiteral("/home/用户 一/我的 账本/");
+void TestConnectionString::builtStringReadsBack_data() {
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<ConnectionSettings>("settings");
     const ConnectionSettings defaults = LedgerFixture::DefaultSettings();
-    const auto items = ConnectionStringItems::Parse(BuildConnectionString(dir, defaults));
+    QTest::newRow("blanks and Chinese") << QStringLiteral("/home/用户 一/我的 账本/") << defaults;
+    QTest::newRow("blanks at the ends")
+        << QStringLiteral("/home/u/ 账本 /")
+        << ConnectionSettings{QStringLiteral(" aa "), QStringLiteral("  846203"),
+                              QStringLiteral("5073482\t ")};
+    QTest::newRow("semicolons") << QStringLiteral("/home/u/a;b/")
+                                << ConnectionSettings{QStringLiteral("a;a"), QStringLiteral(";"),
+                                                      QStringLiteral(";;")};
+    QTest::newRow("quotes") << QStringLiteral("/home/u/\"账本\"/")
+                            << ConnectionSettings{QStringLiteral("\"aa"), QStringLiteral("\"\""),
+                                                  QStringLiteral("\"")};
+    QTest::newRow("equals signs") << QStringLiteral("/home/u/a=b/")
+                                  << ConnectionSettings{QStringLiteral("a=a"), QStringLiteral("="),
+                                                        QStringLiteral("Data Source=x")};
+    // What a crafted settings file puts in a password: it must stay the password.
+    QTest::newRow("a password that would add items")
+        << QStringLiteral("/home/u/账本/")
+        << ConnectionSettings{QStringLiteral("aa"),
+                              QStringLiteral("p\";Data Source=/elsewhere/db.data;x=\""),
+                              QStringLiteral("…\";Data Source=/elsewhere/db.data;x=\"")};
+}
+
+void TestConnectionString::builtStringReadsBack() {
+    QFETCH(QString, dir);
+    QFETCH(ConnectionSettings, settings);
+    const auto items = ConnectionStringItems::Parse(BuildConnectionString(dir, settings));
     QCOMPARE(items.Value(QStringLiteral("Provider")), QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
-    QCOMPARE(items.Value(QStringLiteral("password")), defaults.Password);
-    QCOMPARE(items.Value(QStringLiteral("User ID")), defaults.UserID);
+    QCOMPARE(items.Value(QStringLiteral("password")), settings.Password);
+    QCOMPARE(items.Value(QStringLiteral("User ID")), settings.UserID);
     QCOMPARE(items.Value(QStringLiteral("Data Source")), dir + QStringLiteral("Data/db.data"));
     QCOMPARE(items.Value(QStringLiteral("Jet OLEDB:System database")),
              dir + QStringLiteral("Purso.ini"));
-    QCOMPARE(items.Value(QStringLiteral("Jet OLEDB:Database Password")), defaults.DatabasePassword);
+    QCOMPARE(items.Value(QStringLiteral("Jet OLEDB:Database Password")), settings.DatabasePassword);
+    QCOMPARE(items.Value(QStringLiteral("Persist Security Info")), QStringLiteral("False"));
+    QVERIFY(!items.Has(QStringLiteral("x")));
 }
 
 void TestConnectionString::parse_data() {
@@ -84,6 +125,28 @@ void TestConnectionString::parse_data() {
     QTest::newRow("absent") << QStringLiteral("A=1") << QStringLiteral("B") << false << QString();
     QTest::newRow("item without equals ignored")
         << QStringLiteral("junk;A=1") << QStringLiteral("junk") << false << QString();
+    QTest::newRow("plain value trimmed")
+        << QStringLiteral("P=  a b  ;Q=1") << QStringLiteral("P") << true << QStringLiteral("a b");
+    QTest::newRow("blanks kept in quotes")
+        << QStringLiteral("P=\"  a  \";Q=1") << QStringLiteral("P") << true
+        << QStringLiteral("  a  ");
+    QTest::newRow("blanks around the quotes")
+        << QStringLiteral("P = \"a\" ;Q=1") << QStringLiteral("P") << true << QStringLiteral("a");
+    QTest::newRow("item after a quoted semicolon")
+        << QStringLiteral("P=\"a\"\";b\";Q=1") << QStringLiteral("Q") << true
+        << QStringLiteral("1");
+    QTest::newRow("doubled quote then semicolon")
+        << QStringLiteral("P=\"a\"\";b\";Q=1") << QStringLiteral("P") << true
+        << QStringLiteral("a\";b");
+    QTest::newRow("quoted text that looks like items")
+        << QStringLiteral("P=\"x\"\";Data Source=/elsewhere;x=\"\"\";Data Source=/own")
+        << QStringLiteral("Data Source") << true << QStringLiteral("/own");
+    QTest::newRow("empty quoted value")
+        << QStringLiteral("P=\"\";Q=1") << QStringLiteral("P") << true << QString();
+    QTest::newRow("only a doubled quote")
+        << QStringLiteral("P=\"\"\"\"") << QStringLiteral("P") << true << QStringLiteral("\"");
+    QTest::newRow("quote inside a plain value")
+        << QStringLiteral("P=a\"b;Q=1") << QStringLiteral("Q") << true << QStringLiteral("1");
     QTest::newRow("later item wins")
         << QStringLiteral("A=1;a=2") << QStringLiteral("A") << true << QStringLiteral("2");
 }
@@ -96,6 +159,29 @@ void TestConnectionString::parse() {
     const auto items = ConnectionStringItems::Parse(text);
     QCOMPARE(items.Has(key), has);
     QCOMPARE(items.Value(key), value);
+}
+
+// Read some other way, these would hand a password's tail to another key.
+void TestConnectionString::refusesAMalformedQuotedValue_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("quote left open")
+        << QStringLiteral("User ID=aa;Password=\"secret;Data Source=/x")
+        << QStringLiteral("连接字符串中“Password”项的引号没有闭合");
+    QTest::newRow("text after the closing quote")
+        << QStringLiteral("Password=\"secret\"tail;Data Source=/x")
+        << QStringLiteral("连接字符串中“Password”项的引号后还有多余的字符");
+}
+
+void TestConnectionString::refusesAMalformedQuotedValue() {
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
+    try {
+        ConnectionStringItems::Parse(text);
+        QFAIL("a malformed quoted value was read");
+    } catch (const EDatabaseError& e) {
+        QCOMPARE(e.Message(), reason);
+    }
 }
 
 QTEST_MAIN(TestConnectionString)

@@ -1,7 +1,10 @@
 // Delivering a new ledger: the three files, their identity and permissions, the
 // indexes the reads rely on, and never overwriting what is already there.
+#include "app/connect.h"
 #include "common/core/errors.h"
+#include "platform/db/sqlite_handle.h"
 #include "store/delivery.h"
+#include "store/ledger.h"
 #include "store/schema.h"
 #include "tests/fixtures/ledger_fixture.h"
 
@@ -10,8 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(ConnectionSettings)
 
@@ -38,9 +43,69 @@ QString InitDbTool() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/purso-initdb");
 }
 
+// The permission bits as stat gives them, -1 when there is no such file.
+int ModeOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return -1;
+    return static_cast<int>(info.st_mode & 07777);
+}
+
+// Sets the process's umask for as long as it lives.
+class UmaskForNow {
+public:
+    explicit UmaskForNow(int mask) : before_(::umask(static_cast<mode_t>(mask))) {}
+    ~UmaskForNow() { ::umask(before_); }
+    UmaskForNow(const UmaskForNow&) = delete;
+    UmaskForNow& operator=(const UmaskForNow&) = delete;
+
+private:
+    mode_t before_;
+};
+
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+struct ToolRun {
+    int exitCode = -1;
+    QString errors;
+};
+
+ToolRun RunInitDb(const QStringList& arguments, const QByteArray& input = {}) {
+    QProcess tool;
+    tool.start(InitDbTool(), arguments);
+    tool.write(input);
+    tool.closeWriteChannel();
+    tool.waitForFinished(60000);
+    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardError())};
+}
+
+// Purso's own way in: the settings file read back as written, the connection
+// built from it and opened on the ledger in programDir, not on any other.
+void VerifyConnects(const QString& programDir, const ConnectionSettings& settings) {
+    const ConnectionSettings read =
+        LoadConnectionSettings(programDir + ConnectionSettingsFileName());
+    QCOMPARE(read.UserID, settings.UserID);
+    QCOMPARE(read.Password, settings.Password);
+    QCOMPARE(read.DatabasePassword, settings.DatabasePassword);
+    TDM module;
+    DM = &module;
+    const auto restore = qScopeGuard([] { DM = nullptr; });
+    try {
+        OpenConnection(programDir);
+    } catch (const Exception& e) {
+        QFAIL(qPrintable(e.Message()));
+    }
+    QCOMPARE(QFileInfo(ConnectedFile(module.ADOConnection1)).canonicalFilePath(),
+             QFileInfo(programDir + QStringLiteral("Data/db.data")).canonicalFilePath());
+    QCOMPARE(GetYE(), 0.0);
 }
 
 } // namespace
@@ -51,15 +116,22 @@ class TestDelivery : public QObject {
 private slots:
     void deliversTheThreeFiles();
     void settingsRoundTripAndAreOwnerOnly();
+    void filesAreOwnerOnlyWhateverTheUmask_data();
+    void filesAreOwnerOnlyWhateverTheUmask();
     void refusesWhenAnyFileExists_data();
     void refusesWhenAnyFileExists();
-    void refusesSettingsTheConnectionStringCannotCarry_data();
-    void refusesSettingsTheConnectionStringCannotCarry();
+    void deliveredSettingsConnect_data();
+    void deliveredSettingsConnect();
+    void refusesSettingsTheFileCannotCarry_data();
+    void refusesSettingsTheFileCannotCarry();
     void readsUseTheIndexes_data();
     void readsUseTheIndexes();
     void schemaRefusesBadDatesAndAmounts_data();
     void schemaRefusesBadDatesAndAmounts();
     void initDbTool();
+    void initDbReadsPasswordsFromFiles();
+    void initDbRefuses_data();
+    void initDbRefuses();
 };
 
 void TestDelivery::deliversTheThreeFiles() {
@@ -96,6 +168,49 @@ void TestDelivery::settingsRoundTripAndAreOwnerOnly() {
                              LoadConnectionSettings(ledger.ProgramDir() + QStringLiteral("none")));
 }
 
+void TestDelivery::filesAreOwnerOnlyWhateverTheUmask_data() {
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<bool>("byTool");
+    QTest::newRow("umask 0") << 0 << false;
+    QTest::newRow("umask 022") << 022 << false;
+    QTest::newRow("umask 077") << 077 << false;
+    QTest::newRow("umask 0, purso-initdb") << 0 << true;
+}
+
+void TestDelivery::filesAreOwnerOnlyWhateverTheUmask() {
+    QFETCH(int, mask);
+    QFETCH(bool, byTool);
+    if (byTool && !QFileInfo::exists(InitDbTool())) QSKIP("purso-initdb is not built");
+    QTemporaryDir dir;
+    const QString programDir = dir.path() + QStringLiteral("/程序/");
+    int journalMode = -1;
+    {
+        const UmaskForNow umask(mask);
+        if (byTool) {
+            QProcess tool; // inherits the umask
+            tool.start(InitDbTool(), {programDir});
+            QVERIFY(tool.waitForFinished(60000));
+            QCOMPARE(tool.exitCode(), 0);
+        } else {
+            DeliverLedger(programDir, LedgerFixture::DefaultSettings());
+        }
+        // The journal of a save in progress, made while the umask still applies.
+        SqliteDatabase db =
+            OpenSqliteFile(programDir + QStringLiteral("Data/db.data"), SQLITE_OPEN_READWRITE);
+        ExecuteStatements(db.get(), QStringLiteral("BEGIN; update Base_ZT set JE=1;"));
+        journalMode = ModeOf(programDir + QStringLiteral("Data/db.data-journal"));
+        ExecuteStatements(db.get(), QStringLiteral("ROLLBACK;"));
+    }
+
+    QCOMPARE(ModeOf(programDir + QStringLiteral("Data")), 0700);
+    QCOMPARE(ModeOf(programDir + QStringLiteral("Data/db.data")), 0600);
+    QCOMPARE(journalMode, 0600);
+    QCOMPARE(ModeOf(programDir + QStringLiteral("Purso.ini")), 0600);
+    QCOMPARE(ModeOf(programDir + QStringLiteral("Purso.conf")), 0600);
+    // The program folder is the user's own: its mode follows the umask as usual.
+    QCOMPARE(ModeOf(programDir), 0777 & ~mask);
+}
+
 void TestDelivery::refusesWhenAnyFileExists_data() {
     QTest::addColumn<QString>("existing");
     for (const QString& name : kDelivered)
@@ -122,19 +237,67 @@ void TestDelivery::refusesWhenAnyFileExists() {
     QCOMPARE(ReadAll(programDir + existing), QByteArray("mine"));
 }
 
-void TestDelivery::refusesSettingsTheConnectionStringCannotCarry_data() {
+// Every value the connection string must quote, in the passwords, the user
+// name and the program folder.
+void TestDelivery::deliveredSettingsConnect_data() {
+    QTest::addColumn<QString>("folder");
     QTest::addColumn<ConnectionSettings>("settings");
-    QTest::newRow("semicolon") << ConnectionSettings{QStringLiteral("aa"), QStringLiteral("84;6"),
-                                                     QStringLiteral("1")};
-    QTest::newRow("quote") << ConnectionSettings{QStringLiteral("aa"), QStringLiteral("1"),
-                                                 QStringLiteral("50\"7")};
+    QTest::newRow("blanks at the ends of the passwords")
+        << QStringLiteral("账本")
+        << ConnectionSettings{QStringLiteral("aa"), QStringLiteral("  846203 "),
+                              QStringLiteral(" 5073482  ")};
+    QTest::newRow("blanks at the ends of the folder and the user")
+        << QStringLiteral(" 我的 账本 ")
+        << ConnectionSettings{QStringLiteral(" aa "), QStringLiteral("846203"),
+                              QStringLiteral("5073482")};
+    QTest::newRow("semicolons") << QStringLiteral("a;b")
+                                << ConnectionSettings{QStringLiteral("a;a"),
+                                                      QStringLiteral("84;62;03"),
+                                                      QStringLiteral(";5073482;")};
+    QTest::newRow("double quotes")
+        << QStringLiteral("say \"hi\"")
+        << ConnectionSettings{QStringLiteral("\"aa\""), QStringLiteral("\"846\"203\""),
+                              QStringLiteral("\"\"")};
+    QTest::newRow("equals signs") << QStringLiteral("x=y")
+                                  << ConnectionSettings{QStringLiteral("a=a"),
+                                                        QStringLiteral("=846203="),
+                                                        QStringLiteral("Data Source=x")};
+    QTest::newRow("Chinese") << QStringLiteral("家庭 账本")
+                             << ConnectionSettings{QStringLiteral("家人"),
+                                                   QStringLiteral("用户 密码"),
+                                                   QStringLiteral("账本口令")};
+    QTest::newRow("a password that looks like items")
+        << QStringLiteral("账本;Data Source=x")
+        << ConnectionSettings{QStringLiteral("aa"), QStringLiteral(" \";User ID=bb;x=\" "),
+                              QStringLiteral("…\";Data Source=/elsewhere/db.data;x=\"")};
+}
+
+void TestDelivery::deliveredSettingsConnect() {
+    QFETCH(QString, folder);
+    QFETCH(ConnectionSettings, settings);
+    QTemporaryDir dir;
+    const QString programDir = dir.path() + u'/' + folder + u'/';
+    try {
+        DeliverLedger(programDir, settings);
+    } catch (const Exception& e) {
+        QFAIL(qPrintable(e.Message()));
+    }
+    VerifyConnects(programDir, settings);
+}
+
+void TestDelivery::refusesSettingsTheFileCannotCarry_data() {
+    QTest::addColumn<ConnectionSettings>("settings");
+    QTest::newRow("line break in a password")
+        << ConnectionSettings{QStringLiteral("aa"), QStringLiteral("84\n6"), QStringLiteral("1")};
+    QTest::newRow("carriage return in a password")
+        << ConnectionSettings{QStringLiteral("aa"), QStringLiteral("1"), QStringLiteral("507\r")};
     QTest::newRow("line break") << ConnectionSettings{QStringLiteral("a\na"), QStringLiteral("1"),
                                                       QStringLiteral("1")};
     QTest::newRow("no user") << ConnectionSettings{QString(), QStringLiteral("1"),
                                                    QStringLiteral("1")};
 }
 
-void TestDelivery::refusesSettingsTheConnectionStringCannotCarry() {
+void TestDelivery::refusesSettingsTheFileCannotCarry() {
     QFETCH(ConnectionSettings, settings);
     QTemporaryDir dir;
     const QString programDir = dir.path() + u'/';
@@ -202,22 +365,84 @@ void TestDelivery::initDbTool() {
     if (!QFileInfo::exists(InitDbTool())) QSKIP("purso-initdb is not built");
     QTemporaryDir dir;
     const QString programDir = dir.path() + QStringLiteral("/程序 目录/");
-    const auto run = [](const QStringList& arguments) {
-        QProcess tool;
-        tool.start(InitDbTool(), arguments);
-        tool.waitForFinished(60000);
-        return tool.exitCode();
-    };
-    QCOMPARE(run({QStringLiteral("--user"), QStringLiteral("bb"), programDir}), 0);
+    QCOMPARE(RunInitDb({QStringLiteral("--user"), QStringLiteral("bb"), programDir}).exitCode, 0);
     QCOMPARE(FilesUnder(programDir), kDelivered);
     const QByteArray database = ReadAll(programDir + QStringLiteral("Data/db.data"));
     QCOMPARE(LoadConnectionSettings(programDir + QStringLiteral("Purso.conf")).UserID,
              QStringLiteral("bb"));
 
-    QCOMPARE(run({programDir}), 1);
-    QCOMPARE(run({QStringLiteral("--if-absent"), programDir}), 0);
+    QCOMPARE(RunInitDb({programDir}).exitCode, 1);
+    QCOMPARE(RunInitDb({QStringLiteral("--if-absent"), programDir}).exitCode, 0);
     QCOMPARE(ReadAll(programDir + QStringLiteral("Data/db.data")), database);
     QCOMPARE(FilesUnder(programDir), kDelivered);
+}
+
+// Passwords off the command line, blanks at their ends kept: one from a file,
+// one from standard input, each with the line end a shell or an editor adds.
+void TestDelivery::initDbReadsPasswordsFromFiles() {
+    if (!QFileInfo::exists(InitDbTool())) QSKIP("purso-initdb is not built");
+    QTemporaryDir dir;
+    const QString programDir = dir.path() + QStringLiteral("/账本 ;\"1\"/");
+    const QString passwordFile = dir.path() + QStringLiteral("/user password");
+    WriteFile(passwordFile, QStringLiteral("  p;w \"1\"  \n").toUtf8());
+    const ToolRun run =
+        RunInitDb({QStringLiteral("--password-file"), passwordFile,
+                   QStringLiteral("--db-password-file"), QStringLiteral("-"), programDir},
+                  QStringLiteral(" 库 口令 \r\n").toUtf8());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    VerifyConnects(programDir,
+                   ConnectionSettings{QStringLiteral("aa"), QStringLiteral("  p;w \"1\"  "),
+                                      QStringLiteral(" 库 口令 ")});
+
+    QProcess help;
+    help.start(InitDbTool(), {QStringLiteral("--help")});
+    help.waitForFinished(60000);
+    const QString text = QString::fromUtf8(help.readAllStandardOutput());
+    QVERIFY2(text.contains(QStringLiteral("process list")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("--db-password-file")), qPrintable(text));
+}
+
+void TestDelivery::initDbRefuses_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("told");
+    const QString file = QStringLiteral("@pw");
+    QTest::newRow("a password and its file")
+        << QStringList{QStringLiteral("--password"), QStringLiteral("1"),
+                       QStringLiteral("--password-file"), file}
+        << QStringLiteral("--password 与 --password-file 只能给出其一");
+    QTest::newRow("both passwords from standard input")
+        << QStringList{QStringLiteral("--password-file"), QStringLiteral("-"),
+                       QStringLiteral("--db-password-file"), QStringLiteral("-")}
+        << QStringLiteral("标准输入只能提供一个密码");
+    QTest::newRow("no such password file")
+        << QStringList{QStringLiteral("--db-password-file"), QStringLiteral("@none")}
+        << QStringLiteral("无法读取密码文件“@none”");
+    QTest::newRow("a password file that is no text")
+        << QStringList{QStringLiteral("--db-password-file"), QStringLiteral("@bad")}
+        << QStringLiteral("密码文件“@bad”不是 UTF-8 文本");
+    QTest::newRow("a line break inside a password")
+        << QStringList{QStringLiteral("--password-file"), QStringLiteral("@two lines")}
+        << QStringLiteral("连接设置“Password”含有不允许的控制字符");
+}
+
+void TestDelivery::initDbRefuses() {
+    if (!QFileInfo::exists(InitDbTool())) QSKIP("purso-initdb is not built");
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, told);
+    QTemporaryDir dir;
+    const QString at = dir.path() + u'/';
+    WriteFile(at + QStringLiteral("pw"), "846203\n");
+    WriteFile(at + QStringLiteral("bad"), "\xff\xfe"
+                                          "5073482\n");
+    WriteFile(at + QStringLiteral("two lines"), "846203\n846203\n");
+    for (QString& argument : arguments)
+        argument.replace(u'@', at);
+    const QString programDir = at + QStringLiteral("ledger/");
+    const ToolRun run = RunInitDb(arguments << programDir, "846203\n");
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.errors.contains(told.replace(u'@', at)), qPrintable(run.errors));
+    QVERIFY(!QFileInfo::exists(programDir + QStringLiteral("Data/db.data")));
+    QVERIFY(!QFileInfo::exists(programDir + ConnectionSettingsFileName()));
 }
 
 QTEST_MAIN(TestDelivery)

@@ -21,6 +21,8 @@ struct BoxSeen {
     QList<QMessageBox::StandardButton> buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     QStringList buttonTexts;
+    QString detailedText;
+    QRect frame; // on the screen, as the box opened
 };
 
 // Waits for the real message box to open, notes what it shows, then lets
@@ -37,6 +39,8 @@ void WhenBoxOpens(BoxSeen& seen, const std::function<void(QMessageBox*)>& answer
             seen.buttonTexts << button->text();
         }
         if (box->defaultButton()) seen.defaultButton = box->standardButton(box->defaultButton());
+        seen.detailedText = box->detailedText();
+        seen.frame = box->frameGeometry();
         answer(box);
     });
 }
@@ -64,6 +68,8 @@ private slots:
     void realOneButtonBoxes();
     void realConfirmation_data();
     void realConfirmation();
+    void longTextKeepsTheBoxOnTheScreen_data();
+    void longTextKeepsTheBoxOnTheScreen();
 };
 
 void TestDialogs::fullStop_data() {
@@ -189,6 +195,7 @@ void TestDialogs::realOneButtonBoxes() {
     QCOMPARE(seen.caption, QStringLiteral("Purso"));
     QCOMPARE(seen.icon, icon);
     QCOMPARE(seen.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    QCOMPARE(seen.detailedText, QString());
 }
 
 void TestDialogs::realConfirmation_data() {
@@ -212,6 +219,52 @@ void TestDialogs::realConfirmation() {
     QCOMPARE(seen.defaultButton, QMessageBox::Ok);
     seen.buttonTexts.sort();
     QCOMPARE(seen.buttonTexts, (QStringList{QStringLiteral("取消"), QStringLiteral("确定")}));
+}
+
+// Texts as long as a failed statement with its whole cause can be: many short
+// lines, or one long paragraph that wraps into many.
+void TestDialogs::longTextKeepsTheBoxOnTheScreen_data() {
+    QTest::addColumn<QString>("text");
+    QStringList lines;
+    for (int i = 1; i <= 400; ++i)
+        lines << QStringLiteral("第%1行：读写磁盘出错").arg(i);
+    QTest::newRow("400 lines") << lines.join(u'\n');
+    QTest::newRow("one long paragraph") << QStringLiteral("数据库文件已损坏，").repeated(2000);
+}
+
+void TestDialogs::longTextKeepsTheBoxOnTheScreen() {
+    QFETCH(QString, text);
+    const QString shown = ErrorBoxText(text);
+    {
+        // What the program asked to show, whole: the scripted host gets it as it was.
+        ScriptedDialogs dialogs;
+        ShowErrorBox(text);
+        QCOMPARE(dialogs.Texts(), QStringList{shown});
+    }
+    BoxSeen seen;
+    QRect withDetails;
+    WhenBoxOpens(seen, [&withDetails](QMessageBox* box) {
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::ActionRole) button->click();
+        QApplication::processEvents();
+        withDetails = box->frameGeometry();
+        PressEscape(box);
+    });
+    ShowErrorBox(text);
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(seen.frame.height() <= screen.height(),
+             qPrintable(QString::number(seen.frame.height())));
+    QVERIFY2(withDetails.height() <= screen.height(),
+             qPrintable(QString::number(withDetails.height())));
+    QCOMPARE(seen.detailedText, shown);
+    QVERIFY(seen.text.size() < shown.size() / 4);
+    // Elided in the middle: the beginning and the end are there.
+    QVERIFY(seen.text.contains(QStringLiteral("\n…\n")));
+    QVERIFY(shown.startsWith(seen.text.section(QStringLiteral("\n…\n"), 0, 0)));
+    QVERIFY(shown.endsWith(seen.text.section(QStringLiteral("\n…\n"), 1)));
+    QVERIFY(seen.text.startsWith(shown.left(10)));
+    QVERIFY(seen.text.endsWith(shown.right(10)));
 }
 
 QTEST_MAIN(TestDialogs)

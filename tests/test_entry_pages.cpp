@@ -1,9 +1,11 @@
 // The income and expense entry pages, driven as a person would: the navigation
 // button, typing into the real boxes, picking an item, clicking "保存".
 #include "common/core/dates.h"
+#include "common/core/numbers.h"
 #include "platform/widgets/datepicker.h"
 #include "tests/fixtures/ledger_fixture.h"
 #include "tests/fixtures/scripted_dialogs.h"
+#include "tests/fixtures/window_driver.h"
 #include "ui/FMain.h"
 
 #include <QApplication>
@@ -91,6 +93,8 @@ private slots:
     void amountBoxTakesDigitsAndMovesOnEnter();
     void storesRemarkLines();
     void keepsPageWhenStoreFails();
+    void refusesBalanceBeyondFiniteNumbers();
+    void doubleClickSavesOnce();
 
 private:
     // Opens the page through its navigation button.
@@ -184,7 +188,10 @@ void TestEntryPages::PickItem(const QString& name) {
 
 void TestEntryPages::Save() {
     // Clicking moves the focus to the button, so a focus seen afterwards was set by the save.
+    const qsizetype boxesBefore = dialogs_->shown.size();
     QTest::mouseClick(Control<QPushButton>("SaveButton"), Qt::LeftButton);
+    // The save runs once the click has returned, and every save ends in a box.
+    QTRY_VERIFY(dialogs_->shown.size() > boxesBefore);
 }
 
 // Every opening resets the page: what was typed and not saved is dropped.
@@ -497,6 +504,49 @@ void TestEntryPages::keepsPageWhenStoreFails() {
     QCOMPARE(AmountEdit()->text(), QStringLiteral("25"));
     QCOMPARE(RemarkMemo()->toPlainText(), QStringLiteral("kept"));
     QCOMPARE(ItemBox()->currentIndex(), 0);
+}
+
+// 1 and 308 zeros, typed twice: the second would take the balance past any
+// finite number, which could never be shown or set back.
+void TestEntryPages::refusesBalanceBeyondFiniteNumbers() {
+    const QString huge = QStringLiteral("1") + QString(308, u'0');
+    const QString moved = FloatToStr(100 + page_.balanceSign * 1e308) + QStringLiteral(" 元");
+    Open();
+    PickItem(ItemBox()->itemText(0));
+    QTest::keyClicks(AmountEdit(), huge);
+    Save();
+    QCOMPARE(ShownTexts(), QStringList{page_.savedMessage});
+    QCOMPARE(form_->ZTJELabel->text(), moved);
+
+    PickItem(ItemBox()->itemText(0));
+    QTest::keyClicks(AmountEdit(), huge);
+    const QString dh = DHEdit()->text();
+    Save();
+
+    QCOMPARE(dialogs_->shown.size(), 2);
+    QCOMPARE(dialogs_->shown.back().kind, ScriptedDialogs::Kind::Error);
+    QCOMPARE(dialogs_->shown.back().text, QStringLiteral("金额超出范围!"));
+    QCOMPARE(EntryCount(), 1);
+    QCOMPARE(ledger_->Scalar(QStringLiteral("select JE from Base_ZT")).toDouble(),
+             100 + page_.balanceSign * 1e308);
+    QCOMPARE(form_->ZTJELabel->text(), moved);
+    QCOMPARE(AmountEdit()->text(), huge);
+    QCOMPARE(DHEdit()->text(), dh);
+}
+
+// The save runs once the click has returned. A second click that comes before
+// it has run is taken by its box, as the box on screen takes it: one entry.
+void TestEntryPages::doubleClickSavesOnce() {
+    Open();
+    PickItem(ItemBox()->itemText(0));
+    QTest::keyClicks(AmountEdit(), QStringLiteral("5"));
+    QPushButton* save = Control<QPushButton>("SaveButton");
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTRY_COMPARE(ShownTexts(), QStringList{page_.savedMessage});
+    RunQueuedHandlers();
+    QCOMPARE(ShownTexts(), QStringList{page_.savedMessage});
+    QCOMPARE(EntryCount(), 1);
 }
 
 QTEST_MAIN(TestEntryPages)

@@ -1,10 +1,13 @@
 // A full disk at any write or sync of an action: the action ends in the
 // default error box, nothing is half-done, and the ledger stays intact and
 // usable. Every k from the first operation of the action to its last is tried.
+// A restore is one of the actions: a full disk while it copies a backup in
+// leaves the ledger as it was.
 #include "platform/db/sqlite_handle.h"
 #include "platform/widgets/guard.h"
 #include "store/backup.h"
 #include "store/ledger.h"
+#include "store/restore.h"
 #include "tests/fixtures/faulty_vfs.h"
 #include "tests/fixtures/ledger_fixture.h"
 #include "tests/fixtures/scripted_dialogs.h"
@@ -18,11 +21,14 @@
 
 namespace {
 
-enum class Action { Save, Delete, CatalogueChange, SetBalance, ClearHistory };
+enum class Action { Save, Delete, CatalogueChange, SetBalance, ClearHistory, Restore };
 
-void Prepare() {
+QString preparedBackup; // what the restore puts back: the state after the first entry
+
+void Prepare(Action action) {
     SetYE(500);
     SaveSZ(Entry(QStringLiteral("SR080315001"), Day(2008, 3, 15), kIncome, 100));
+    if (action == Action::Restore) preparedBackup = BackupLedger();
     SaveSZ(Entry(QStringLiteral("ZC080315001"), Day(2008, 3, 15), kExpense, 30.5));
     AddSZItem(QStringLiteral("工资"), kIncome);
 }
@@ -35,6 +41,9 @@ void Run(WindowDriver& window, Action action) {
         return;
     case Action::Delete:
         RunGuarded([] { DeleteSZ(QStringLiteral("SR080315001")); });
+        return;
+    case Action::Restore:
+        RunGuarded([] { RestoreBackup(preparedBackup); });
         return;
     case Action::CatalogueChange:
         RunGuarded(
@@ -96,7 +105,7 @@ struct Measured {
 
 Measured MeasureAction(Action action, FaultOp op) {
     WindowDriver window;
-    Prepare();
+    Prepare(action);
     FaultyVfs::Count();
     Run(window, action);
     Measured measured{Snapshot(), FaultyVfs::Seen(op)};
@@ -131,7 +140,8 @@ void TestFaults::diskFullAtEveryStep_data() {
         {"deletion", Action::Delete},
         {"catalogue change", Action::CatalogueChange},
         {"setting the balance", Action::SetBalance},
-        {"clearing the history", Action::ClearHistory}};
+        {"clearing the history", Action::ClearHistory},
+        {"restoring a backup", Action::Restore}};
     for (const auto& [name, action] : actions)
         for (const FaultOp op : {FaultOp::Write, FaultOp::Sync})
             for (const bool sticky : {false, true})
@@ -153,7 +163,7 @@ void TestFaults::diskFullAtEveryStep() {
         WindowDriver window;
         LedgerFixture& ledger = window.ledger;
         const ScriptedDialogs& dialogs = window.dialogs;
-        Prepare();
+        Prepare(action);
         const QString before = Snapshot();
         FaultyVfs::FailAt(op, k, sticky);
         Run(window, action);

@@ -453,6 +453,7 @@ void TestItemPage::keyboardAlone() {
                      QStringLiteral("SZItemEditOKButton"), QStringLiteral("SZItemEditEscButton")}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    RunQueuedHandlers();
 
     QVERIFY2(page.dialogs.shown.isEmpty(), qPrintable(page.dialogs.Texts().join(u'|')));
     QCOMPARE(page.Stored(), Catalogue{QStringLiteral("salary|收入")});

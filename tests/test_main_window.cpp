@@ -144,7 +144,7 @@ void TestMainWindow::exitAsksFirst() {
     TMainForm& form = *window.form;
     window.dialogs.AnswerNext(ok);
     window.Click(form.SpeedButton7);
-    QCOMPARE(window.dialogs.shown.size(), 1);
+    QTRY_COMPARE(window.dialogs.shown.size(), 1);
     QCOMPARE(window.dialogs.shown[0].kind, ScriptedDialogs::Kind::Confirm);
     QCOMPARE(window.dialogs.shown[0].text, QStringLiteral("确定要退出系统吗?"));
     QCOMPARE(window.dialogs.shown[0].caption, QStringLiteral("提示"));

@@ -6,6 +6,7 @@
 #include "platform/widgets/stringgrid.h"
 #include "tests/fixtures/ledger_fixture.h"
 #include "tests/fixtures/scripted_dialogs.h"
+#include "tests/fixtures/window_driver.h"
 #include "ui/FMain.h"
 
 #include <QApplication>
@@ -112,6 +113,7 @@ void TestQueryPage::Click(const char* name) {
     auto* button = form_->findChild<QAbstractButton*>(QString::fromLatin1(name));
     QVERIFY2(button, name);
     QTest::mouseClick(button, Qt::LeftButton);
+    RunQueuedHandlers();
 }
 
 void TestQueryPage::ClickRow(int row) {

@@ -3,6 +3,7 @@
 // runs into every kind of failure, not in the database, the account file or
 // the backups. The settings file, which must hold them, is its owner's only.
 #include "app/connect.h"
+#include "common/core/errors.h"
 #include "platform/widgets/guard.h"
 #include "store/backup.h"
 #include "store/connection_settings.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QtTest>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -109,6 +111,9 @@ private slots:
     void sourceMessagesHoldNoPassword();
     void sessionShowsAndWritesNoPassword();
     void ownSettingsAreWrittenForTheOwnerOnly();
+    void settingsOpenToOthersAreNarrowedWhenOurs_data();
+    void settingsOpenToOthersAreNarrowedWhenOurs();
+    void settingsOpenToOthersAreRefusedWhenNotOurs();
 };
 
 // The literals of every layer the program is built from (the delivery tool,
@@ -142,8 +147,10 @@ void TestSecrets::sessionShowsAndWritesNoPassword() {
     const QtMessageHandler previous = qInstallMessageHandler(RecordLog);
     RunSession(ownDir);
     qInstallMessageHandler(previous);
-    // The ledger with the default settings gets a backup too.
+    // The ledger with the default settings gets a backup too (ConnectDB left
+    // the connection reading the own folder's settings at each opening).
     ledger.Module()->ADOConnection1.Close();
+    ledger.Module()->ADOConnection1.BeforeConnect = nullptr;
     ledger.Module()->ADOConnection1.ConnectionString = ledger.ConnectionString();
     BackupLedger();
 
@@ -174,6 +181,53 @@ void TestSecrets::ownSettingsAreWrittenForTheOwnerOnly() {
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(!SecretsIn(file.readAll()).isEmpty());
+}
+
+void TestSecrets::settingsOpenToOthersAreNarrowedWhenOurs_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("readable by all") << 0644;
+    QTest::newRow("writable by the group") << 0620;
+    QTest::newRow("readable by others only") << 0604;
+    QTest::newRow("everything for everyone") << 0777;
+}
+
+void TestSecrets::settingsOpenToOthersAreNarrowedWhenOurs() {
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    const QString programDir = dir.path() + u'/';
+    DeliverLedger(programDir, kOwnSettings);
+    const QByteArray path = QFile::encodeName(programDir + ConnectionSettingsFileName());
+    QCOMPARE(::chmod(path.constData(), static_cast<mode_t>(mode)), 0);
+    QCOMPARE(LoadConnectionSettings(QFile::decodeName(path)).Password, kOwnSettings.Password);
+    struct stat info {};
+    QCOMPARE(::stat(path.constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0600));
+}
+
+// Another user's file that others may read: its passwords are no longer
+// secret, and it is not ours to narrow, so it is not used.
+void TestSecrets::settingsOpenToOthersAreRefusedWhenNotOurs() {
+    QTemporaryDir dir;
+    const QString programDir = dir.path() + u'/';
+    DeliverLedger(programDir, kOwnSettings);
+    const QString path = programDir + ConnectionSettingsFileName();
+    const QByteArray name = QFile::encodeName(path);
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == kNobody || ::chown(name.constData(), kNobody, kNobody) != 0)
+        QSKIP("giving the file to another user needs root");
+    QCOMPARE(::chmod(name.constData(), 0644), 0);
+    try {
+        LoadConnectionSettings(path);
+        QFAIL("another user's file open to others was used");
+    } catch (const EDatabaseError& e) {
+        QCOMPARE(e.Message(),
+                 QStringLiteral("连接设置文件“%1”可被其他用户读取或修改，且不属于当前用户，"
+                                "已拒绝使用；请让文件的所有者把它设为仅本人可读写（chmod 600）")
+                     .arg(path));
+    }
+    struct stat info {};
+    QCOMPARE(::stat(name.constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0644));
 }
 
 QTEST_MAIN(TestSecrets)

@@ -6,11 +6,15 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
 #include <csignal>
+#include <functional>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +52,68 @@ QString InstallPurso(const LedgerFixture& ledger) {
     return installed;
 }
 
+// Every file under the folder with its bytes, mode and time, to show that a
+// refused start touched nothing.
+QStringList FolderState(const QString& dir) {
+    QStringList state;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        state << QStringLiteral("%1 %2 %3 %4")
+                     .arg(info.filePath())
+                     .arg(static_cast<int>(info.permissions()))
+                     .arg(info.lastModified().toMSecsSinceEpoch())
+                     .arg(QString::fromLatin1(FileHash(info.filePath()).toHex()));
+    }
+    state.sort();
+    return state;
+}
+
+bool RunsAsRoot() {
+    return ::geteuid() == 0;
+}
+
+// Root passes every permission check, so as root the folder is handed to
+// nobody, who then runs the start; otherwise the suite's own user does.
+void HandToOrdinaryUser(const QString& dir) {
+    QVERIFY(QFile::setPermissions(dir, QFile::permissions(dir) | QFile::ReadGroup |
+                                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    if (!RunsAsRoot()) return;
+    const passwd* nobody = ::getpwnam("nobody");
+    QVERIFY(nobody);
+    QStringList paths{dir};
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << it.next();
+    for (const QString& path : paths)
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+}
+
+// Starts Purso on the folder through scripted_start, as nobody when the suite
+// runs as root; its message boxes' texts and "exit N".
+QStringList StartAsOrdinaryUser(const QString& programDir) {
+    const QString starter =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/scripted_start");
+    QProcess start;
+    if (RunsAsRoot()) {
+        start.setProgram(QStringLiteral("setpriv"));
+        start.setArguments({QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                            QStringLiteral("--clear-groups"), starter, programDir});
+    } else {
+        start.setProgram(starter);
+        start.setArguments({programDir});
+    }
+    start.start();
+    if (!start.waitForFinished(60000)) return {QStringLiteral("did not finish")};
+    const QString err = QString::fromUtf8(start.readAllStandardError());
+    if (start.exitCode() != 0) return {QStringLiteral("failed: ") + err};
+    return QString::fromUtf8(start.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+using Preparation = std::function<void(const LedgerFixture&)>;
+
 } // namespace
 
 class TestSingleInstance : public QObject {
@@ -57,6 +123,8 @@ private slots:
     void secondClaimInOneProcessIsRefused();
     void runningPursoRefusesASecondAndItsKilledLockIsFree();
     void folderWithoutDataFolderDoesNotBlock();
+    void lockThatCannotBeTakenStopsTheStart_data();
+    void lockThatCannotBeTakenStopsTheStart();
 };
 
 void TestSingleInstance::secondClaimInOneProcessIsRefused() {
@@ -108,6 +176,44 @@ void TestSingleInstance::folderWithoutDataFolderDoesNotBlock() {
     QVERIFY(ClaimProgramFolder(dir));
     QVERIFY(dialogs.shown.isEmpty());
     QVERIFY(!QFile::exists(InstanceLockPath(dir)));
+}
+
+void TestSingleInstance::lockThatCannotBeTakenStopsTheStart_data() {
+    QTest::addColumn<Preparation>("prepare");
+    QTest::addColumn<bool>("needsRoot");
+    QTest::addColumn<QString>("cause"); // "@" stands for the program folder
+    QTest::newRow("read-only data folder") << Preparation([](const LedgerFixture& ledger) {
+        QVERIFY(QFile::setPermissions(ledger.ProgramDir() + QStringLiteral("Data"),
+                                      QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                          QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    }) << false << QStringLiteral("文件夹“@Data”只读或无权访问，不能在其中创建锁文件");
+    // As after one start with sudo: the lock file belongs to root, mode 0600.
+    QTest::newRow("lock file owned by another user")
+        << Preparation([](const LedgerFixture& ledger) {
+               QFile lock(InstanceLockPath(ledger.ProgramDir()));
+               QVERIFY(lock.open(QIODevice::WriteOnly));
+               QVERIFY(lock.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+           })
+        << true << QStringLiteral("锁文件“@Data/.purso.lock”属于其他用户，当前用户无权打开");
+}
+
+void TestSingleInstance::lockThatCannotBeTakenStopsTheStart() {
+    QFETCH(Preparation, prepare);
+    QFETCH(bool, needsRoot);
+    QFETCH(QString, cause);
+    if (needsRoot && !RunsAsRoot()) QSKIP("giving a file to another user needs root");
+    LedgerFixture ledger(false);
+    HandToOrdinaryUser(ledger.ProgramDir());
+    prepare(ledger);
+    const QStringList before = FolderState(ledger.ProgramDir());
+
+    const QStringList shown = StartAsOrdinaryUser(ledger.ProgramDir());
+    const QString expected =
+        QStringLiteral("无法锁定数据文件夹：") + QString(cause).replace(u'@', ledger.ProgramDir());
+    QCOMPARE(shown, (QStringList{expected, QStringLiteral("exit 1")}));
+    QCOMPARE(FolderState(ledger.ProgramDir()), before);
+    QFile::setPermissions(ledger.ProgramDir() + QStringLiteral("Data"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QTEST_MAIN(TestSingleInstance)

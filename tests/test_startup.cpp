@@ -17,7 +17,9 @@ enum class Fault {
     WrongUserPassword,
     WrongDatabasePassword,
     ForeignFile,
-    WrongUser
+    WrongUser,
+    MissingSettings,
+    GarbledSettings
 };
 Q_DECLARE_METATYPE(Fault)
 
@@ -57,26 +59,33 @@ void TestStartup::successfulStartShowsNothing() {
 void TestStartup::failedStart_data() {
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<bool>("recoverable");
-    QTest::newRow("missing database") << Fault::MissingDatabase << true;
-    QTest::newRow("missing account file") << Fault::MissingAccountFile << true;
-    QTest::newRow("foreign file") << Fault::ForeignFile << true;
-    QTest::newRow("wrong user") << Fault::WrongUser << false;
-    QTest::newRow("wrong user password") << Fault::WrongUserPassword << false;
-    QTest::newRow("wrong database password") << Fault::WrongDatabasePassword << false;
+    QTest::addColumn<QString>("told"); // what the error box begins with, "@" for the folder
+    QTest::newRow("missing database") << Fault::MissingDatabase << true << QString();
+    QTest::newRow("missing account file") << Fault::MissingAccountFile << true << QString();
+    QTest::newRow("foreign file") << Fault::ForeignFile << true << QString();
+    QTest::newRow("wrong user") << Fault::WrongUser << false << QString();
+    QTest::newRow("wrong user password") << Fault::WrongUserPassword << false << QString();
+    QTest::newRow("wrong database password") << Fault::WrongDatabasePassword << false << QString();
+    // The settings file is read again at each try: putting it back needs no restart.
+    QTest::newRow("missing settings file")
+        << Fault::MissingSettings << true << QStringLiteral("连接设置文件不存在：@Purso.conf");
+    QTest::newRow("garbled settings file")
+        << Fault::GarbledSettings << true << QStringLiteral("连接设置文件“@Purso.conf”第1行");
 }
 
 void TestStartup::failedStart() {
     QFETCH(Fault, fault);
     QFETCH(bool, recoverable);
+    QFETCH(QString, told);
     WindowDriver window(false);
     LedgerFixture& ledger = window.ledger;
     const ScriptedDialogs& dialogs = window.dialogs;
     const QString database = ledger.DatabasePath();
     const QString accountFile = ledger.AccountPath();
-    const QString keptDatabase = database + QStringLiteral(".kept");
-    const QString keptAccount = accountFile + QStringLiteral(".kept");
-    QVERIFY(QFile::copy(database, keptDatabase));
-    QVERIFY(QFile::copy(accountFile, keptAccount));
+    const QString settingsFile = ledger.SettingsPath();
+    const QStringList files{database, accountFile, settingsFile};
+    for (const QString& file : files)
+        QVERIFY(QFile::copy(file, file + QStringLiteral(".kept")));
     switch (fault) {
     case Fault::MissingDatabase:
         QVERIFY(QFile::remove(database));
@@ -100,6 +109,15 @@ void TestStartup::failedStart() {
         RewriteSettings(
             ledger, [](ConnectionSettings& s) { s.DatabasePassword = QStringLiteral("2222222"); });
         break;
+    case Fault::MissingSettings:
+        QVERIFY(QFile::remove(settingsFile));
+        break;
+    case Fault::GarbledSettings: {
+        QFile file(settingsFile);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("\xff\xfe[\0C\0o\0n\0", 10)); // saved as UTF-16 by an editor
+        break;
+    }
     }
 
     ConnectDB(ledger.ProgramDir());
@@ -112,6 +130,9 @@ void TestStartup::failedStart() {
     TMainForm& form = *window.form;
     QCOMPARE(dialogs.shown.size(), 2);
     QCOMPARE(dialogs.shown[1].kind, ScriptedDialogs::Kind::Error);
+    if (!told.isEmpty())
+        QVERIFY2(dialogs.shown[1].text.startsWith(told.replace(u'@', ledger.ProgramDir())),
+                 qPrintable(dialogs.shown[1].text));
     for (const QString& secret : {ledger.Settings().Password, ledger.Settings().DatabasePassword,
                                   QStringLiteral("111111"), QStringLiteral("2222222")})
         QVERIFY2(!dialogs.shown[1].text.contains(secret), qPrintable(dialogs.shown[1].text));
@@ -133,10 +154,10 @@ void TestStartup::failedStart() {
     QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet5);
     if (!recoverable) return;
 
-    QFile::remove(database);
-    QFile::remove(accountFile);
-    QVERIFY(QFile::copy(keptDatabase, database));
-    QVERIFY(QFile::copy(keptAccount, accountFile));
+    for (const QString& file : files) {
+        QFile::remove(file);
+        QVERIFY(QFile::copy(file + QStringLiteral(".kept"), file));
+    }
     window.Click(form.SpeedButton1);
     QCOMPARE(dialogs.shown.size(), 3);
     QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);

@@ -1,9 +1,11 @@
 // The balance row and clearing the entry table.
+#include "common/core/errors.h"
 #include "store/ledger.h"
 #include "tests/fixtures/ledger_fixture.h"
 #include "tests/fixtures/store_entries.h"
 
 #include <QtTest>
+#include <limits>
 
 class TestStoreBalance : public QObject {
     Q_OBJECT
@@ -15,6 +17,8 @@ private slots:
     void setYESetsEveryRow();
     void setYEThenGetYE_data();
     void setYEThenGetYE();
+    void setYERefusesWhatIsNotAFiniteNumber_data();
+    void setYERefusesWhatIsNotAFiniteNumber();
     void clearSZRemovesOnlyEntries();
     void statementsAndWhatTheyLeaveOpen();
 };
@@ -69,6 +73,32 @@ void TestStoreBalance::setYEThenGetYE() {
     QCOMPARE(GetYE(), value);
     QCOMPARE(ledger.Scalar(QStringLiteral("select typeof(JE) from Base_ZT")).toString(),
              QStringLiteral("real"));
+}
+
+void TestStoreBalance::setYERefusesWhatIsNotAFiniteNumber_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << true;
+    QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << true;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << true;
+    QTest::newRow("largest number") << std::numeric_limits<double>::max() << false;
+    QTest::newRow("lowest number") << std::numeric_limits<double>::lowest() << false;
+}
+
+void TestStoreBalance::setYERefusesWhatIsNotAFiniteNumber() {
+    QFETCH(double, value);
+    QFETCH(bool, refused);
+    LedgerFixture ledger;
+    SetYE(42);
+    try {
+        SetYE(value);
+        QVERIFY2(!refused, "stored a balance that is not a finite number");
+        QCOMPARE(GetYE(), value);
+    } catch (const ERangeError& error) {
+        QVERIFY2(refused, qPrintable(error.Message()));
+        QCOMPARE(error.Message(), QStringLiteral("金额超出范围!"));
+        QCOMPARE(GetYE(), 42.0);
+    }
 }
 
 void TestStoreBalance::clearSZRemovesOnlyEntries() {

@@ -5,6 +5,7 @@
 #include "tests/fixtures/store_entries.h"
 
 #include <QtTest>
+#include <limits>
 
 namespace {
 
@@ -33,6 +34,8 @@ private slots:
     void deleteRemovesTheNumberOnly();
     void balanceStatementFollowsTheExactType_data();
     void balanceStatementFollowsTheExactType();
+    void refusesBalanceBeyondFiniteNumbers_data();
+    void refusesBalanceBeyondFiniteNumbers();
 };
 
 void TestStorePosting::balanceMovesByTypeAndAmount() {
@@ -160,6 +163,50 @@ void TestStorePosting::balanceStatementFollowsTheExactType() {
     QCOMPARE(DM->ADOQuery1.SQL.Text(), statement);
     QVERIFY(!DM->ADOQuery1.Active());
     QCOMPARE(GetYE(), balance);
+}
+
+// The second of two entries of 1e308 would take the balance to infinity.
+void TestStorePosting::refusesBalanceBeyondFiniteNumbers_data() {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<double>("first");
+    QTest::addColumn<double>("second");
+    QTest::addColumn<bool>("secondRefused");
+    QTest::newRow("1e308 income twice") << kIncome << 1e308 << 1e308 << true;
+    QTest::newRow("1e308 expense twice") << kExpense << 1e308 << 1e308 << true;
+    QTest::newRow("negative expense raises past the largest")
+        << kExpense << -1e308 << -1e308 << true;
+    QTest::newRow("up to nearly the largest") << kIncome << 1e308 << 7e307 << false;
+    QTest::newRow("back from the largest") << kIncome << 1e308 << -1e308 << false;
+    QTest::newRow("infinite amount") << kIncome << 1.0 << kInfinity << true;
+    QTest::newRow("infinite expense") << kExpense << 1.0 << kInfinity << true;
+    QTest::newRow("amount not a number")
+        << kIncome << 1.0 << std::numeric_limits<double>::quiet_NaN() << true;
+}
+
+void TestStorePosting::refusesBalanceBeyondFiniteNumbers() {
+    QFETCH(QString, type);
+    QFETCH(double, first);
+    QFETCH(double, second);
+    QFETCH(bool, secondRefused);
+    LedgerFixture ledger;
+    const double sign = type == kExpense ? -1 : 1;
+    SaveSZ(Entry(QStringLiteral("SR080315001"), Day(2008, 3, 15), type, first));
+    QCOMPARE(GetYE(), sign * first);
+    try {
+        SaveSZ(Entry(QStringLiteral("SR080315002"), Day(2008, 3, 15), type, second));
+        QVERIFY2(!secondRefused, "a balance beyond any finite number was stored");
+        QCOMPARE(EntryCount(ledger), 2);
+        QCOMPARE(GetYE(), sign * (first + second));
+    } catch (const ERangeError& error) {
+        QVERIFY2(secondRefused, qPrintable(error.Message()));
+        QCOMPARE(error.Message(), QStringLiteral("金额超出范围!"));
+        QCOMPARE(EntryCount(ledger), 1);
+        QCOMPARE(GetYE(), sign * first);
+    }
+    // The ledger goes on taking entries after a refusal.
+    SaveSZ(Entry(QStringLiteral("SR080315003"), Day(2008, 3, 15), type, 0));
+    QVERIFY(std::isfinite(GetYE()));
 }
 
 QTEST_MAIN(TestStorePosting)

@@ -265,6 +265,7 @@ void TestSysinitPage::enterTwiceStores() {
     page.OpenEditor();
     page.Type(QStringLiteral("42\r"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    RunQueuedHandlers();
     QVERIFY(page.dialogs.shown.isEmpty());
     QCOMPARE(page.StoredBalance().toDouble(), 42.0);
     QCOMPARE(page.form->ZTJELabel->text(), QStringLiteral("42 元"));

@@ -2,7 +2,11 @@
 
 #include "platform/widgets/guard.h"
 #include "platform/widgets/keypress.h"
+#include "platform/widgets/queued_handlers.h"
+#include "ui/accessibility.h"
 #include "ui/entry_page.h"
+#include "ui/keyboard_navigation.h"
+#include "ui/window_position.h"
 
 #include <QKeyEvent>
 #include <QScreen>
@@ -44,6 +48,8 @@ TMainForm::TMainForm(const std::function<void()>& beforeSetUp, QWidget* parent) 
                   QStringLiteral("当日支出单号已用完，不能再保存支出记录!"), ZCGroupBox, ZCDHEdit,
                   ZCDateTimePicker, ZCItemComboBox, ZCJEEdit, ZCRemarkMemo});
     ConnectHandlers();
+    InstallKeyboardNavigation(*this);
+    DescribeForAssistiveTools(*this);
     if (beforeSetUp) beforeSetUp();
     // A failed set-up leaves the window in its stored state.
     RunGuarded([this] { FormCreate(); });
@@ -52,20 +58,29 @@ TMainForm::TMainForm(const std::function<void()>& beforeSetUp, QWidget* parent) 
 TMainForm::~TMainForm() = default;
 
 void TMainForm::ConnectHandlers() {
-    const auto click = [this](QAbstractButton* button, void (TMainForm::*handler)()) {
-        ConnectGuarded(button, &QAbstractButton::clicked, this,
-                       [this, handler] { (this->*handler)(); });
+    auto* boxHandlers = new QueuedHandlers(this);
+    // A handler that asks or tells something in a message box runs queued.
+    constexpr bool opensBox = true;
+    const auto click = [this, boxHandlers](QAbstractButton* button, void (TMainForm::*handler)(),
+                                           bool queued = false) {
+        const auto run = [this, handler] { (this->*handler)(); };
+        if (queued)
+            connect(button, &QAbstractButton::clicked, boxHandlers,
+                    [boxHandlers, run] { boxHandlers->Post(run); });
+        else
+            ConnectGuarded(button, &QAbstractButton::clicked, this, run);
     };
     click(SpeedButton1, &TMainForm::SpeedButton1Click);
     click(SpeedButton2, &TMainForm::SpeedButton2Click);
     click(SpeedButton3, &TMainForm::SpeedButton3Click);
     click(SpeedButton4, &TMainForm::SpeedButton4Click);
     click(SpeedButton5, &TMainForm::SpeedButton5Click);
-    click(SpeedButton7, &TMainForm::SpeedButton7Click);
+    click(SpeedButton6, &TMainForm::SpeedButton6Click);
+    click(SpeedButton7, &TMainForm::SpeedButton7Click, opensBox);
     ConnectGuarded(Image2, &TImage::clicked, this, [this] { Image2Click(); });
 
-    click(SRSaveButton, &TMainForm::SRSaveButtonClick);
-    click(ZCSaveButton, &TMainForm::ZCSaveButtonClick);
+    click(SRSaveButton, &TMainForm::SRSaveButtonClick, opensBox);
+    click(ZCSaveButton, &TMainForm::ZCSaveButtonClick, opensBox);
     ConnectGuarded(SRDateTimePicker, &TDateTimePicker::Change, this,
                    [this] { SRDateTimePickerChange(); });
     ConnectGuarded(ZCDateTimePicker, &TDateTimePicker::Change, this,
@@ -74,21 +89,27 @@ void TMainForm::ConnectHandlers() {
     SetOnKeyPress(ZCJEEdit, [this](char& key) { ZCJEEditKeyPress(key); });
 
     click(CXButton, &TMainForm::CXButtonClick);
-    click(DelButton, &TMainForm::DelButtonClick);
-    click(PrintButton, &TMainForm::PrintButtonClick);
-    click(BrowseButton, &TMainForm::BrowseButtonClick);
+    click(DelButton, &TMainForm::DelButtonClick, opensBox);
+    click(PrintButton, &TMainForm::PrintButtonClick, opensBox);
+    click(BrowseButton, &TMainForm::BrowseButtonClick, opensBox);
+    click(ExportButton, &TMainForm::ExportButtonClick, opensBox);
+    click(ChartButton, &TMainForm::ChartButtonClick, opensBox);
 
     click(SZItemAddButton, &TMainForm::SZItemAddButtonClick);
-    click(SZItemEditButton, &TMainForm::SZItemEditButtonClick);
-    click(SZItemDelButton, &TMainForm::SZItemDelButtonClick);
-    click(SZItemEditOKButton, &TMainForm::SZItemEditOKButtonClick);
+    click(SZItemEditButton, &TMainForm::SZItemEditButtonClick, opensBox);
+    click(SZItemDelButton, &TMainForm::SZItemDelButtonClick, opensBox);
+    click(SZItemEditOKButton, &TMainForm::SZItemEditOKButtonClick, opensBox);
     click(SZItemEditEscButton, &TMainForm::SZItemEditEscButtonClick);
 
     click(SYSInitYEButton, &TMainForm::SYSInitYEButtonClick);
-    click(SYSInitYEOKButton, &TMainForm::SYSInitYEOKButtonClick);
+    click(SYSInitYEOKButton, &TMainForm::SYSInitYEOKButtonClick, opensBox);
     click(SYSInitYEEscButton, &TMainForm::SYSInitYEEscButtonClick);
-    click(SYSInitCButton, &TMainForm::SYSInitCButtonClick);
+    click(SYSInitCButton, &TMainForm::SYSInitCButtonClick, opensBox);
     SetOnKeyPress(SYSInitYEEdit, [this](char& key) { SYSInitYEEditKeyPress(key); });
+
+    click(ImportBillButton, &TMainForm::ImportBillButtonClick, opensBox);
+    click(BackupNowButton, &TMainForm::BackupNowButtonClick, opensBox);
+    click(RestoreBackupButton, &TMainForm::RestoreBackupButtonClick, opensBox);
 }
 
 // "统计" is the window's default button while the query page is shown: Enter
@@ -106,7 +127,7 @@ void TMainForm::showEvent(QShowEvent* event) {
     if (!centred_) {
         centred_ = true;
         if (const QScreen* screen = this->screen())
-            move(screen->availableGeometry().center() - rect().center());
+            move(MainWindowPosition(size(), frameGeometry().size(), screen->availableGeometry()));
     }
     QWidget::showEvent(event);
 }

@@ -1,15 +1,19 @@
 #pragma once
-// The main window: navigation bar, balance line, the page area with its five
+// The main window: navigation bar, balance line, the page area with its six
 // pages and the close image. The components come from the stored layout
 // (FMain.ui); the handlers are named after component and event.
+#include "common/core/dates.h"
 #include "ui_FMain.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 struct EntryPage;
+class TBB_CXSZForm;
+class TChartForm;
 
 class TMainForm : public QWidget, public Ui::TMainForm {
     Q_OBJECT
@@ -53,7 +57,9 @@ public:
     void BrowseButtonClick();
     // What PrintCX does with the statement.
     enum : std::uint8_t { kPrintStatement = 1, kPreviewStatement = 2 };
+    void ChartButtonClick();
     void PrintCX(std::uint8_t mode);
+    void ExportButtonClick();
 
     // Item settings.
     enum : std::uint8_t { kSZItemAddMode = 1, kSZItemEditMode = 2, kSZItemBrowseMode = 3 };
@@ -74,6 +80,14 @@ public:
     void SYSInitCButtonClick();
     void SYSInitYEEditKeyPress(char& key);
 
+    // Data page: bill import, backups.
+    void SpeedButton6Click();
+    void InitDataPage();
+    void ShowLastBackup();
+    void ImportBillButtonClick();
+    void BackupNowButtonClick();
+    void RestoreBackupButtonClick();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -84,7 +98,11 @@ private:
     // shown) plus the page control's frame, then the close image.
     void SizePageArea(const QWidget* mainGroupBox, const QWidget* editorGroupBox = nullptr);
     void OpenPage(QWidget* tabSheet);
-
+    // Lists the pickers' range and remembers it as the listed range, which
+    // the exports and the charts work on.
+    void ListCX();
+    void FillStatement(TBB_CXSZForm& form);
+    void ExportStatementPdf(TBB_CXSZForm& form);
     // The two entry pages are twins: one description each, one code path.
     void InitEntryPage(const EntryPage& page);
     void SaveEntryPage(const EntryPage& page);
@@ -94,6 +112,10 @@ private:
     std::unique_ptr<EntryPage> incomePage_;
     std::unique_ptr<EntryPage> expensePage_;
     bool centred_ = false;
+    // The range of the query page's last listing.
+    TDateTime listedFrom_ = 0;
+    TDateTime listedTo_ = 0;
+    QPointer<TChartForm> chartForm_; // a child window, made on first use
 };
 
 extern TMainForm* MainForm;

@@ -3,12 +3,11 @@
 #include "common/cleargrid.h"
 #include "common/core/numbers.h"
 #include "common/roundfloat.h"
+#include "exchange/listed_entries.h"
 #include "platform/widgets/dialogs.h"
 #include "report/BB_CXSZ.h"
 #include "store/ledger.h"
 #include "ui/FMain.h"
-
-#include <string_view>
 
 namespace {
 
@@ -43,31 +42,27 @@ void TMainForm::InitCXPage() {
     // The first of the month, through its fixed text form, whatever the user's settings.
     DateTimePicker1->SetDateTime(ParseYMD(FormatYM(Now()) + QStringLiteral("-01")));
     DateTimePicker2->SetDateTime(Now());
-    QuerySZ(SZCXStringGrid, DateTimePicker1->Date(), DateTimePicker2->Date());
+    ListCX();
     SumCX();
     SizePageArea(CXGroupBox);
 }
 
-// The totals come from the grid's texts. They are read as UTF-8 in place,
-// with no QString per cell; a text that is no number goes the long way, so
-// that its error names it.
+void TMainForm::ListCX() {
+    QuerySZ(SZCXStringGrid, DateTimePicker1->Date(), DateTimePicker2->Date());
+    listedFrom_ = DateTimePicker1->Date();
+    listedTo_ = DateTimePicker2->Date();
+}
+
+// The totals come from the grid's texts, read as UTF-8 in place, with no
+// QString per cell: the same figures as the exports of the listing write.
 void TMainForm::SumCX() {
-    double income = 0;
-    double expense = 0;
-    const std::string_view incomeType = "收入";
-    for (int row = 1; row < SZCXStringGrid->RowCount(); ++row) {
-        const std::string_view text = SZCXStringGrid->CellUtf8(5, row);
-        if (text.empty()) continue;
-        double amount = 0;
-        if (!TryStrToFloat(text, amount)) amount = StrToFloat(SZCXStringGrid->Cells(5, row));
-        (SZCXStringGrid->CellUtf8(3, row) == incomeType ? income : expense) += amount;
-    }
-    SRLabel->setText(TotalText(income));
-    ZCLabel->setText(TotalText(expense));
+    const ListedTotals totals = SumListed(GridEntries(*SZCXStringGrid));
+    SRLabel->setText(TotalText(totals.Income));
+    ZCLabel->setText(TotalText(totals.Expense));
 }
 
 void TMainForm::CXButtonClick() {
-    QuerySZ(SZCXStringGrid, DateTimePicker1->Date(), DateTimePicker2->Date());
+    ListCX();
     SumCX();
 }
 
@@ -91,10 +86,7 @@ void TMainForm::BrowseButtonClick() {
 void TMainForm::PrintCX(std::uint8_t mode) {
     if (SZCXStringGrid->CellEmpty(1, 1)) return;
     TBB_CXSZForm form(this);
-    form.TitleQRLabel->Caption = FormatYMD(DateTimePicker1->Date()) + QStringLiteral("至") +
-                                 FormatYMD(DateTimePicker2->Date()) + QStringLiteral("收支查询");
-    form.SUMSRQRLabel->Caption = SRLabel->text();
-    form.SUMZCQRLabel->Caption = ZCLabel->text();
+    FillStatement(form);
     if (mode == kPrintStatement)
         form.QuickRep1->Print();
     else

@@ -3,6 +3,7 @@
 #include "platform/widgets/dialogs.h"
 #include "store/ledger.h"
 #include "ui/FMain.h"
+#include "ui/balance_colours.h"
 #include "ui/logging.h"
 #include "ui/version.h"
 
@@ -21,7 +22,7 @@ void TMainForm::ShowYE() {
     const double balance = GetYE();
     ZTJELabel->setText(FloatToStr(balance) + QStringLiteral(" 元"));
     QPalette palette = ZTJELabel->palette();
-    palette.setColor(QPalette::WindowText, balance > 0 ? QColor(0, 128, 0) : QColor(255, 0, 0));
+    palette.setColor(QPalette::WindowText, balance > 0 ? IncomeColour() : ExpenseColour());
     ZTJELabel->setPalette(palette);
 }
 

@@ -26,6 +26,12 @@ class EDatabaseError : public Exception {
     using Exception::Exception;
 };
 
+// A value outside what the ledger can hold (an amount or a balance that would
+// not be a finite number).
+class ERangeError : public Exception {
+    using Exception::Exception;
+};
+
 // What a caught failure says, for a log line: its Message(), a standard
 // exception's what(), or a note that it said nothing.
 QString FailureText(const std::exception_ptr& failure);

@@ -37,7 +37,7 @@ void CreateAccountFile(const QString& path, const QString& userId, const QString
     if (QFileInfo::exists(path))
         throw EDatabaseError(QStringLiteral("账户文件“%1”已存在").arg(path));
     const QByteArray hash = HashPassword(password);
-    SqliteDatabase db = OpenSqliteFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    SqliteDatabase db = CreateSqliteFile(path);
     ExecuteStatements(db.get(), QStringLiteral("PRAGMA journal_mode=DELETE;"
                                                "PRAGMA application_id=%1;PRAGMA user_version=%2;")
                                         .arg(kAccountApplicationId)
@@ -59,6 +59,6 @@ void CheckAccount(const QString& path, const QString& userId, const QString& pas
     SqliteDatabase db = OpenSqliteFile(path, SQLITE_OPEN_READONLY);
     const QByteArray hash = StoredHash(db.get(), userId);
     // One text for an unknown user and a wrong password, so that neither is told apart.
-    if (hash.isEmpty() || !VerifyPassword(hash, password))
+    if (hash.isEmpty() || !VerifyPassword(hash, password, QStringLiteral("账户文件“%1”").arg(path)))
         throw EDatabaseError(QStringLiteral("用户名或密码不正确（账户文件“%1”）").arg(path));
 }

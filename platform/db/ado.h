@@ -27,13 +27,24 @@ public:
     TADOConnection& operator=(const TADOConnection&) = delete;
 
     QString ConnectionString;
+    // The statements that create a new ledger's tables and indexes (the
+    // store's schema, handed down by whoever owns the connection): a file
+    // holding any object they do not create is refused at Open.
+    QString LedgerSchema;
+    // Runs at each opening of a closed connection, before ConnectionString is
+    // read: the place to build the string afresh from where it comes from.
+    // What it throws ends the opening.
+    std::function<void()> BeforeConnect;
 
     // Checks the account, then opens the database file (never creating it),
-    // checks its identity, version and password and sets its pragmas.
+    // checks its identity, version, schema and password and sets its pragmas.
     // Throws EDatabaseError with a text that holds no password.
     void Open();
     void Close();
     bool Connected() const;
+    // True while open on a ledger file this process may not write (its mode,
+    // its owner): reading works, every save fails.
+    bool ReadOnly() const;
 
     // For the layer's own queries and for tools that need the raw handle.
     sqlite3* Handle() const;

@@ -5,6 +5,7 @@
 #include "platform/db/database_password.h"
 #include "platform/db/file_checks.h"
 #include "platform/db/file_identity.h"
+#include "platform/db/schema_check.h"
 #include "platform/db/sqlite_handle.h"
 #include "platform/db/statement_cache.h"
 
@@ -32,11 +33,12 @@ void CheckProvider(const ConnectionStringItems& items) {
 }
 
 // Never creates the file: a missing ledger must not turn into an empty one.
-SqliteDatabase OpenLedger(const ConnectionStringItems& items) {
+SqliteDatabase OpenLedger(const ConnectionStringItems& items, const QString& schema) {
     const QString path = RequiredItem(items, QStringLiteral("Data Source"));
     CheckDatabaseFile(path, kLedgerFile);
     // One thread uses the connection, so SQLite's own mutexes only cost time.
     SqliteDatabase db = OpenSqliteFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    CheckLedgerSchema(db.get(), schema);
     CheckDatabasePassword(db.get(), path,
                           items.Value(QStringLiteral("Jet OLEDB:Database Password")));
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
@@ -64,6 +66,7 @@ TADOConnection::~TADOConnection() {
 
 void TADOConnection::Open() {
     if (Connected()) return;
+    if (BeforeConnect) BeforeConnect();
     const auto items = ConnectionStringItems::Parse(ConnectionString);
     CheckProvider(items);
     const QString accountFile = RequiredItem(items, QStringLiteral("Jet OLEDB:System database"));
@@ -77,7 +80,7 @@ void TADOConnection::Open() {
     SqliteDatabase db;
     std::exception_ptr ledgerFailure;
     try {
-        db = OpenLedger(items);
+        db = OpenLedger(items, LedgerSchema);
     } catch (...) {
         ledgerFailure = std::current_exception();
     }
@@ -95,6 +98,10 @@ void TADOConnection::Close() {
 
 bool TADOConnection::Connected() const {
     return impl_->db != nullptr;
+}
+
+bool TADOConnection::ReadOnly() const {
+    return Connected() && sqlite3_db_readonly(impl_->db.get(), "main") == 1;
 }
 
 sqlite3* TADOConnection::Handle() const {

@@ -4,9 +4,13 @@
 #include "platform/db/passwords.h"
 #include "platform/db/sqlite_handle.h"
 
+QString DatabasePasswordSchemaSql() {
+    return QStringLiteral("CREATE TABLE Purso_Security(Verifier TEXT NOT NULL);");
+}
+
 void WriteDatabasePassword(sqlite3* db, const QString& password) {
     const QByteArray hash = HashPassword(password);
-    ExecuteStatements(db, QStringLiteral("CREATE TABLE Purso_Security(Verifier TEXT NOT NULL);"));
+    ExecuteStatements(db, DatabasePasswordSchemaSql());
     const QString sql = QStringLiteral("insert into Purso_Security(Verifier) values(?1)");
     SqliteStatement stmt = PrepareStatement(db, sql);
     sqlite3_bind_text(stmt.get(), 1, hash.constData(), static_cast<int>(hash.size()),
@@ -33,6 +37,7 @@ void CheckDatabasePassword(sqlite3* db, const QString& path, const QString& pass
     const SqliteStatement stmt = PrepareVerifierLookup(db, path);
     const bool found = sqlite3_step(stmt.get()) == SQLITE_ROW;
     const QByteArray hash = found ? ColumnText(stmt.get(), 0).toUtf8() : QByteArray();
-    if (hash.isEmpty() || !VerifyPassword(hash, password))
+    if (hash.isEmpty() ||
+        !VerifyPassword(hash, password, QStringLiteral("数据库文件“%1”").arg(path)))
         throw EDatabaseError(QStringLiteral("数据库密码不正确（数据库文件“%1”）").arg(path));
 }

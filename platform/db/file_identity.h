@@ -4,6 +4,6 @@
 #include <cstdint>
 
 inline constexpr std::int32_t kLedgerApplicationId = 0x50555253; // "PURS"
-inline constexpr std::int32_t kLedgerUserVersion = 1;
+inline constexpr std::int32_t kLedgerUserVersion = 2;
 inline constexpr std::int32_t kAccountApplicationId = 0x50555257; // "PURW"
 inline constexpr std::int32_t kAccountUserVersion = 1;

@@ -7,7 +7,7 @@
 
 void CreateLedgerFile(const QString& path, const QString& schemaSql,
                       const QString& databasePassword) {
-    SqliteDatabase db = OpenSqliteFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    SqliteDatabase db = CreateSqliteFile(path);
     ExecuteStatements(db.get(), QStringLiteral("PRAGMA journal_mode=DELETE;"
                                                "PRAGMA application_id=%1;"
                                                "PRAGMA user_version=%2;"

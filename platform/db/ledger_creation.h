@@ -5,7 +5,8 @@
 // verifier of the database password, all in one transaction.
 #include <QString>
 
-// Creates the file at path (which must not exist yet) and runs schemaSql in it.
+// Creates the file at path (which must not exist yet), readable and writable by
+// its owner only, and runs schemaSql in it.
 // Throws EDatabaseError naming the file or the failed statement.
 void CreateLedgerFile(const QString& path, const QString& schemaSql,
                       const QString& databasePassword);

@@ -2,6 +2,7 @@
 
 #include "common/core/errors.h"
 #include "platform/db/logging.h"
+#include "platform/db/private_files.h"
 
 SqliteDatabase OpenSqliteFile(const QString& path, int flags) {
     sqlite3* raw = nullptr;
@@ -13,7 +14,17 @@ SqliteDatabase OpenSqliteFile(const QString& path, int flags) {
         throw EDatabaseError(QStringLiteral("无法打开文件“%1”：%2").arg(path, reason));
     }
     sqlite3_extended_result_codes(db.get(), 1);
+    // Before anything reads the schema: a file's own definitions may call only
+    // the engine's harmless functions, and no statement may write the schema
+    // or the pages behind the engine's back.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     return db;
+}
+
+SqliteDatabase CreateSqliteFile(const QString& path) {
+    CreatePrivateFile(path);
+    return OpenSqliteFile(path, SQLITE_OPEN_READWRITE);
 }
 
 namespace {

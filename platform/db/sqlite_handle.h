@@ -16,9 +16,12 @@ struct StatementFinalizer {
 };
 using SqliteStatement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
-// Opens path with the given SQLITE_OPEN_* flags; throws EDatabaseError naming
-// the file when SQLite refuses.
+// Opens path with the given SQLITE_OPEN_* flags, defensive and with the
+// file's schema untrusted; throws EDatabaseError naming the file when SQLite refuses.
 SqliteDatabase OpenSqliteFile(const QString& path, int flags);
+// Creates a new database file, readable and writable by its owner only (its
+// journal takes the same mode), and opens it; an existing file is refused.
+SqliteDatabase CreateSqliteFile(const QString& path);
 
 // Compiles one statement; throws EDatabaseError with SQLite's message and the
 // statement as shown (the text the caller wrote, when it differs from sql).

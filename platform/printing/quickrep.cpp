@@ -95,8 +95,9 @@ void TQuickRep::setUpPrinter(QPrinter& printer) const {
     printer.setPrintRange(QPrinter::AllPages);
 }
 
-// Each page is laid out, painted and dropped before the next.
-void TQuickRep::paintPages(QPagedPaintDevice& device, const ReportPageMaker& maker,
+// Each page is laid out, painted and dropped before the next. False when
+// pageDone stopped it.
+bool TQuickRep::paintPages(QPagedPaintDevice& device, const ReportPageMaker& maker,
                            const std::function<bool(int)>& pageDone) const {
     QPainter painter;
     if (!painter.begin(&device)) PrintingFailed("the device would not start", 1);
@@ -108,6 +109,7 @@ void TQuickRep::paintPages(QPagedPaintDevice& device, const ReportPageMaker& mak
     }
     // A job the user cancelled ends unfinished by design.
     if (!painter.end() && !stopped) PrintingFailed("the job would not finish", maker.PageCount());
+    return !stopped;
 }
 
 void TQuickRep::Print() {
@@ -116,7 +118,10 @@ void TQuickRep::Print() {
 
 void TQuickRep::printDefault(QWidget* window) {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) return;
+    if (info.isNull()) {
+        if (OnNoPrinter) OnNoPrinter();
+        return;
+    }
     QPrinter printer(info, QPrinter::HighResolution);
     printTo(printer, window);
 }
@@ -147,12 +152,24 @@ void TQuickRep::printTo(QPrinter& printer, QWidget* window) {
 }
 
 void TQuickRep::ExportPdf(const QString& path) {
-    const ReportPageMaker maker = pageMaker();
     QPdfWriter writer(path);
+    exportPdf(writer, {});
+}
+
+bool TQuickRep::ExportPdf(QIODevice& device, const std::function<bool(int, int)>& pageDone) {
+    QPdfWriter writer(&device);
+    return exportPdf(writer, pageDone);
+}
+
+bool TQuickRep::exportPdf(QPdfWriter& writer, const std::function<bool(int, int)>& pageDone) {
+    const ReportPageMaker maker = pageMaker();
     writer.setCreator(QStringLiteral("Purso"));
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-    paintPages(writer, maker, {});
+    const int count = maker.PageCount();
+    return paintPages(writer, maker,
+                      pageDone ? [&](int done) { return pageDone(done, count); }
+                               : std::function<bool(int)>());
 }
 
 void TQuickRep::Preview() {
@@ -168,7 +185,7 @@ void TQuickRep::Preview() {
     TQRPreview* shown = nullptr;
     // The progress window of a print from the preview stands over the preview.
     TQRPreview dialog(
-        std::move(source), [&] { printDefault(shown); }, windowParent());
+        std::move(source), [&] { printDefault(shown); }, OnExportPdf, windowParent());
     shown = &dialog;
     if (OnPreviewShown)
         QObject::connect(

@@ -12,7 +12,9 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
 class QPainter;
+class QPdfWriter;
 class QPrinter;
 class QPagedPaintDevice;
 class QWidget;
@@ -47,7 +49,8 @@ public:
     QString ItemText(const ReportPage& page, const ReportItem& item) const;
 
     // Sends the pages to the system's default printer, A4, one copy, without
-    // a dialog, with a progress window; without a printer it does nothing.
+    // a dialog, with a progress window; without a printer it prints nothing
+    // and calls OnNoPrinter.
     void Print();
     // The same on a given printer (a PDF printer in a test).
     void PrintTo(QPrinter& printer);
@@ -55,6 +58,15 @@ public:
     void Preview();
     // Writes the pages to a PDF file; throws when the file cannot be written.
     void ExportPdf(const QString& path);
+    // The same into an open device; pageDone(done, count) after each page,
+    // its answer false stops the export. False when stopped.
+    bool ExportPdf(QIODevice& device, const std::function<bool(int, int)>& pageDone);
+
+    // What printing does when the system has no printer (the preview's
+    // "打印" included); nothing when empty.
+    std::function<void()> OnNoPrinter;
+    // What the preview's "导出PDF" does; the button is there only when set.
+    std::function<void()> OnExportPdf;
 
     // Called with the preview window once it is shown with its first page
     // painted: lets a test look at it and close it.
@@ -65,7 +77,8 @@ private:
     void setUpPrinter(QPrinter& printer) const;
     void printDefault(QWidget* window);
     void printTo(QPrinter& printer, QWidget* window);
-    void paintPages(QPagedPaintDevice& device, const ReportPageMaker& maker,
+    bool exportPdf(QPdfWriter& writer, const std::function<bool(int, int)>& pageDone);
+    bool paintPages(QPagedPaintDevice& device, const ReportPageMaker& maker,
                     const std::function<bool(int)>& pageDone) const;
     QWidget* windowParent() const;
 

@@ -11,9 +11,10 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-TQRPreview::TQRPreview(ReportPageSource source, std::function<void()> print, QWidget* parent)
-    : QDialog(parent), view_(new ReportPageView(std::move(source), this)),
-      print_(std::move(print)) {
+TQRPreview::TQRPreview(ReportPageSource source, std::function<void()> print,
+                       std::function<void()> exportPdf, QWidget* parent)
+    : QDialog(parent), view_(new ReportPageView(std::move(source), this)), print_(std::move(print)),
+      exportPdf_(std::move(exportPdf)) {
     setObjectName(u"QRPreview"_s);
     setWindowTitle(u"打印预览"_s);
     setModal(true);
@@ -53,6 +54,9 @@ TQRPreview::TQRPreview(ReportPageSource source, std::function<void()> print, QWi
     bar->addWidget(addButton("PrintButton", u"打印"_s, u"打印到默认打印机"_s, [this] {
         if (print_) print_();
     }));
+    if (exportPdf_)
+        bar->addWidget(addButton("ExportPdfButton", u"导出PDF"_s, u"保存为 PDF 文件"_s,
+                                 [this] { exportPdf_(); }));
     bar->addWidget(addButton("CloseButton", u"关闭"_s, u"关闭预览"_s, [this] { reject(); }));
 
     connect(view_, &ReportPageView::CurrentPageChanged, this, [this] { updatePageControls(); });

@@ -1,6 +1,7 @@
 #pragma once
 // The report's preview window: the pages on view painted on demand, a tool
-// bar to page through them, zoom, print and close. Modal over its parent.
+// bar to page through them, zoom, print, export to PDF and close. Modal over
+// its parent.
 #include "platform/printing/report_page_view.h"
 
 #include <QDialog>
@@ -12,8 +13,10 @@ class QToolButton;
 class TQRPreview : public QDialog {
     Q_OBJECT
 public:
-    // `print` sends the report to the printer, as printing without the window does.
-    TQRPreview(ReportPageSource source, std::function<void()> print, QWidget* parent = nullptr);
+    // `print` sends the report to the printer, as printing without the window
+    // does; `exportPdf` saves it as PDF ("导出PDF", shown only when given).
+    TQRPreview(ReportPageSource source, std::function<void()> print,
+               std::function<void()> exportPdf = {}, QWidget* parent = nullptr);
 
     ReportPageView* PageView() const { return view_; }
     // "n / m": the current page and the page count.
@@ -32,4 +35,5 @@ private:
     QToolButton* next_ = nullptr;
     QToolButton* last_ = nullptr;
     std::function<void()> print_;
+    std::function<void()> exportPdf_;
 };

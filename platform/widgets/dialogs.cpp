@@ -1,12 +1,33 @@
 #include "platform/widgets/dialogs.h"
 
 #include "platform/widgets/application.h"
+#include "platform/widgets/middle_elision.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 namespace {
+
+// A box taller than the screen would put its button out of reach: a long text
+// shows its beginning and its end, and the whole of it in the box's details.
+void FitToScreen(QMessageBox& box, const QString& text) {
+    const QScreen* screen = box.screen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    // The box wraps a long text at about half the screen's width (500 pixels
+    // at most), less its icon and margins; guessing narrower only shortens the
+    // text a little more. Half the height leaves room for the title, the
+    // buttons and the opened details.
+    const int width = std::max(100, std::min(area.width() / 2, 500) - 120);
+    const QString shown = ElideInMiddle(text, box.fontMetrics(), width, area.height() / 2);
+    if (shown == text) return;
+    box.setText(shown);
+    box.setDetailedText(text);
+}
 
 class MessageBoxHost : public DialogHost {
 public:
@@ -21,11 +42,13 @@ public:
     void Error(const QString& text, const QString& caption) override {
         Show(text, caption, QMessageBox::Critical, QMessageBox::Ok);
     }
+    SaveFileAnswer SaveFile(const SaveFileRequest& request) override;
 
 private:
     static int Show(const QString& text, const QString& caption, QMessageBox::Icon icon,
                     QMessageBox::StandardButtons buttons) {
         QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
+        FitToScreen(box, text);
         box.setDefaultButton(QMessageBox::Ok);
         // The buttons speak the interface's language whatever translations are installed.
         box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
@@ -36,6 +59,34 @@ private:
         return box.exec();
     }
 };
+
+// The toolkit's dialog looks and speaks the same on every desktop; its labels
+// are set here so that it is Chinese whatever translations are installed.
+SaveFileAnswer MessageBoxHost::SaveFile(const SaveFileRequest& request) {
+    QFileDialog dialog(QApplication::activeWindow(), request.Caption, request.Folder);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(request.Filters);
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("保存在："));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名："));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("保存类型："));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("保存"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
+    const auto suffixOf = [&](const QString& filter) {
+        const qsizetype index = request.Filters.indexOf(filter);
+        return index >= 0 && index < request.Suffixes.size() ? request.Suffixes[index] : QString();
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+    if (!request.Filters.isEmpty()) {
+        dialog.selectNameFilter(request.Filters.front());
+        dialog.setDefaultSuffix(suffixOf(request.Filters.front()));
+    }
+    dialog.selectFile(request.FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return {dialog.selectedFiles().front(), dialog.selectedNameFilter()};
+}
 
 MessageBoxHost realHost;
 DialogHost* currentHost = &realHost;
@@ -56,6 +107,10 @@ bool ConfirmBox(const QString& text, const QString& caption) {
 
 void ShowErrorBox(const QString& text) {
     currentHost->Error(ErrorBoxText(text), Application->Title);
+}
+
+SaveFileAnswer AskSaveFile(const SaveFileRequest& request) {
+    return currentHost->SaveFile(request);
 }
 
 QString ErrorBoxText(const QString& text) {

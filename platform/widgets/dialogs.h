@@ -1,8 +1,24 @@
 #pragma once
-// Every message box goes through one seam, so tests can answer them.
+// Every message box and save dialog goes through one seam, so tests can answer them.
 #include <QString>
+#include <QStringList>
 
 class QWidget;
+
+// What a save dialog asks: its caption, the folder it opens in, the name it
+// proposes (without a suffix) and the file types, the first one chosen; each
+// type's suffix is added to a name typed without one.
+struct SaveFileRequest {
+    QString Caption;
+    QString Folder;
+    QString FileName;
+    QStringList Filters;
+    QStringList Suffixes;
+};
+struct SaveFileAnswer {
+    QString Path;   // empty when cancelled
+    QString Filter; // the file type chosen
+};
 
 class DialogHost {
 public:
@@ -13,6 +29,8 @@ public:
     virtual bool Confirm(const QString& text, const QString& caption) = 0;
     // The default error box: caption = application title, OK, error icon.
     virtual void Error(const QString& text, const QString& caption) = 0;
+    // The toolkit's own save dialog (not the desktop's), in Chinese.
+    virtual SaveFileAnswer SaveFile(const SaveFileRequest& request) = 0;
 };
 
 // Installs a host (tests); nullptr restores the real message boxes.
@@ -24,3 +42,4 @@ bool ConfirmBox(const QString& text, const QString& caption = QStringLiteral("Êè
 // character sorts after ".".
 void ShowErrorBox(const QString& text);
 QString ErrorBoxText(const QString& text);
+SaveFileAnswer AskSaveFile(const SaveFileRequest& request);

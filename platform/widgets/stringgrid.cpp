@@ -41,6 +41,9 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), model_(new Strin
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
     setCornerButtonEnabled(false);
+    // Tab leaves the grid, as it leaves every other control; the arrow keys
+    // move between the cells.
+    setTabKeyNavigation(false);
 
     // Row 0 and column 0 are fixed: they stay in place, take no clicks and
     // are not highlighted with the selection.

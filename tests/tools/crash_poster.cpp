@@ -1,16 +1,21 @@
 // Posts entries into the ledger of a program folder through SaveSZ, one after
 // another until it is killed, and prints each voucher number once its save
 // has returned: a printed number is one that Purso told its user was saved.
-//   crash_poster PROGRAM_DIR SEED
+// With KILL_AT_WRITE it kills itself in place of that write (1-based) to the
+// database file, counted from its first save: a kill at a known point of a
+// commit.
+//   crash_poster PROGRAM_DIR SEED [KILL_AT_WRITE]
 #include "app/connect.h"
 #include "common/core/dates.h"
 #include "store/connection_settings.h"
 #include "store/dm.h"
 #include "store/ledger.h"
+#include "tests/fixtures/faulty_vfs.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 namespace {
@@ -38,10 +43,12 @@ TSZItem RandomEntry(std::mt19937& random) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: crash_poster PROGRAM_DIR SEED\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: crash_poster PROGRAM_DIR SEED [KILL_AT_WRITE]\n");
         return 2;
     }
+    const int killAtWrite = argc == 4 ? std::atoi(argv[3]) : 0;
+    if (killAtWrite > 0) FaultyVfs::Install();
     const QString programDir = QString::fromLocal8Bit(argv[1]);
     std::mt19937 random(static_cast<std::mt19937::result_type>(std::strtoul(argv[2], nullptr, 10)));
     TDM dataModule;
@@ -51,6 +58,7 @@ int main(int argc, char* argv[]) {
             LoadConnectionSettings(programDir + ConnectionSettingsFileName());
         dataModule.ADOConnection1.ConnectionString = BuildConnectionString(programDir, settings);
         dataModule.ADOConnection1.Open();
+        if (killAtWrite > 0) FaultyVfs::KillAtDatabaseWrite(killAtWrite);
         for (;;) {
             const TSZItem entry = RandomEntry(random);
             SaveSZ(entry);

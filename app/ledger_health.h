@@ -1,0 +1,29 @@
+#pragma once
+// The ledger's pages checked once the window is on screen, on a thread of its
+// own, so that a damaged ledger is told at the start (with the backup to turn
+// to) instead of failing later on some page, and the first paint never waits.
+#include <QObject>
+#include <QString>
+#include <thread>
+
+class LedgerHealthCheck {
+public:
+    // Starts the check of the database file; an empty path checks nothing.
+    explicit LedgerHealthCheck(const QString& databasePath);
+    // Stops a check still running and waits for it; its notice is not shown.
+    ~LedgerHealthCheck() = default;
+    LedgerHealthCheck(const LedgerHealthCheck&) = delete;
+    LedgerHealthCheck& operator=(const LedgerHealthCheck&) = delete;
+
+    // True once the check has ended and its notice, if any, has been shown.
+    bool Finished() const { return finished_; }
+
+private:
+    bool finished_ = false;
+    QObject receiver_; // delivers the outcome on the main thread; outlives the worker
+    std::jthread worker_;
+};
+
+// What a damaged ledger's notice says: the file, what the check found and the
+// newest backup, or that there is none.
+QString DamagedLedgerNotice(const QString& databasePath, const QString& findings);

@@ -1,0 +1,152 @@
+// Importing a payment app's statement into a ledger of a million entries:
+// reading the file, planning the import and storing it in one transaction,
+// beside a raw loop that reads the same file with the same reader and inserts
+// the same rows with prepared statements in one transaction. Also the import
+// preview dialog, from the file to the dialog painted.
+#include "bench/generator.h"
+#include "bench/harness.h"
+#include "bench/raw_sqlite.h"
+#include "exchange/bill_import.h"
+#include "exchange/bill_reader.h"
+#include "store/dm.h"
+#include "ui/import_dialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <map>
+
+namespace {
+
+// A WeChat-like statement: the preamble, the header, then rows on the days
+// after the ledger's last, 100 a day, about one in five income, quoted
+// fields, "¥" amounts, one neutral row in twenty.
+QString Statement(int rows) {
+    const QString path = QDir::tempPath() + QStringLiteral("/purso-bench-bill-%1.csv").arg(rows);
+    if (QFile::exists(path)) return path;
+    QByteArray text("\xEF\xBB\xBF微信支付账单明细,,,,,,,,,,\n"
+                    "----------------------微信支付账单明细列表--------------------,,,,,,,,,,\n"
+                    "交易时间,交易类型,交易对方,商品,收/支,金额(元),支付方式,当前状态,交易单号,"
+                    "商户单号,备注\n");
+    const QDateTime first(LedgerLastDay().addDays(1), QTime(8, 0));
+    for (int n = 0; n < rows; ++n) {
+        const GeneratedEntry entry = GenerateEntry(quint64(n), n % kEntriesPerDay);
+        const QDateTime time = first.addDays(n / 100).addSecs((n % 100) * 300);
+        const char* direction = n % 20 == 19 ? "/" : entry.Income ? "收入" : "支出";
+        text += QStringLiteral("\"%1\",\"%2\",\"%3\",\"/\",\"%4\",\"¥%5\",\"零钱\",\"支付成功\","
+                               "\"4200%6\t\",\"/\",\"/\"\n")
+                    .arg(time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), entry.Item,
+                         QString(entry.Remark).replace(u'\n', u' '), QString::fromUtf8(direction),
+                         QString::number(entry.Amount, 'f', 2))
+                    .arg(n)
+                    .toUtf8();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        throw std::runtime_error("cannot write the statement");
+    return path;
+}
+
+// A fresh copy of the largest ledger for every iteration: an import of the
+// same rows into the same ledger adds nothing the second time.
+BenchLedger FreshLedger(benchmark::State& state) {
+    state.PauseTiming();
+    const BenchLedger copy =
+        CopyBenchLedger(EnsureBenchLedger(LargestLedgerSize()), QStringLiteral("import"));
+    state.ResumeTiming();
+    return copy;
+}
+
+void OursImport(benchmark::State& state, int rows) {
+    const QString path = Statement(rows);
+    for (auto _ : state) {
+        ConnectBenchLedger(FreshLedger(state));
+        const ImportPlan plan = PlanImport(ReadBill(path));
+        StorePlannedImport(plan, DefaultMapping(plan));
+        state.PauseTiming();
+        DM->ADOConnection1.Close();
+        state.ResumeTiming();
+    }
+}
+
+void Step(sqlite3* db, sqlite3_stmt* stmt) {
+    if (sqlite3_step(stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+    sqlite3_reset(stmt);
+}
+
+void RawImport(benchmark::State& state, int rows) {
+    const QString path = Statement(rows);
+    for (auto _ : state) {
+        const BenchLedger ledger = FreshLedger(state);
+        const Bill bill = ReadBill(path);
+        RawDatabase db(ledger.DatabasePath, SQLITE_OPEN_READWRITE);
+        db.Exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA cache_size=-65536;");
+        RawStatement insert(db.get(), "insert into Base_SZ(DH,ZTName,InDate,SZType,SZItem,JE,"
+                                      "Remark) values(?1,'A',?2,?3,?4,?5,?6)");
+        RawStatement record(db.get(), "insert into Base_Import(Source,RowKey,DH) "
+                                      "values('wechat',?1,?2)");
+        RawStatement raise(db.get(), "update Base_ZT set JE=JE+?1");
+        RawStatement lower(db.get(), "update Base_ZT set JE=JE-?1");
+        db.Exec("BEGIN IMMEDIATE");
+        std::map<std::string, int> sequences;
+        for (const BillEntry& entry : bill.Entries) {
+            const bool income = entry.Type == QStringLiteral("收入");
+            const std::string day = entry.Day.toString(QStringLiteral("yyMMdd")).toStdString();
+            const std::string dh = (income ? "SR" : "ZC") + day +
+                                   QString::number(++sequences[(income ? "SR" : "ZC") + day])
+                                       .rightJustified(3, u'0')
+                                       .toStdString();
+            const QByteArray date = entry.Day.toString(Qt::ISODate).toUtf8();
+            const QByteArray type = entry.Type.toUtf8();
+            const QByteArray item = entry.Category.toUtf8();
+            const QByteArray remark = entry.Remark.toUtf8();
+            const QByteArray key = entry.Key.toUtf8();
+            sqlite3_stmt* s = insert.get();
+            sqlite3_bind_text(s, 1, dh.data(), int(dh.size()), SQLITE_STATIC);
+            sqlite3_bind_text(s, 2, date.constData(), int(date.size()), SQLITE_STATIC);
+            sqlite3_bind_text(s, 3, type.constData(), int(type.size()), SQLITE_STATIC);
+            sqlite3_bind_text(s, 4, item.constData(), int(item.size()), SQLITE_STATIC);
+            sqlite3_bind_double(s, 5, entry.Amount);
+            sqlite3_bind_text(s, 6, remark.constData(), int(remark.size()), SQLITE_STATIC);
+            Step(db.get(), s);
+            sqlite3_bind_text(record.get(), 1, key.constData(), int(key.size()), SQLITE_STATIC);
+            sqlite3_bind_text(record.get(), 2, dh.data(), int(dh.size()), SQLITE_STATIC);
+            Step(db.get(), record.get());
+            sqlite3_stmt* move = income ? raise.get() : lower.get();
+            sqlite3_bind_double(move, 1, entry.Amount);
+            Step(db.get(), move);
+        }
+        db.Exec("COMMIT");
+    }
+}
+
+// From the file to the preview dialog painted, on the ledger as it stands.
+void OursPreview(benchmark::State& state, int rows) {
+    const QString path = Statement(rows);
+    ConnectBenchLedger(EnsureBenchLedger(LargestLedgerSize()));
+    for (auto _ : state) {
+        const ImportPlan plan = PlanImport(ReadBill(path));
+        TImportDialog dialog(plan);
+        dialog.show();
+        dialog.grab();
+        ProcessEvents();
+    }
+    DM->ADOConnection1.Close();
+}
+
+void RegisterAll() {
+    for (const int rows : {10000, 100000}) {
+        const std::string kase = "statement@" + SizeLabel(rows);
+        RegisterCase("import", kase,
+                     {{"ours", [=](benchmark::State& s) { OursImport(s, rows); }},
+                      {"ref", [=](benchmark::State& s) { RawImport(s, rows); }}},
+                     rows > 10000 ? 2 : 3);
+        RegisterCase("import preview", kase,
+                     {{"ours", [=](benchmark::State& s) { OursPreview(s, rows); }}}, 3);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunBenchmarks(argc, argv, RegisterAll);
+}

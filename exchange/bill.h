@@ -1,0 +1,34 @@
+#pragma once
+// A bill file as the import sees it: the rows that become entries, and the
+// rows left out, counted by reason.
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <utility>
+
+enum class BillSource { Alipay, WeChat, Purso };
+
+// The name a source is recorded under in the ledger's import records.
+QString BillSourceKey(BillSource source);
+
+struct BillEntry {
+    qsizetype Line = 0; // where the row stands in the file
+    QDate Day;
+    QString Type;     // "收入" or "支出"
+    QString Category; // the source's own category: what the user maps to an item
+    QString Remark;
+    double Amount = 0;
+    // Identifies the row across overlapping statements of one source: order
+    // numbers alone repeat (masked samples), so time and amount join them.
+    QString Key;
+};
+
+struct Bill {
+    BillSource Source = BillSource::Purso;
+    QList<BillEntry> Entries;
+    QList<std::pair<QString, qsizetype>> Skipped; // reason and count, in the order first met
+    QStringList Unreadable;                       // "第 57 行：金额“abc”不是数字"
+
+    void Skip(const QString& reason);
+};

@@ -1,0 +1,35 @@
+#pragma once
+// Whole-file work on the open ledger, all of it through SQLite's backup API on
+// the live connection: copies taken for the backups, a backup copied back in,
+// and the integrity check of such a copy. The folders above never reach
+// SQLite for it.
+#include <QString>
+#include <functional>
+
+class TADOConnection;
+
+// Those that take the connection open it first when it is closed.
+
+// The file the open ledger lives in; throws EDatabaseError when it has none.
+QString LedgerFilePath(TADOConnection& connection);
+
+// Creates target readable and writable by its owner only and writes one
+// consistent state of the open ledger into it, page by page in one read
+// transaction. Throws EDatabaseError; target may then be left half-written.
+void CopyLedgerTo(TADOConnection& connection, const QString& target);
+
+// What integrity_check finds in the file, opened read-only; empty when it passes.
+QString IntegrityProblem(const QString& path);
+
+// Puts the content of the ledger file at path in place of the open ledger's.
+// path must pass what the connection checks in a ledger at start-up (header,
+// identity, version, the database password of the connection string), have
+// no rollback journal beside it, hold exactly the open ledger's tables and
+// indexes, and pass integrity_check; a file that fails is refused with
+// EDatabaseError giving the reason, and nothing is written. Then beforeCopy
+// runs (a throw from it stops the restore), and the pages are copied into the
+// open ledger in one write transaction of its own connection: an interrupted
+// copy is rolled back like any interrupted save. Cached statements are let go
+// first, so every later read sees the restored ledger.
+void RestoreLedgerFrom(TADOConnection& connection, const QString& path,
+                       const std::function<void()>& beforeCopy);

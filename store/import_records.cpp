@@ -1,0 +1,109 @@
+#include "store/import_records.h"
+
+#include "common/core/errors.h"
+#include "store/dm.h"
+#include "store/ledger.h"
+#include "store/posting_steps.h"
+#include "store/shared_query.h"
+
+#include <QHash>
+#include <map>
+
+namespace {
+
+constexpr int kLastSequence = 999;
+constexpr qsizetype kDayKeySize = 8; // prefix and yymmdd
+
+QString PrefixOf(const QString& type) {
+    return type == QStringLiteral("支出") ? QStringLiteral("ZC") : QStringLiteral("SR");
+}
+
+// The first number each (prefix, day) of the import takes, checked up front
+// against the day's remaining numbers: the import holds the write lock from
+// here on, so the day's numbers then follow one by one.
+QHash<QString, int> FirstSequences(const QList<ImportedEntry>& entries) {
+    std::map<std::pair<QString, TDateTime>, qsizetype> counts;
+    for (const ImportedEntry& entry : entries)
+        ++counts[{PrefixOf(entry.Item.SZType), entry.Item.InDate}];
+    QHash<QString, int> first;
+    for (const auto& [day, count] : counts) {
+        const QString next = NewDH(day.first, day.second);
+        const int sequence = next.isEmpty() ? kLastSequence + 1 : next.mid(kDayKeySize).toInt();
+        if (sequence + count - 1 > kLastSequence)
+            throw EDatabaseError(
+                QStringLiteral("%1 的%2单号不够：当天还能编 %3 个，要导入 %4 条，没有导入任何记录")
+                    .arg(FormatYMD(day.second), day.first == QStringLiteral("ZC")
+                                                    ? QStringLiteral("支出")
+                                                    : QStringLiteral("收入"))
+                    .arg(kLastSequence + 1 - sequence)
+                    .arg(count));
+        first.insert(day.first + FormatYYMMDD(day.second), sequence);
+    }
+    return first;
+}
+
+void RecordImport(const ImportedEntry& entry, const QString& dh) {
+    TADOQuery& query = PrepareShared(
+        {QStringLiteral("insert into Base_Import(Source,RowKey,DH) values(:Source,:RowKey,:DH)")});
+    BindText(query, QStringLiteral("Source"), entry.Source);
+    BindText(query, QStringLiteral("RowKey"), entry.Key);
+    BindText(query, QStringLiteral("DH"), dh);
+    query.ExecSQL();
+}
+
+void RememberChoice(const CategoryChoice& choice) {
+    TADOQuery& query = PrepareShared(
+        {QStringLiteral("insert or replace into Base_ImportMap(Source,SZType,Category,SZItem) "),
+         QStringLiteral("values(:Source,:SZType,:Category,:SZItem)")});
+    BindText(query, QStringLiteral("Source"), choice.Source);
+    BindText(query, QStringLiteral("SZType"), choice.Type);
+    BindText(query, QStringLiteral("Category"), choice.Category);
+    BindText(query, QStringLiteral("SZItem"), choice.Item);
+    query.ExecSQL();
+}
+
+} // namespace
+
+QSet<QString> ImportedKeys(const QString& source) {
+    TADOQuery& query =
+        PrepareShared({QStringLiteral("select RowKey from Base_Import where Source=:Source")});
+    BindText(query, QStringLiteral("Source"), source);
+    query.Open();
+    QSet<QString> keys;
+    for (; !query.Eof(); query.Next())
+        keys.insert(query.Fields(0).AsString());
+    query.Close();
+    return keys;
+}
+
+QString MappedItem(const QString& source, const QString& type, const QString& category) {
+    TADOQuery& query = PrepareShared(
+        {QStringLiteral("select SZItem from Base_ImportMap "),
+         QStringLiteral("where Source=:Source and SZType=:SZType and Category=:Category")});
+    BindText(query, QStringLiteral("Source"), source);
+    BindText(query, QStringLiteral("SZType"), type);
+    BindText(query, QStringLiteral("Category"), category);
+    query.Open();
+    QString item = query.IsEmpty() ? QString() : query.Fields(0).AsString();
+    query.Close();
+    return item;
+}
+
+void StoreImport(const QList<ImportedEntry>& entries, const QList<ImportedItem>& newItems,
+                 const QList<CategoryChoice>& choices) {
+    RunInTransaction(DM->ADOConnection1, [&] {
+        QHash<QString, int> next = FirstSequences(entries);
+        for (const ImportedItem& item : newItems)
+            AddSZItem(item.Item, item.Type);
+        for (const ImportedEntry& entry : entries) {
+            TSZItem item = entry.Item;
+            const QString dayKey = PrefixOf(item.SZType) + FormatYYMMDD(item.InDate);
+            int& sequence = next[dayKey];
+            item.DH = dayKey + QString::number(sequence++).rightJustified(3, u'0');
+            PostEntry(item);
+            RecordImport(entry, item.DH);
+        }
+        for (const CategoryChoice& choice : choices)
+            RememberChoice(choice);
+    });
+}

@@ -1,0 +1,255 @@
+// The data page through the real window: importing a statement with the
+// preview dialog, backing up now and the line that tells the last backup.
+#include "platform/widgets/file_dialogs.h"
+#include "store/backup.h"
+#include "store/ledger.h"
+#include "tests/fixtures/bill_files.h"
+#include "tests/fixtures/store_entries.h"
+#include "tests/fixtures/window_driver.h"
+#include "ui/import_dialog.h"
+#include "ui/restore_dialog.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+BillFixtureRow Row(const QString& time, const QString& direction, const QString& amount,
+                   const QString& category, const QString& order) {
+    return {time,      category, QStringLiteral("超市"),     QStringLiteral("牛奶"),
+            direction, amount,   QStringLiteral("支付成功"), order};
+}
+
+const QList<BillFixtureRow> kRows{
+    Row(QStringLiteral("2026-11-15 08:10:00"), QStringLiteral("支出"), QStringLiteral("12.80"),
+        QStringLiteral("商户消费"), QStringLiteral("1")),
+    Row(QStringLiteral("2026-11-16 09:00:00"), QStringLiteral("收入"), QStringLiteral("66.00"),
+        QStringLiteral("微信红包"), QStringLiteral("2")),
+    Row(QStringLiteral("2026-11-16 10:00:00"), QStringLiteral("/"), QStringLiteral("50.00"),
+        QStringLiteral("零钱提现"), QStringLiteral("3"))};
+
+class DataPage : public WindowDriver {
+public:
+    DataPage() {
+        OpenWindow();
+        Click(form->SpeedButton6);
+    }
+    ~DataPage() { SetOpenFileAnswer({}); }
+
+    QString WriteBill(const QByteArray& bytes) {
+        QString path = ledger.ProgramDir() + QStringLiteral("bill.csv");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) return {};
+        file.write(bytes);
+        return path;
+    }
+
+    // Clicks button; the modal dialog of type Dialog that it opens, once it
+    // shows (the click's handler runs queued), is handed to answer.
+    template <class Dialog>
+    void Answer(QAbstractButton* button, const std::function<void(Dialog&)>& answer) {
+        bool seen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            poll.stop();
+            seen = true;
+            answer(*dialog);
+        });
+        poll.start(10);
+        Click(button);
+        dialogSeen = seen;
+    }
+
+    // "导入账单…" with the open dialog answering path.
+    void Import(const QString& path, const std::function<void(TImportDialog&)>& answer) {
+        SetOpenFileAnswer([path](const FileDialogRequest&) { return path; });
+        Answer<TImportDialog>(form->ImportBillButton, answer);
+    }
+
+    void Restore(const std::function<void(TRestoreDialog&)>& answer) {
+        Answer<TRestoreDialog>(form->RestoreBackupButton, answer);
+    }
+
+    bool dialogSeen = false;
+};
+
+void Press(QDialog& dialog, const char* name) {
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
+}
+
+} // namespace
+
+class TestDataPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pageOpensBesideTheOthers();
+    void importShowsWhatWillHappenThenStoresIt();
+    void cancelStoresNothing();
+    void unknownFileIsToldAndNothingChanges();
+    void backupNowTellsItsName();
+    void restoreBringsTheOldBooksBack();
+    void restoreThatIsCancelledOrRefusedChangesNothing();
+};
+
+void TestDataPage::pageOpensBesideTheOthers() {
+    DataPage page;
+    QCOMPARE(page.form->SpeedButton6->text(), QStringLiteral("数据管理"));
+    QCOMPARE(page.form->SpeedButton6->geometry(), QRect(16, 178, 89, 22));
+    QCOMPARE(page.form->DataGroupBox->title(), QStringLiteral("数据管理"));
+    QVERIFY(page.form->PageControl1->isVisible());
+    QCOMPARE(page.form->PageControl1->currentWidget(), page.form->TabSheet6);
+    QCOMPARE(page.form->PageControl1->size(), QSize(193, 195));
+    QCOMPARE(page.form->Image2->geometry(), QRect(313, 8, 16, 16));
+    QCOMPARE(page.form->LastBackupLabel->text(), QStringLiteral("上次备份：无"));
+    QCOMPARE(page.form->ImportBillButton->text(), QStringLiteral("导入账单…"));
+    QCOMPARE(page.form->BackupNowButton->text(), QStringLiteral("立即备份"));
+    QCOMPARE(page.form->RestoreBackupButton->text(), QStringLiteral("恢复备份…"));
+}
+
+void TestDataPage::importShowsWhatWillHappenThenStoresIt() {
+    DataPage page;
+    SetYE(100);
+    page.form->ShowYE();
+    AddSZItem(QStringLiteral("红包"), kIncome);
+    const QString path = page.WriteBill(WeChatCsv(kRows));
+    page.Import(path, [](TImportDialog& dialog) {
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("导入账单"));
+        QCOMPARE(dialog.findChild<QTableView*>(QStringLiteral("ImportTable"))->model()->rowCount(),
+                 2);
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("ImportCountsLabel"))->text(),
+                 QStringLiteral("将导入 2 条：收入 1 条 66 元，支出 1 条 12.8 元。\n"
+                                "跳过 1 条：中性交易 1。"));
+        // 商户消费 is new (the default); 微信红包 is mapped by the user to 红包.
+        auto* expense = dialog.findChild<QComboBox*>(QStringLiteral("MappingCombo0"));
+        QCOMPARE(expense->currentText(), QStringLiteral("新建项目“商户消费”"));
+        auto* income = dialog.findChild<QComboBox*>(QStringLiteral("MappingCombo1"));
+        QCOMPARE(income->currentText(), QStringLiteral("新建项目“微信红包”"));
+        income->setCurrentIndex(income->findText(QStringLiteral("红包")));
+        QCOMPARE(dialog.findChild<QTableView*>(QStringLiteral("ImportTable"))
+                     ->model()
+                     ->index(1, 3)
+                     .data()
+                     .toString(),
+                 QStringLiteral("红包"));
+        Press(dialog, "ImportButton");
+    });
+    QVERIFY(page.dialogSeen);
+    QCOMPARE(page.dialogs.Texts(),
+             QStringList{QStringLiteral(
+                 "已导入 2 条记录（收入 1 条 66 元，支出 1 条 12.8 元），跳过 1 条。")});
+    QCOMPARE(page.form->ZTJELabel->text(), QStringLiteral("153.2 元"));
+    QCOMPARE(page.ledger.Scalar(QStringLiteral("select SZItem from Base_SZ where SZType='收入'"))
+                 .toString(),
+             QStringLiteral("红包"));
+    QVERIFY(page.form->LastBackupLabel->text().startsWith(QStringLiteral("上次备份：20")));
+
+    // The same statement again: nothing to import, the dialog says why.
+    page.Import(path, [](TImportDialog& dialog) {
+        QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("ImportButton"))->isEnabled());
+        QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("ImportCountsLabel"))
+                    ->text()
+                    .contains(QStringLiteral("已导入过 2")));
+        Press(dialog, "CancelButton");
+    });
+    QCOMPARE(page.ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(), 2);
+}
+
+void TestDataPage::cancelStoresNothing() {
+    DataPage page;
+    page.Import(page.WriteBill(WeChatCsv(kRows)),
+                [](TImportDialog& dialog) { Press(dialog, "CancelButton"); });
+    QVERIFY(page.dialogSeen);
+    QVERIFY(page.dialogs.Texts().isEmpty());
+    QCOMPARE(page.ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(), 0);
+    QCOMPARE(page.form->LastBackupLabel->text(), QStringLiteral("上次备份：无"));
+}
+
+void TestDataPage::unknownFileIsToldAndNothingChanges() {
+    DataPage page;
+    page.Import(page.WriteBill("a,b,c\n1,2,3\n"), [](TImportDialog& dialog) { dialog.reject(); });
+    QVERIFY(!page.dialogSeen);
+    QCOMPARE(page.dialogs.Texts(), QStringList{QStringLiteral("无法识别的账单文件：bill.csv")});
+    QCOMPARE(page.dialogs.shown[0].kind, ScriptedDialogs::Kind::Notice);
+}
+
+void TestDataPage::backupNowTellsItsName() {
+    DataPage page;
+    page.Click(page.form->BackupNowButton);
+    QCOMPARE(page.dialogs.Texts().size(), 1);
+    QVERIFY(page.dialogs.Texts()[0].startsWith(QStringLiteral("已备份到 db-")));
+    QVERIFY(page.form->LastBackupLabel->text().startsWith(QStringLiteral("上次备份：20")));
+}
+
+void TestDataPage::restoreBringsTheOldBooksBack() {
+    DataPage page;
+    SetYE(500);
+    SaveSZ(Entry(QStringLiteral("SR261101001"), Day(2026, 11, 1), kIncome, 100));
+    const QString backup = BackupLedger();
+    SaveSZ(Entry(QStringLiteral("ZC261102001"), Day(2026, 11, 2), kExpense, 30));
+    SetYE(1);
+    page.form->ShowYE();
+    page.Restore([](TRestoreDialog& dialog) {
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("恢复备份"));
+        auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("BackupTable"));
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->item(0, 2)->text(), QStringLiteral("1")); // entries in the backup
+        QCOMPARE(table->item(0, 3)->text(), QStringLiteral("600 元"));
+        Press(dialog, "RestoreButton");
+    });
+    QVERIFY(page.dialogSeen);
+    QCOMPARE(page.dialogs.shown[0].kind, ScriptedDialogs::Kind::Confirm);
+    QCOMPARE(page.dialogs.shown[0].text,
+             QStringLiteral("恢复后，当前账本将被所选备份替换（当前账本会先备份）。确定要恢复吗?"));
+    QCOMPARE(page.dialogs.shown[0].caption, QStringLiteral("提示"));
+    QCOMPARE(page.dialogs.shown[1].text,
+             QStringLiteral("已用备份“%1”恢复账本。").arg(QFileInfo(backup).fileName()));
+    QCOMPARE(page.form->ZTJELabel->text(), QStringLiteral("600 元"));
+    QCOMPARE(page.ledger.Scalar(QStringLiteral("select group_concat(DH) from Base_SZ")).toString(),
+             QStringLiteral("SR261101001"));
+    QCOMPARE(ListBackups().size(), 2); // the books before the restore were kept too
+}
+
+void TestDataPage::restoreThatIsCancelledOrRefusedChangesNothing() {
+    DataPage page;
+    page.Click(page.form->RestoreBackupButton);
+    QCOMPARE(page.dialogs.Texts(), QStringList{QStringLiteral("还没有备份，无法恢复。")});
+
+    SetYE(500);
+    const QString backup = BackupLedger();
+    SetYE(7);
+    page.dialogs.shown.clear();
+    page.dialogs.AnswerNext(false);
+    page.Restore([](TRestoreDialog& dialog) { Press(dialog, "RestoreButton"); });
+    QCOMPARE(GetYE(), 7.0);
+
+    // A file that is no ledger under a backup's name: listed as unreadable,
+    // refused with the reason, the books as they were.
+    QFile file(backup);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(8192, 'x'));
+    file.close();
+    page.dialogs.shown.clear();
+    page.Restore([](TRestoreDialog& dialog) {
+        QCOMPARE(dialog.findChild<QTableWidget*>(QStringLiteral("BackupTable"))->item(0, 2)->text(),
+                 QStringLiteral("无法读取"));
+        Press(dialog, "RestoreButton");
+    });
+    QCOMPARE(page.dialogs.shown.back().kind, ScriptedDialogs::Kind::Error);
+    QVERIFY2(page.dialogs.shown.back().text.startsWith(QStringLiteral("恢复备份失败：")),
+             qPrintable(page.dialogs.shown.back().text));
+    QCOMPARE(GetYE(), 7.0);
+}
+
+QTEST_MAIN(TestDataPage)
+#include "test_data_page.moc"

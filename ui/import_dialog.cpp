@@ -1,0 +1,178 @@
+#include "ui/import_dialog.h"
+
+#include "common/core/dates.h"
+#include "common/core/numbers.h"
+
+#include <QAbstractTableModel>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QString CategoryKey(const QString& type, const QString& category) {
+    return type + u'\n' + category;
+}
+
+} // namespace
+
+// The rows as a table, with the item each will get under the current mapping.
+class ImportRowsModel : public QAbstractTableModel {
+public:
+    explicit ImportRowsModel(const ImportPlan& plan, QObject* parent)
+        : QAbstractTableModel(parent), plan_(plan) {}
+
+    void SetItem(const QString& type, const QString& category, const QString& item) {
+        items_.insert(CategoryKey(type, category), item);
+        if (!plan_.Rows.isEmpty()) emit dataChanged(index(0, kItem), index(rowCount() - 1, kItem));
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(plan_.Rows.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : kColumns;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid()) return {};
+        const BillEntry& row = plan_.Rows[index.row()];
+        switch (index.column()) {
+        case 0:
+            return FormatYMD(DateToDateTime(row.Day));
+        case 1:
+            return row.Type;
+        case 2:
+            return row.Category;
+        case kItem:
+            return items_.value(CategoryKey(row.Type, row.Category));
+        case 4:
+            return FloatToStr(row.Amount);
+        default:
+            return row.Remark;
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        static const QStringList titles{QStringLiteral("日期"),     QStringLiteral("收入/支出"),
+                                        QStringLiteral("来源类别"), QStringLiteral("收支项目"),
+                                        QStringLiteral("金额"),     QStringLiteral("备注")};
+        if (role != Qt::DisplayRole) return {};
+        return orientation == Qt::Horizontal ? QVariant(titles.value(section))
+                                             : QVariant(section + 1);
+    }
+
+private:
+    static constexpr int kItem = 3;
+    static constexpr int kColumns = 6;
+    const ImportPlan& plan_;
+    QHash<QString, QString> items_;
+};
+
+QString NewItemChoiceText(const QString& name) {
+    return QStringLiteral("新建项目“%1”").arg(name);
+}
+
+TImportDialog::TImportDialog(const ImportPlan& plan, QWidget* parent)
+    : QDialog(parent), plan_(plan), rows_(new ImportRowsModel(plan, this)) {
+    setWindowTitle(QStringLiteral("导入账单"));
+    setSizeGripEnabled(true);
+    resize(820, 560);
+
+    auto* table = new QTableView(this);
+    table->setObjectName(QStringLiteral("ImportTable"));
+    table->setModel(rows_);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+
+    auto* counts = new QLabel(CountsText(), this);
+    counts->setObjectName(QStringLiteral("ImportCountsLabel"));
+    counts->setWordWrap(true);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* import = buttons->addButton(QStringLiteral("导入"), QDialogButtonBox::AcceptRole);
+    import->setObjectName(QStringLiteral("ImportButton"));
+    import->setEnabled(!plan.Rows.isEmpty());
+    QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(table, 3);
+    layout->addWidget(MakeMappingArea(), 2);
+    layout->addWidget(counts);
+    layout->addWidget(buttons);
+}
+
+TImportDialog::~TImportDialog() = default;
+
+QWidget* TImportDialog::MakeMappingArea() {
+    auto* box = new QGroupBox(QStringLiteral("项目对应"), this);
+    auto* inner = new QWidget;
+    auto* form = new QFormLayout(inner);
+    for (const ImportCategory& category : plan_.Categories) {
+        auto* combo = new QComboBox(inner);
+        combo->setObjectName(QStringLiteral("MappingCombo%1").arg(combos_.size()));
+        combo->addItems(category.Items);
+        combo->addItem(NewItemChoiceText(NewItemName(category.Category)));
+        combo->setCurrentIndex(category.CreateByDefault
+                                   ? combo->count() - 1
+                                   : int(category.Items.indexOf(category.DefaultItem)));
+        const auto update = [this, combo, category] {
+            const bool create = combo->currentIndex() == combo->count() - 1;
+            rows_->SetItem(category.Type, category.Category,
+                           create ? NewItemName(category.Category) : combo->currentText());
+        };
+        connect(combo, &QComboBox::currentIndexChanged, this, update);
+        update();
+        auto* label =
+            new QLabel(QStringLiteral("%1：%2").arg(category.Type, category.Category), inner);
+        label->setBuddy(combo);
+        form->addRow(label, combo);
+        combos_.append(combo);
+    }
+    auto* scroll = new QScrollArea(box);
+    scroll->setMinimumHeight(4 * (fontMetrics().height() + 14));
+    scroll->setWidget(inner);
+    scroll->setWidgetResizable(true);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(scroll);
+    return box;
+}
+
+QString TImportDialog::CountsText() const {
+    const QString income = QStringLiteral("收入");
+    const QString expense = QStringLiteral("支出");
+    QString text = QStringLiteral("将导入 %1 条：收入 %2 条 %3 元，支出 %4 条 %5 元。")
+                       .arg(plan_.Rows.size())
+                       .arg(plan_.Count(income))
+                       .arg(FloatToStr(plan_.Sum(income)))
+                       .arg(plan_.Count(expense))
+                       .arg(FloatToStr(plan_.Sum(expense)));
+    if (plan_.SkippedCount() > 0)
+        text +=
+            QStringLiteral("\n跳过 %1 条：%2。").arg(plan_.SkippedCount()).arg(plan_.SkipSummary());
+    return text;
+}
+
+QList<ImportMapping> TImportDialog::Mapping() const {
+    QList<ImportMapping> mapping;
+    for (qsizetype i = 0; i < plan_.Categories.size(); ++i) {
+        const ImportCategory& category = plan_.Categories[i];
+        const QComboBox* combo = combos_[i];
+        const bool create = combo->currentIndex() == combo->count() - 1;
+        mapping.append({category.Type, category.Category,
+                        create ? NewItemName(category.Category) : combo->currentText(), create});
+    }
+    return mapping;
+}

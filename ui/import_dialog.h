@@ -1,0 +1,31 @@
+#pragma once
+// "导入账单": what an import will do, shown before anything is stored. The
+// rows to import, an item for every source category (the plan's proposal
+// preselected) and the counts; "导入" accepts, "取消" rejects.
+#include "exchange/bill_import.h"
+
+#include <QDialog>
+
+class QComboBox;
+class ImportRowsModel;
+
+class TImportDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TImportDialog(const ImportPlan& plan, QWidget* parent = nullptr);
+    ~TImportDialog() override;
+
+    // The item chosen for every category, in the plan's order.
+    QList<ImportMapping> Mapping() const;
+
+private:
+    QWidget* MakeMappingArea();
+    QString CountsText() const;
+
+    const ImportPlan& plan_;
+    QList<QComboBox*> combos_;
+    ImportRowsModel* rows_ = nullptr;
+};
+
+// The text of the choice that makes a new item: "新建项目“NAME”".
+QString NewItemChoiceText(const QString& name);
