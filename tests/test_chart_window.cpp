@@ -1,9 +1,8 @@
 // "图表" on the query page and the window "收支图表", driven as a person
 // would: the button's place, the notice for an empty listing, the window's
 // tabs and series for the listed range, one window at a time, hover values,
-// "保存图片" through the save seam, and the progress dialog of a long reading.
+// "保存图片" through the dialog seam, and the progress dialog of a long reading.
 #include "platform/widgets/datepicker.h"
-#include "platform/widgets/save_dialog.h"
 #include "platform/widgets/stringgrid.h"
 #include "store/dm.h"
 #include "tests/fixtures/generated_ledger.h"
@@ -94,18 +93,15 @@ private:
     std::unique_ptr<LedgerFixture> ledger_;
     std::unique_ptr<ScriptedDialogs> dialogs_;
     std::unique_ptr<TMainForm> form_;
-    QList<SaveRequest> asked_;
 };
 
 void TestChartWindow::init() {
     SetClockForTesting([] { return kNow; });
     ledger_ = std::make_unique<LedgerFixture>();
     dialogs_ = std::make_unique<ScriptedDialogs>();
-    asked_.clear();
 }
 
 void TestChartWindow::cleanup() {
-    SetSaveAnswer({});
     form_.reset();
     dialogs_.reset();
     ledger_.reset();
@@ -363,22 +359,21 @@ void TestChartWindow::savesTheChartOnView() {
     QFETCH(QString, written);
     QFETCH(QString, suggested);
     QTemporaryDir folder;
-    SetSaveAnswer([&](const SaveRequest& request) {
-        asked_ << request;
-        return answer.isEmpty() ? QString() : folder.filePath(answer);
-    });
+    dialogs_->AnswerNextSave(answer.isEmpty() ? QString() : folder.filePath(answer));
     FillGeneratedLedger(*ledger_, QDate(2024, 3, 1), kNow.date());
     TChartForm* charts = OpenCharts(QDate(2024, 3, 1), kNow.date());
     QVERIFY(charts);
     charts->ChartTabs->setCurrentIndex(tab);
     Click(charts->SaveButton);
-    QCOMPARE(asked_.size(), 1);
-    QCOMPARE(asked_.front().Caption, QStringLiteral("保存图片"));
-    QCOMPARE(asked_.front().Filter, QStringLiteral("PNG 图片 (*.png)"));
+    const QList<SaveFileRequest>& asked = dialogs_->saveRequests;
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.front().Caption, QStringLiteral("保存图片"));
+    QCOMPARE(asked.front().Filters, QStringList{QStringLiteral("PNG 图片 (*.png)")});
     // The documents folder, or home where there is none.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QDir start(QDir(documents).exists() ? documents : QDir::homePath());
-    QCOMPARE(asked_.front().Path, start.filePath(suggested));
+    QCOMPARE(QDir(asked.front().Folder).filePath(asked.front().FileName),
+             start.filePath(suggested));
     QVERIFY(dialogs_->shown.isEmpty());
     if (written.isEmpty()) {
         QVERIFY(QDir(folder.path()).isEmpty());
@@ -396,8 +391,7 @@ void TestChartWindow::unwritableFolderShowsTheError() {
     QFile blocker(folder.filePath(QStringLiteral("blocker")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    SetSaveAnswer(
-        [&](const SaveRequest&) { return folder.filePath(QStringLiteral("blocker/chart.png")); });
+    dialogs_->AnswerNextSave(folder.filePath(QStringLiteral("blocker/chart.png")));
     FillGeneratedLedger(*ledger_, QDate(2024, 3, 1), kNow.date());
     TChartForm* charts = OpenCharts(QDate(2024, 3, 1), kNow.date());
     QVERIFY(charts);
