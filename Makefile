@@ -1,18 +1,19 @@
 # Purso: the two commands are `make run` and `make test`.
-BUILD ?= build
+# The build trees are CMake's presets (CMakePresets.json): dev in build/,
+# release in build-release/, asan in build-asan/.
+BUILD = build
 JOBS ?= $(shell nproc)
-CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build run test soak test-asan fuzz fuzz-build clean package install-check
+.PHONY: deps configure build run test soak test-asan release lint fuzz fuzz-build clean package install-check
 
 deps:
 	@bash scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	@cmake --preset dev
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build --preset dev -j $(JOBS)
 
 # Starts Purso; on a machine without a display it runs under a virtual one.
 run: build
@@ -20,7 +21,7 @@ run: build
 	else xvfb-run -a $(BUILD)/bin/Purso; fi
 
 test: build fuzz-build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@ctest --preset dev -j $(JOBS)
 	@bash scripts/run-fuzzers.sh $(FUZZ_BUILD) 20
 
 # The Debian package: $(BUILD)/purso_<version>_amd64.deb.
@@ -54,6 +55,16 @@ test-asan: deps
 	@cmake --build --preset asan -j $(JOBS)
 	@ctest --preset asan -j $(JOBS)
 
+# An optimised build without the tests, in build-release/.
+release: deps
+	@cmake --preset release
+	@cmake --build --preset release -j $(JOBS)
+
+# clang-format and clang-tidy over the dev tree's sources (the tidy run needs its
+# compile_commands.json, so the tree is built first).
+lint: build
+	@bash scripts/lint.sh $(BUILD) $(JOBS)
+
 # Benchmarks in their own Release tree; they measure and never fail the build.
 BENCH_BUILD ?= build-bench
 bench: deps
@@ -62,4 +73,4 @@ bench: deps
 	@python3 bench/report.py --build $(BENCH_BUILD) --out bench/RESULTS.md
 
 clean:
-	rm -rf $(BUILD) build-asan $(FUZZ_BUILD)
+	rm -rf $(BUILD) build-release build-asan $(FUZZ_BUILD)

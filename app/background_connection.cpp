@@ -1,6 +1,8 @@
 #include "app/background_connection.h"
 
 #include "app/connect.h"
+#include "app/logging.h"
+#include "common/core/errors.h"
 
 #include <utility>
 
@@ -21,6 +23,8 @@ void BackgroundConnection::Await() {
         return;
     }
     const std::exception_ptr failure = std::exchange(failure_, nullptr);
+    // The notice does not say why; the log does, for whoever has to find out.
+    qCWarning(purso::lcApp).noquote() << "connecting at start-up failed:" << FailureText(failure);
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception&) {

@@ -1,12 +1,10 @@
 #include "app/connect.h"
 
+#include "app/logging.h"
+#include "common/core/errors.h"
 #include "platform/widgets/dialogs.h"
 #include "store/dm.h"
 #include "store/migration.h"
-
-void ConnectDB() {
-    ConnectDB(ProgramDirectory());
-}
 
 // The settings file is read again at every opening, so a file that was missing
 // or wrong at the start works at the next database action once it is put right.
@@ -36,6 +34,8 @@ void ConnectDB(const QString& programDir) {
     try {
         OpenConnection(programDir);
     } catch (const std::exception&) {
+        qCWarning(purso::lcApp).noquote()
+            << "connecting failed:" << FailureText(std::current_exception());
         ShowConnectFailure();
         return;
     }

@@ -7,10 +7,8 @@
 QString ProgramDirectory();
 // The connection string for the files beside the program.
 QString BuildConnectionString(const QString& programDir, const ConnectionSettings& settings);
-// Builds the connection string and opens DM->ADOConnection1; a failure shows
-// "数据库连接失败!" and returns.
-void ConnectDB();
-// The same for the files in programDir (with its trailing "/").
+// Builds the connection string for the files in programDir (with its trailing
+// "/") and opens DM->ADOConnection1; a failure shows "数据库连接失败!" and returns.
 void ConnectDB(const QString& programDir);
 // ConnectDB's work without its notice: throws what the opening throws. Every
 // later opening of DM->ADOConnection1 reads the settings file again. Safe

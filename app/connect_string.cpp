@@ -1,6 +1,7 @@
 #include "app/connect.h"
 #include "app/resources.h"
 #include "platform/db/connection_string.h"
+#include "store/ledger_files.h"
 
 #include <QCoreApplication>
 
@@ -13,8 +14,8 @@ QString ProgramDirectory() {
 // add an item of its own. One multi-argument fill, so that a "%" inside a path
 // or password is never taken for a place of a later argument.
 QString BuildConnectionString(const QString& programDir, const ConnectionSettings& settings) {
-    const QString databasePath = programDir + QStringLiteral("Data/db.data");
-    const QString accountPath = programDir + QStringLiteral("Purso.ini");
+    const QString databasePath = programDir + purso::LedgerDatabaseName();
+    const QString accountPath = programDir + purso::AccountFileName();
     return SConnectionStringTemplate.arg(
         ConnectionStringValue(settings.Password), ConnectionStringValue(settings.UserID),
         ConnectionStringValue(databasePath), ConnectionStringValue(accountPath),

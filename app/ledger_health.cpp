@@ -1,11 +1,13 @@
 #include "app/ledger_health.h"
 
+#include "app/logging.h"
 #include "platform/db/quick_check.h"
 #include "platform/widgets/dialogs.h"
 #include "store/backup_catalog.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <utility>
 
 QString DamagedLedgerNotice(const QString& databasePath, const QString& findings) {
     const QString damaged =
@@ -26,7 +28,10 @@ LedgerHealthCheck::LedgerHealthCheck(const QString& databasePath) {
         return;
     }
     worker_ = std::jthread([this, databasePath](std::stop_token stop) {
-        const QString findings = QuickCheckFindings(databasePath, stop);
+        const QString findings = QuickCheckFindings(databasePath, std::move(stop));
+        if (!findings.isEmpty())
+            qCWarning(purso::lcApp).noquote()
+                << "the quick check finds" << databasePath << "damaged:" << findings;
         const QString notice =
             findings.isEmpty() ? QString() : DamagedLedgerNotice(databasePath, findings);
         // Posted to the main thread; dropped when the check goes away first.

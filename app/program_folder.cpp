@@ -4,6 +4,8 @@
 #include "platform/db/private_files.h"
 #include "store/connection_settings.h"
 #include "store/delivery.h"
+#include "store/ledger_files.h"
+#include "store/ledger_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +37,7 @@ QString InstalledProgramFolder() {
 }
 
 ProgramFolder ChooseProgramFolder(const QString& executableDir) {
-    const bool portable = QFileInfo(executableDir + QStringLiteral("Data")).isDir() ||
+    const bool portable = QFileInfo(executableDir + purso::DataFolderName()).isDir() ||
                           QFileInfo::exists(executableDir + ConnectionSettingsFileName());
     if (portable) return {executableDir, FolderMode::Portable};
     return {InstalledProgramFolder(), FolderMode::Installed};

@@ -2,6 +2,7 @@
 
 #include "app/background_connection.h"
 #include "app/ledger_health.h"
+#include "app/logging.h"
 #include "app/single_instance.h"
 #include "app/translations.h"
 #include "platform/db/quick_check.h"
@@ -18,8 +19,12 @@ int RunPurso(QApplication& app, const QString& programDir,
     InstallChineseTranslations(app);
 
     // Before the data module: a second Purso must not touch the database at all.
+    qCDebug(purso::lcApp).noquote() << "starting on the program folder" << programDir;
     const auto instanceLock = ClaimProgramFolder(programDir);
-    if (!instanceLock) return 1;
+    if (!instanceLock) {
+        qCInfo(purso::lcApp).noquote() << "another Purso runs on" << programDir << "- ending";
+        return 1;
+    }
 
     TDM dataModule;
     DM = &dataModule;

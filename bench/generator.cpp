@@ -5,6 +5,7 @@
 #include "platform/db/sqlite_handle.h"
 #include "store/delivery.h"
 #include "store/dm.h"
+#include "store/ledger_files.h"
 #include "store/migration.h"
 
 #include <QDir>
@@ -65,7 +66,7 @@ BenchLedger Describe(int entries, const QString& dir) {
     BenchLedger ledger;
     ledger.Entries = entries;
     ledger.ProgramDir = dir;
-    ledger.DatabasePath = dir + QStringLiteral("Data/db.data");
+    ledger.DatabasePath = dir + purso::LedgerDatabaseName();
     const int days = (entries + kEntriesPerDay - 1) / kEntriesPerDay;
     ledger.LastDay = DateToDateTime(LedgerLastDay());
     ledger.FirstDay = ledger.LastDay - (days - 1);
@@ -181,13 +182,13 @@ BenchLedger EnsureBenchLedger(int entries) {
 BenchLedger CopyBenchLedger(const BenchLedger& ledger, const QString& name) {
     const QString dir = DataRoot() + name + u'/';
     QDir(dir).removeRecursively();
-    QDir().mkpath(dir + QStringLiteral("Data"));
-    for (const QString& file : {QStringLiteral("Data/db.data"), QStringLiteral("Purso.ini"),
-                                QStringLiteral("Purso.conf")}) {
+    QDir().mkpath(QFileInfo(dir + purso::LedgerDatabaseName()).path());
+    for (const QString& file :
+         {purso::LedgerDatabaseName(), purso::AccountFileName(), purso::SettingsFileName()}) {
         if (!QFile::copy(ledger.ProgramDir + file, dir + file))
             throw EDatabaseError(QStringLiteral("cannot copy %1").arg(file));
     }
-    QFile::setPermissions(dir + QStringLiteral("Purso.conf"),
+    QFile::setPermissions(dir + purso::SettingsFileName(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return Describe(ledger.Entries, dir);
 }

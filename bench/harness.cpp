@@ -28,6 +28,10 @@ public:
         Print("save", request.FileName);
         return {};
     }
+    QString OpenFile(const OpenFileRequest& request) override {
+        Print("open", request.Caption);
+        return {};
+    }
 
 private:
     static void Print(const char* kind, const QString& text) {

@@ -18,7 +18,7 @@ double RoundFloat(int n, double x) {
     // 0.015 * 100 would already be 1.5 and round up.
     const long double scaled = static_cast<long double>(x) * scale;
     const long double t = x >= 0 ? scaled + 0.5L : scaled - 0.5L;
-    // A 64-bit integer holds far larger totals than the 32-bit one of old;
+    // A 64-bit integer holds every total a household reaches, with cents;
     // beyond it the value has no fraction left to round.
     if (std::fabs(t) >= kInt64Limit) return x;
     const auto whole = static_cast<std::int64_t>(t);

@@ -3,6 +3,7 @@
 #include "common/core/dates.h"
 #include "common/core/numbers.h"
 #include "common/roundfloat.h"
+#include "exchange/logging.h"
 #include "store/backup.h"
 #include "store/import_records.h"
 #include "store/ledger.h"
@@ -170,6 +171,9 @@ QString StorePlannedImport(const ImportPlan& plan, const QList<ImportMapping>& m
         entries.append({item, source, row.Key});
     }
     StoreImport(entries, newItems, choices);
+    qCInfo(purso::lcExchange).noquote()
+        << "imported" << entries.size() << "entries and" << newItems.size() << "new items from a"
+        << source << "bill";
     const QString income = QStringLiteral("收入");
     const QString expense = QStringLiteral("支出");
     return QStringLiteral("已导入 %1 条记录（收入 %2 条 %3 元，支出 %4 条 %5 元），跳过 %6 条。")

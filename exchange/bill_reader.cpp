@@ -77,7 +77,7 @@ std::optional<QDateTime> ParseFixedTime(const QString& text) {
 }
 
 std::optional<QDateTime> ParseTime(const QString& text) {
-    if (const auto fixed = ParseFixedTime(text)) return fixed;
+    if (auto fixed = ParseFixedTime(text)) return fixed;
     static const QStringList formats{
         QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd H:mm:ss"),
         QStringLiteral("yyyy-MM-dd HH:mm"),    QStringLiteral("yyyy/M/d H:mm:ss"),

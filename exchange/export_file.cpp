@@ -1,6 +1,7 @@
 #include "exchange/export_file.h"
 
 #include "common/core/errors.h"
+#include "exchange/logging.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,5 +111,7 @@ void ExportFile::Commit() {
 }
 
 void ExportFile::Fail(int error) const {
+    qCWarning(purso::lcExchange).noquote()
+        << "writing" << target_ << "failed:" << QString::fromLocal8Bit(std::strerror(error));
     throw Exception(ExportFailure(Cause(error), target_));
 }

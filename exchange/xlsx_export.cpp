@@ -145,9 +145,10 @@ private:
 };
 
 void LayOutSheet(lxw_worksheet* sheet, SheetWriter& writer, const Formats& formats) {
-    for (lxw_col_t col = 0; col < kColumns.size(); ++col) {
-        worksheet_set_column(sheet, col, col, kColumns[col].Width, nullptr);
-        writer.Text(0, col, kColumns[col].Header, formats.Header);
+    for (std::size_t i = 0; i < kColumns.size(); ++i) {
+        const auto col = static_cast<lxw_col_t>(i);
+        worksheet_set_column(sheet, col, col, kColumns[i].Width, nullptr);
+        writer.Text(0, col, kColumns[i].Header, formats.Header);
     }
     worksheet_freeze_panes(sheet, 1, 0);
 }

@@ -124,9 +124,9 @@ private:
                 continue;
             }
             const QXmlStreamAttributes a = xml_.attributes();
-            const int column = a.hasAttribute(QLatin1String("r"))
-                                   ? ColumnOf(a.value(QLatin1String("r")))
-                                   : row.Cells.size();
+            const qsizetype column = a.hasAttribute(QLatin1String("r"))
+                                         ? ColumnOf(a.value(QLatin1String("r")))
+                                         : row.Cells.size();
             const QString type = a.value(QLatin1String("t")).toString();
             const QString value = CellValue(type);
             if (column < 0) continue;

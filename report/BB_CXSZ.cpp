@@ -1,5 +1,6 @@
 #include "report/BB_CXSZ.h"
 
+#include "report/logging.h"
 #include "store/dm.h"
 
 #include <array>
@@ -94,6 +95,8 @@ TBB_CXSZForm::TBB_CXSZForm(QObject* owner, TADOQuery* query)
     buildDetail(*QRBand3);
     buildSummary(*SummaryBand1, SUMSRQRLabel, SUMZCQRLabel);
     buildPageFooter(*QRBand4);
+    // Counting reads the listing to its end, so only when the line is asked for.
+    qCDebug(purso::lcReport) << "the statement lists" << dataSet_.RecordCount() << "rows";
 }
 
 TBB_CXSZForm::~TBB_CXSZForm() = default;

@@ -16,6 +16,8 @@ packages=(
   # the desktop files, the icons rendered from their SVG, the .deb and its checks
   desktop-file-utils appstream librsvg2-bin dpkg-dev fakeroot file lintian gzip
   libbenchmark-dev python3
+  # the style checks of .ci/run (scripts/lint.sh)
+  clang-format clang-tidy
   # the fuzz targets, which `make test` runs too: clang with libFuzzer and the sanitizers
   clang libclang-rt-14-dev
 )

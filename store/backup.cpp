@@ -18,7 +18,7 @@ namespace {
 }
 
 QString BackupFolder(TADOConnection& connection) {
-    const QString folder = BackupFolderOf(LedgerFilePath(connection));
+    QString folder = BackupFolderOf(LedgerFilePath(connection));
     if (QFileInfo(folder).isDir()) return folder;
     // Private to its owner, like the ledger it holds copies of.
     if (!QDir().mkdir(folder,
@@ -97,7 +97,7 @@ QString BackupLedger(const QString& spared) {
     TADOConnection& connection = DM->ADOConnection1;
     const QString folder = BackupFolder(connection);
     RemoveLeftovers(folder);
-    const QString path = FreshName(folder);
+    QString path = FreshName(folder);
     const QString partial = folder + QStringLiteral("/.%1.partial").arg(QFileInfo(path).fileName());
     try {
         CopyLedgerTo(connection, partial);

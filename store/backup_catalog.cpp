@@ -2,13 +2,14 @@
 
 #include "platform/db/connection_string.h"
 #include "store/dm.h"
+#include "store/ledger_files.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
 QString BackupFolderOf(const QString& databasePath) {
-    return QFileInfo(databasePath).absolutePath() + QStringLiteral("/Backup");
+    return QFileInfo(databasePath).absolutePath() + u'/' + purso::BackupFolderName();
 }
 
 QList<BackupFile> ListBackupsOf(const QString& databasePath) {

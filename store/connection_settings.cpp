@@ -1,6 +1,7 @@
 #include "store/connection_settings.h"
 
 #include "common/core/errors.h"
+#include "store/ledger_files.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -125,7 +126,7 @@ QString* FieldOf(ConnectionSettings& settings, const QString& key) {
 } // namespace
 
 QString ConnectionSettingsFileName() {
-    return QStringLiteral("Purso.conf");
+    return purso::SettingsFileName();
 }
 
 void CheckConnectionSettings(const ConnectionSettings& settings) {

@@ -2,9 +2,10 @@
 
 #include "common/core/errors.h"
 #include "platform/db/account_file.h"
-#include "platform/db/database_password.h"
+#include "platform/db/ledger_creation.h"
 #include "platform/db/private_files.h"
-#include "platform/db/sqlite_handle.h"
+#include "store/ledger_files.h"
+#include "store/logging.h"
 #include "store/schema.h"
 
 #include <QCoreApplication>
@@ -23,8 +24,8 @@ struct LedgerFiles {
 
 LedgerFiles FilesIn(const QString& programDir) {
     const QString dir = programDir.endsWith(u'/') ? programDir : programDir + u'/';
-    return {dir + QStringLiteral("Data/db.data"), dir + QStringLiteral("Purso.ini"),
-            dir + ConnectionSettingsFileName()};
+    return {dir + purso::LedgerDatabaseName(), dir + purso::AccountFileName(),
+            dir + purso::SettingsFileName()};
 }
 
 // A name beside the final one, so that the rename stays on one file system.
@@ -36,17 +37,8 @@ QString TemporaryName(const QString& path) {
 }
 
 void WriteDatabase(const QString& path, const QString& databasePassword) {
-    SqliteDatabase db = CreateSqliteFile(path);
-    ExecuteStatements(db.get(), QStringLiteral("PRAGMA journal_mode=DELETE;"
-                                               "PRAGMA application_id=%1;"
-                                               "PRAGMA user_version=%2;"
-                                               "BEGIN;")
-                                    .arg(kLedgerApplicationId)
-                                    .arg(kLedgerUserVersion));
-    ExecuteStatements(db.get(), LedgerSchemaSql());
-    ExecuteStatements(db.get(), QStringLiteral("insert into Base_ZT(JE) values(0);"));
-    WriteDatabasePassword(db.get(), databasePassword);
-    ExecuteStatements(db.get(), QStringLiteral("COMMIT;"));
+    CreateLedgerFile(path, LedgerSchemaSql() + QStringLiteral("insert into Base_ZT(JE) values(0);"),
+                     databasePassword);
 }
 
 // Removes what a failed delivery made, so that nothing half-made stays behind.
@@ -92,8 +84,11 @@ void DeliverLedger(const QString& programDir, const ConnectionSettings& settings
             placed.push_back(to[i]);
         }
     } catch (...) {
+        qCWarning(purso::lcStore).noquote() << "delivering a ledger into" << programDir
+                                            << "failed:" << FailureText(std::current_exception());
         RemoveAll(scratch);
         RemoveAll(placed);
         throw;
     }
+    qCDebug(purso::lcStore).noquote() << "delivered a new ledger into" << programDir;
 }

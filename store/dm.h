@@ -1,7 +1,7 @@
 #pragma once
 // The data module: the program's one connection and one shared query. The
 // ledger store runs every statement on DM->ADOQuery1; app/ creates the module
-// at start-up and connects it (ConnectDB).
+// at start-up and connects it (OpenConnection, on a thread of its own).
 #include "platform/db/ado.h"
 
 class TDM {

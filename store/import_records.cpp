@@ -84,7 +84,7 @@ QString MappedItem(const QString& source, const QString& type, const QString& ca
     BindText(query, QStringLiteral("SZType"), type);
     BindText(query, QStringLiteral("Category"), category);
     query.Open();
-    const QString item = query.IsEmpty() ? QString() : query.Fields(0).AsString();
+    QString item = query.IsEmpty() ? QString() : query.Fields(0).AsString();
     query.Close();
     return item;
 }

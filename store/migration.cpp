@@ -2,6 +2,7 @@
 
 #include "store/backup.h"
 #include "store/dm.h"
+#include "store/logging.h"
 #include "store/schema.h"
 #include "store/shared_query.h"
 
@@ -35,5 +36,7 @@ int MigrateLedger() {
                 Execute(statement);
         Execute(QStringLiteral("PRAGMA user_version=%1").arg(kLedgerUserVersion));
     });
+    qCInfo(purso::lcStore) << "ledger migrated from schema version" << version << "to"
+                           << kLedgerUserVersion;
     return version;
 }

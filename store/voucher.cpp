@@ -14,7 +14,7 @@ constexpr int kSequenceWidth = 3;
 // anything else there takes StrToInt, so that it fails as StrToInt fails.
 int SequenceOf(const TField& dh) {
     const std::string_view stored = dh.Utf8();
-    const bool plain = stored.size() == std::size_t(kSequenceStart + kSequenceWidth) &&
+    const bool plain = stored.size() == std::size_t{kSequenceStart} + kSequenceWidth &&
                        stored.find_first_not_of("0123456789", kSequenceStart) == stored.npos;
     if (!plain) return StrToInt(dh.AsString().mid(kSequenceStart, kSequenceWidth));
     int sequence = 0;

@@ -1,9 +1,9 @@
 // What a screen reader is told about the main window, read from the
 // accessibility tree (QAccessible) of the offscreen window: names, roles,
 // the grid's headers and selection, and press actions that never block.
-#include "fixtures/store_entries.h"
-#include "fixtures/window_driver.h"
 #include "store/ledger.h"
+#include "tests/fixtures/store_entries.h"
+#include "tests/fixtures/window_driver.h"
 
 #include <QAbstractSpinBox>
 #include <QAccessible>
@@ -13,8 +13,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QtTest>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -42,7 +40,7 @@ QList<QWidget*> Inputs(const QWidget& form) {
     QList<QWidget*> inputs;
     for (QWidget* widget : form.findChildren<QWidget*>()) {
         // The date pickers' own text fields are parts of the pickers.
-        if (widget->objectName().startsWith(u"qt_"_s)) continue;
+        if (widget->objectName().startsWith(QStringLiteral("qt_"))) continue;
         if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget) ||
             qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QPlainTextEdit*>(widget))
             inputs << widget;
@@ -55,8 +53,8 @@ public:
     AccessibleWindow() {
         SetClockForTesting([] { return kNow; });
         SetYE(1500.75);
-        SaveSZ(Entry(u"SR080310001"_s, Day(2008, 3, 10), kIncome, 100));
-        SaveSZ(Entry(u"ZC080312001"_s, Day(2008, 3, 12), kExpense, 30));
+        SaveSZ(Entry(QStringLiteral("SR080310001"), Day(2008, 3, 10), kIncome, 100));
+        SaveSZ(Entry(QStringLiteral("ZC080312001"), Day(2008, 3, 12), kExpense, 30));
         OpenWindow();
     }
     ~AccessibleWindow() { SetClockForTesting({}); }
@@ -85,21 +83,21 @@ void TestAccessibility::inputsAreNamedByTheirLabels_data() {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("name");
     const QList<std::tuple<const char*, const char*, QString>> rows{
-        {"SRDHEdit", "Label6", u"收入单号"_s},
-        {"SRDateTimePicker", "Label1", u"收入日期"_s},
-        {"SRItemComboBox", "Label2", u"收入项目"_s},
-        {"SRJEEdit", "Label4", u"收入金额"_s},
-        {"SRRemarkMemo", "Label5", u"备注"_s},
-        {"ZCDHEdit", "Label10", u"支出单号"_s},
-        {"ZCDateTimePicker", "Label3", u"支出日期"_s},
-        {"ZCItemComboBox", "Label7", u"支出项目"_s},
-        {"ZCJEEdit", "Label8", u"支出金额"_s},
-        {"ZCRemarkMemo", "Label9", u"备注"_s},
-        {"DateTimePicker1", "Label11", u"起始日期"_s},
-        {"DateTimePicker2", "Label12", u"截止日期"_s},
-        {"SZItemEditItemEdit", "Label15", u"收支项目"_s},
-        {"SZItemEditTypeComboBox", "Label16", u"收支类型"_s},
-        {"SYSInitYEEdit", "Label17", u"余额"_s},
+        {"SRDHEdit", "Label6", QStringLiteral("收入单号")},
+        {"SRDateTimePicker", "Label1", QStringLiteral("收入日期")},
+        {"SRItemComboBox", "Label2", QStringLiteral("收入项目")},
+        {"SRJEEdit", "Label4", QStringLiteral("收入金额")},
+        {"SRRemarkMemo", "Label5", QStringLiteral("备注")},
+        {"ZCDHEdit", "Label10", QStringLiteral("支出单号")},
+        {"ZCDateTimePicker", "Label3", QStringLiteral("支出日期")},
+        {"ZCItemComboBox", "Label7", QStringLiteral("支出项目")},
+        {"ZCJEEdit", "Label8", QStringLiteral("支出金额")},
+        {"ZCRemarkMemo", "Label9", QStringLiteral("备注")},
+        {"DateTimePicker1", "Label11", QStringLiteral("起始日期")},
+        {"DateTimePicker2", "Label12", QStringLiteral("截止日期")},
+        {"SZItemEditItemEdit", "Label15", QStringLiteral("收支项目")},
+        {"SZItemEditTypeComboBox", "Label16", QStringLiteral("收支类型")},
+        {"SYSInitYEEdit", "Label17", QStringLiteral("余额")},
     };
     for (const auto& [input, label, name] : rows)
         QTest::newRow(input) << QString::fromLatin1(input) << QString::fromLatin1(label) << name;
@@ -130,26 +128,27 @@ void TestAccessibility::everyInputIsNamed() {
     QCOMPARE(inputs.size(), 15);
     for (QWidget* input : inputs)
         QVERIFY2(!Name(input).isEmpty(), qPrintable(input->objectName()));
-    QCOMPARE(Accessible(window.form->SRDHEdit)->text(QAccessible::Value), u"SR080315001"_s);
+    QCOMPARE(Accessible(window.form->SRDHEdit)->text(QAccessible::Value),
+             QStringLiteral("SR080315001"));
     // A list with a choice keeps its label's name; the choice is its value.
     QComboBox* types = window.form->SZItemEditTypeComboBox;
     types->setCurrentIndex(1);
-    QCOMPARE(Name(types), u"收支类型"_s);
-    QCOMPARE(Accessible(types)->text(QAccessible::Value), u"支出"_s);
+    QCOMPARE(Name(types), QStringLiteral("收支类型"));
+    QCOMPARE(Accessible(types)->text(QAccessible::Value), QStringLiteral("支出"));
 }
 
 // A value label is read after its caption, and follows the value it shows.
 void TestAccessibility::valuesAreReadWithTheirCaptions() {
     AccessibleWindow window;
-    QCOMPARE(Name(window.form->ZTJELabel), u"当前余额：1570.75 元"_s);
+    QCOMPARE(Name(window.form->ZTJELabel), QStringLiteral("当前余额：1570.75 元"));
     window.form->SpeedButton3->click();
-    QCOMPARE(Name(window.form->SRLabel), u"合计收入：100 元"_s);
-    QCOMPARE(Name(window.form->ZCLabel), u"合计支出：30 元"_s);
-    QCOMPARE(Name(window.form->SZCXStringGrid), u"收支明细"_s);
+    QCOMPARE(Name(window.form->SRLabel), QStringLiteral("合计收入：100 元"));
+    QCOMPARE(Name(window.form->ZCLabel), QStringLiteral("合计支出：30 元"));
+    QCOMPARE(Name(window.form->SZCXStringGrid), QStringLiteral("收支明细"));
 
     SetYE(-12);
     window.form->ShowYE();
-    QCOMPARE(Name(window.form->ZTJELabel), u"当前余额：-12 元"_s);
+    QCOMPARE(Name(window.form->ZTJELabel), QStringLiteral("当前余额：-12 元"));
     QCOMPARE(Accessible(window.form->ZTJELabel)->role(), QAccessible::StaticText);
 }
 
@@ -159,7 +158,7 @@ void TestAccessibility::mainWindowIsAWindow() {
     AccessibleWindow window;
     QAccessibleInterface* iface = Accessible(window.form.get());
     QCOMPARE(iface->role(), QAccessible::Window);
-    QCOMPARE(iface->text(QAccessible::Name), u"Purso V1.2"_s);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Purso V1.2"));
     QCOMPARE(iface->rect().size(), QSize(797, 278));
     QAccessibleInterface* bar = Accessible(window.form->SpeedButton1);
     QAccessibleInterface* ancestor = bar->parent();
@@ -175,7 +174,7 @@ void TestAccessibility::closeImageIsAButton() {
     window.form->SpeedButton1->click();
     QAccessibleInterface* iface = Accessible(window.form->Image2);
     QCOMPARE(iface->role(), QAccessible::Button);
-    QCOMPARE(iface->text(QAccessible::Name), u"关闭页面"_s);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("关闭页面"));
     Press(window.form->Image2);
     QVERIFY(!window.form->PageControl1->isVisible());
     QVERIFY(!window.form->Image2->isVisible());
@@ -185,7 +184,7 @@ void TestAccessibility::navigationButtonsAreButtons() {
     AccessibleWindow window;
     QAccessibleInterface* iface = Accessible(window.form->SpeedButton4);
     QCOMPARE(iface->role(), QAccessible::Button);
-    QCOMPARE(iface->text(QAccessible::Name), u"收支项目设置"_s);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("收支项目设置"));
     Press(window.form->SpeedButton4);
     QVERIFY(window.form->PageControl1->isVisible());
     QCOMPARE(window.form->PageControl1->currentWidget(), window.form->TabSheet4);
@@ -200,8 +199,9 @@ void TestAccessibility::gridAnnouncesHeadersAndSelection() {
     QAccessibleTableInterface* table = Accessible(window.form->SZCXStringGrid)->tableInterface();
     QVERIFY(table);
     QCOMPARE(table->rowCount(), 2);
-    const QStringList headers{u"收支单号"_s, u"日期"_s,     u"收支类型"_s,
-                              u"收支项目"_s, u"收支金额"_s, u"备注"_s};
+    const QStringList headers{QStringLiteral("收支单号"), QStringLiteral("日期"),
+                              QStringLiteral("收支类型"), QStringLiteral("收支项目"),
+                              QStringLiteral("收支金额"), QStringLiteral("备注")};
     QCOMPARE(table->columnCount(), headers.size());
     for (int col = 0; col < headers.size(); ++col) {
         QCOMPARE(table->columnDescription(col), headers[col]);
@@ -211,7 +211,7 @@ void TestAccessibility::gridAnnouncesHeadersAndSelection() {
         QCOMPARE(header.size(), 1);
         QCOMPARE(header.first()->text(QAccessible::Name), headers[col]);
     }
-    QCOMPARE(table->cellAt(1, 0)->text(QAccessible::Name), u"ZC080312001"_s);
+    QCOMPARE(table->cellAt(1, 0)->text(QAccessible::Name), QStringLiteral("ZC080312001"));
 
     window.form->SZCXStringGrid->setFocus();
     QVERIFY(window.Active());
@@ -240,7 +240,7 @@ void TestAccessibility::exitPressReturnsBeforeTheBox() {
 
     Press(window.form->SpeedButton7);
     QVERIFY(boxText.isEmpty());
-    QTRY_COMPARE(boxText, u"确定要退出系统吗?"_s);
+    QTRY_COMPARE(boxText, QStringLiteral("确定要退出系统吗?"));
     QVERIFY(window.form->isVisible());
 }
 
@@ -251,9 +251,10 @@ void TestAccessibility::deletePressReturnsBeforeTheBox() {
     Press(window.form->DelButton);
     QVERIFY(window.dialogs.shown.isEmpty());
     QTRY_COMPARE(window.dialogs.shown.size(), 1);
-    QCOMPARE(window.dialogs.shown[0].text, u"确定要删除收支单号为'SR080310001'的收支记录吗?"_s);
+    QCOMPARE(window.dialogs.shown[0].text,
+             QStringLiteral("确定要删除收支单号为'SR080310001'的收支记录吗?"));
     QCOMPARE(window.form->SZCXStringGrid->RowCount(), 2);
-    QCOMPARE(window.form->SZCXStringGrid->Cells(1, 1), u"ZC080312001"_s);
+    QCOMPARE(window.form->SZCXStringGrid->Cells(1, 1), QStringLiteral("ZC080312001"));
 }
 
 QTEST_MAIN(TestAccessibility)

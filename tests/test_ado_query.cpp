@@ -2,7 +2,7 @@
 // reading fields by name, failures, and opening a closed connection.
 #include "common/core/dates.h"
 #include "common/core/errors.h"
-#include "fixtures/ledger_fixture.h"
+#include "tests/fixtures/ledger_fixture.h"
 
 #include <QFile>
 #include <QtTest>

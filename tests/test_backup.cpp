@@ -2,13 +2,14 @@
 // state before the click, the newest ten kept (the fresh one always among
 // them), and no action without one.
 #include "common/core/errors.h"
-#include "fixtures/ledger_fixture.h"
-#include "fixtures/scripted_dialogs.h"
-#include "fixtures/store_entries.h"
-#include "fixtures/sysinit_actions.h"
 #include "platform/db/sqlite_handle.h"
 #include "store/backup.h"
 #include "store/ledger.h"
+#include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/scripted_dialogs.h"
+#include "tests/fixtures/store_entries.h"
+#include "tests/fixtures/sysinit_actions.h"
+#include "tests/fixtures/window_driver.h"
 #include "ui/FMain.h"
 
 #include <QDateTime>
@@ -21,7 +22,7 @@
 namespace {
 
 QString BackupFolder(const LedgerFixture& ledger) {
-    return ledger.ProgramDir() + QStringLiteral("Data/Backup");
+    return ledger.BackupFolder();
 }
 
 QStringList Backups(const LedgerFixture& ledger) {
@@ -247,12 +248,12 @@ void TestBackup::actionBacksUpTheStateBeforeIt() {
     QFETCH(Action, action);
     QFETCH(qlonglong, entriesAfter);
     QFETCH(double, balanceAfter);
-    LedgerFixture ledger;
-    ScriptedDialogs dialogs;
+    WindowDriver window;
+    LedgerFixture& ledger = window.ledger;
+    const ScriptedDialogs& dialogs = window.dialogs;
     PostTwoEntries();
-    TMainForm form;
-    form.show();
-    RunAction(form, action);
+    window.OpenWindow();
+    RunAction(*window.form, action);
 
     for (const auto& box : dialogs.shown)
         QVERIFY2(box.kind != ScriptedDialogs::Kind::Error, qPrintable(box.text));
@@ -274,16 +275,16 @@ void TestBackup::failedBackupStopsTheAction_data() {
 
 void TestBackup::failedBackupStopsTheAction() {
     QFETCH(Action, action);
-    LedgerFixture ledger;
-    ScriptedDialogs dialogs;
+    WindowDriver window;
+    LedgerFixture& ledger = window.ledger;
+    const ScriptedDialogs& dialogs = window.dialogs;
     PostTwoEntries();
     // A file where the backup folder should be: the folder cannot be made.
     QFile blocker(BackupFolder(ledger));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    TMainForm form;
-    form.show();
-    RunAction(form, action);
+    window.OpenWindow();
+    RunAction(*window.form, action);
 
     QCOMPARE(dialogs.shown.last().kind, ScriptedDialogs::Kind::Error);
     QVERIFY2(dialogs.shown.last().text.startsWith(QStringLiteral("备份数据库失败：")),

@@ -8,14 +8,14 @@
 #include "exchange/bill_reader.h"
 #include "exchange/listed_entries.h"
 #include "exchange/listing_export.h"
-#include "fixtures/faulty_vfs.h"
-#include "fixtures/ledger_fixture.h"
-#include "fixtures/store_entries.h"
 #include "platform/db/file_identity.h"
 #include "store/backup.h"
 #include "store/ledger.h"
 #include "store/migration.h"
 #include "tests/fixtures/bill_files.h"
+#include "tests/fixtures/faulty_vfs.h"
+#include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/store_entries.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -61,9 +61,8 @@ QByteArray FileHash(const QString& path) {
 }
 
 int BackupCount(LedgerFixture& ledger) {
-    return int(QDir(ledger.ProgramDir() + QStringLiteral("Data/Backup"))
-                   .entryList({QStringLiteral("db-*.data")}, QDir::Files)
-                   .size());
+    return int(
+        QDir(ledger.BackupFolder()).entryList({QStringLiteral("db-*.data")}, QDir::Files).size());
 }
 
 // Listed entries given as they are, for the export to write.
@@ -195,14 +194,15 @@ void TestBillImport::aDayThatRunsOutStopsEverything() {
     const double balance = GetYE();
     const QByteArray before = FileHash(ledger.DatabasePath());
     const ImportPlan plan = Plan(kNovember); // two expenses on the 15th: 999 and beyond
+    QString refusal; // stays empty when an import past the day's last number is stored
     try {
         RunImport(plan, DefaultMapping(plan));
-        QFAIL("an import past the day's last number was stored");
     } catch (const EDatabaseError& error) {
-        QCOMPARE(error.Message(),
-                 QStringLiteral(
-                     "2026-11-15 的支出单号不够：当天还能编 1 个，要导入 2 条，没有导入任何记录"));
+        refusal = error.Message();
     }
+    QCOMPARE(refusal,
+             QStringLiteral(
+                 "2026-11-15 的支出单号不够：当天还能编 1 个，要导入 2 条，没有导入任何记录"));
     QCOMPARE(GetYE(), balance);
     QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_SZ")), 1);
     QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_SZItem")), 0);
@@ -263,10 +263,8 @@ void TestBillImport::firstSchemaLedgerIsMigrated() {
                                           "name in ('Base_Import','Base_ImportMap')")),
              2);
     // The backup holds the ledger as it was: the first schema, untouched.
-    const QString backup = QDir(ledger.ProgramDir() + QStringLiteral("Data/Backup"))
-                               .entryInfoList({QStringLiteral("db-*.data")})
-                               .first()
-                               .filePath();
+    const QString backup =
+        QDir(ledger.BackupFolder()).entryInfoList({QStringLiteral("db-*.data")}).first().filePath();
     QVERIFY(!backup.isEmpty());
     QCOMPARE(MigrateLedger(), kLedgerUserVersion); // a second open has nothing to do
     QCOMPARE(BackupCount(ledger), 1);

@@ -69,20 +69,24 @@ void TestBillReader::csvRecords_data() {
     QTest::addColumn<QList<QStringList>>("records");
     QTest::addColumn<QList<qsizetype>>("lines");
     QTest::newRow("plain, CR LF") << QStringLiteral("a,b\r\nc,d\r\n")
-                                  << QList<QStringList>{{u"a"_qs, u"b"_qs}, {u"c"_qs, u"d"_qs}}
+                                  << QList<QStringList>{{QStringLiteral("a"), QStringLiteral("b")},
+                                                        {QStringLiteral("c"), QStringLiteral("d")}}
                                   << QList<qsizetype>{1, 2};
     QTest::newRow("quoted comma and quote")
         << QStringLiteral("\"x,y\",\"say \"\"hi\"\"\"\n")
-        << QList<QStringList>{{u"x,y"_qs, u"say \"hi\""_qs}} << QList<qsizetype>{1};
+        << QList<QStringList>{{QStringLiteral("x,y"), QStringLiteral("say \"hi\"")}}
+        << QList<qsizetype>{1};
     QTest::newRow("line break inside quotes counts lines")
         << QStringLiteral("\"one\r\ntwo\",z\nnext,\n")
-        << QList<QStringList>{{u"one\r\ntwo"_qs, u"z"_qs}, {u"next"_qs, QString()}}
+        << QList<QStringList>{{QStringLiteral("one\r\ntwo"), QStringLiteral("z")},
+                              {QStringLiteral("next"), QString()}}
         << QList<qsizetype>{1, 3};
     QTest::newRow("no final line end, empty fields")
         << QStringLiteral(",,") << QList<QStringList>{{QString(), QString(), QString()}}
         << QList<qsizetype>{1};
     QTest::newRow("lone CR ends a record")
-        << QStringLiteral("a\rb") << QList<QStringList>{{u"a"_qs}, {u"b"_qs}}
+        << QStringLiteral("a\rb")
+        << QList<QStringList>{{QStringLiteral("a")}, {QStringLiteral("b")}}
         << QList<qsizetype>{1, 2};
 }
 

@@ -1,14 +1,13 @@
 // "图表" on the query page and the window "收支图表", driven as a person
 // would: the button's place, the notice for an empty listing, the window's
 // tabs and series for the listed range, one window at a time, hover values,
-// "保存图片" through the save seam, and the progress dialog of a long reading.
-#include "fixtures/generated_ledger.h"
-#include "fixtures/scripted_dialogs.h"
-#include "fixtures/window_driver.h"
+// "保存图片" through the dialog seam, and the progress dialog of a long reading.
 #include "platform/widgets/datepicker.h"
-#include "platform/widgets/save_dialog.h"
 #include "platform/widgets/stringgrid.h"
 #include "store/dm.h"
+#include "tests/fixtures/generated_ledger.h"
+#include "tests/fixtures/scripted_dialogs.h"
+#include "tests/fixtures/window_driver.h"
 #include "ui/FMain.h"
 #include "ui/balance_colours.h"
 #include "ui/chart_window.h"
@@ -27,8 +26,6 @@
 #include <QtCharts/QPieSeries>
 #include <QtTest>
 #include <memory>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -96,18 +93,15 @@ private:
     std::unique_ptr<LedgerFixture> ledger_;
     std::unique_ptr<ScriptedDialogs> dialogs_;
     std::unique_ptr<TMainForm> form_;
-    QList<SaveRequest> asked_;
 };
 
 void TestChartWindow::init() {
     SetClockForTesting([] { return kNow; });
     ledger_ = std::make_unique<LedgerFixture>();
     dialogs_ = std::make_unique<ScriptedDialogs>();
-    asked_.clear();
 }
 
 void TestChartWindow::cleanup() {
-    SetSaveAnswer({});
     form_.reset();
     dialogs_.reset();
     ledger_.reset();
@@ -139,7 +133,7 @@ TChartForm* TestChartWindow::OpenCharts(const QDate& from, const QDate& to) {
 void TestChartWindow::buttonSitsInTheToolRow() {
     Open();
     QPushButton* chart = form_->ChartButton;
-    QCOMPARE(chart->text(), u"图表"_s);
+    QCOMPARE(chart->text(), QStringLiteral("图表"));
     QCOMPARE(chart->parentWidget(), form_->Panel5);
     QCOMPARE(chart->geometry(), QRect(601, 4, 45, 25));
     QCOMPARE(chart->height(), form_->BrowseButton->height());
@@ -166,7 +160,7 @@ void TestChartWindow::emptyListingGivesTheNoticeOnly() {
     Click(form_->ChartButton);
     QCOMPARE(dialogs_->shown.size(), 1);
     QCOMPARE(dialogs_->shown.front().kind, ScriptedDialogs::Kind::Notice);
-    QCOMPARE(dialogs_->shown.front().text, u"没有可显示的记录。"_s);
+    QCOMPARE(dialogs_->shown.front().text, QStringLiteral("没有可显示的记录。"));
     QVERIFY(!Charts());
 }
 
@@ -182,12 +176,13 @@ void TestChartWindow::showsTheListedRangeOnFourTabs() {
     QVERIFY(charts->isVisible());
     QVERIFY(charts->isWindow());
     QVERIFY(!charts->isModal());
-    QCOMPARE(charts->windowTitle(), u"收支图表"_s);
+    QCOMPARE(charts->windowTitle(), QStringLiteral("收支图表"));
     QCOMPARE(charts->size(), QSize(900, 560));
     QStringList tabs;
     for (int i = 0; i < charts->ChartTabs->count(); ++i)
         tabs << charts->ChartTabs->tabText(i);
-    QCOMPARE(tabs, (QStringList{u"月度收支"_s, u"支出构成"_s, u"收入构成"_s, u"余额走势"_s}));
+    QCOMPARE(tabs, (QStringList{QStringLiteral("月度收支"), QStringLiteral("支出构成"),
+                                QStringLiteral("收入构成"), QStringLiteral("余额走势")}));
 
     // 2023-01 to 2024-03: fifteen months of grouped bars and a net line.
     const QList<QBarSeries*> bars = SeriesOf<QBarSeries>(charts->PeriodChartView);
@@ -197,14 +192,14 @@ void TestChartWindow::showsTheListedRangeOnFourTabs() {
     QCOMPARE(bars.front()->count(), 2);
     QBarSet* income = bars.front()->barSets().at(0);
     QBarSet* expense = bars.front()->barSets().at(1);
-    QCOMPARE(income->label(), u"收入"_s);
+    QCOMPARE(income->label(), QStringLiteral("收入"));
     QCOMPARE(income->color(), IncomeColour());
     QCOMPARE(expense->color(), ExpenseColour());
     QCOMPARE(income->count(), 15);
     QCOMPARE(net.size(), 1);
     QCOMPARE(net.front()->count(), 15);
-    QCOMPARE(PeriodLabels(charts).front(), u"2023-01"_s);
-    QCOMPARE(PeriodLabels(charts).back(), u"2024-03"_s);
+    QCOMPARE(PeriodLabels(charts).front(), QStringLiteral("2023-01"));
+    QCOMPARE(PeriodLabels(charts).back(), QStringLiteral("2024-03"));
     QCOMPARE(PeriodLabels(charts).size(), 15);
     // The bars add up to the page's totals, to the cent.
     QCOMPARE(qRound64(SumOf(income) * 100), qRound64(TotalOf(form_->SRLabel) * 100));
@@ -214,24 +209,24 @@ void TestChartWindow::showsTheListedRangeOnFourTabs() {
     const QList<QPieSeries*> spent = SeriesOf<QPieSeries>(charts->ExpenseChartView);
     QCOMPARE(spent.size(), 1);
     QCOMPARE(spent.front()->count(), 11);
-    QVERIFY(spent.front()->slices().back()->label().startsWith(u"其他 "_s));
+    QVERIFY(spent.front()->slices().back()->label().startsWith(QStringLiteral("其他 ")));
     QCOMPARE(spent.front()->holeSize(), 0.45);
     const QList<QPieSeries*> earned = SeriesOf<QPieSeries>(charts->IncomeChartView);
     QCOMPARE(earned.front()->count(), 4);
     const QPieSlice* first = earned.front()->slices().front();
-    QVERIFY2(first->label().contains(u" 元 "_s) && first->label().endsWith(u'%'),
+    QVERIFY2(first->label().contains(QStringLiteral(" 元 ")) && first->label().endsWith(u'%'),
              qPrintable(first->label()));
 
     const QList<QLineSeries*> balance = SeriesOf<QLineSeries>(charts->BalanceChartView);
     QCOMPARE(balance.size(), 1);
     QCOMPARE(balance.front()->count(), int(QDate(2023, 1, 1).daysTo(kNow.date())) + 1);
     QCOMPARE(balance.front()->at(balance.front()->count() - 1).y(),
-             ledger_->Scalar(u"select JE from Base_ZT"_s).toDouble());
+             ledger_->Scalar(QStringLiteral("select JE from Base_ZT")).toDouble());
     QCOMPARE(charts->PeriodChartView->chart()->titleFont().family(), form_->font().family());
     // The titles give the page's own totals, to the cent.
-    const QString range = u"2023-01-01至2024-03-15"_s;
-    const QString earnedTotal = u"  合计收入："_s + form_->SRLabel->text();
-    const QString spentTotal = u"  合计支出："_s + form_->ZCLabel->text();
+    const QString range = QStringLiteral("2023-01-01至2024-03-15");
+    const QString earnedTotal = QStringLiteral("  合计收入：") + form_->SRLabel->text();
+    const QString spentTotal = QStringLiteral("  合计支出：") + form_->ZCLabel->text();
     QCOMPARE(charts->PeriodChartView->chart()->title(), range + earnedTotal + spentTotal);
     QCOMPARE(charts->ExpenseChartView->chart()->title(), range + spentTotal);
     QCOMPARE(charts->IncomeChartView->chart()->title(), range + earnedTotal);
@@ -261,9 +256,12 @@ void TestChartWindow::longRangesGoByQuarterOrYear_data() {
     QTest::addColumn<QString>("tab");
     QTest::addColumn<QString>("first");
     QTest::addColumn<int>("periods");
-    QTest::newRow("36 months") << QDate(2021, 4, 1) << u"月度收支"_s << u"2021-04"_s << 36;
-    QTest::newRow("37 months") << QDate(2021, 3, 1) << u"季度收支"_s << u"2021-Q1"_s << 13;
-    QTest::newRow("over 12 years") << QDate(2012, 2, 1) << u"年度收支"_s << u"2012"_s << 13;
+    QTest::newRow("36 months") << QDate(2021, 4, 1) << QStringLiteral("月度收支")
+                               << QStringLiteral("2021-04") << 36;
+    QTest::newRow("37 months") << QDate(2021, 3, 1) << QStringLiteral("季度收支")
+                               << QStringLiteral("2021-Q1") << 13;
+    QTest::newRow("over 12 years")
+        << QDate(2012, 2, 1) << QStringLiteral("年度收支") << QStringLiteral("2012") << 13;
 }
 
 void TestChartWindow::longRangesGoByQuarterOrYear() {
@@ -281,28 +279,28 @@ void TestChartWindow::longRangesGoByQuarterOrYear() {
 }
 
 void TestChartWindow::hoverShowsExactValues() {
-    ledger_->Exec(u"insert into Base_SZ(DH,InDate,SZType,SZItem,JE) values "
-                  u"('SR240301001','2024-03-01','收入','工资',1234.56),"
-                  u"('ZC240302001','2024-03-02','支出','餐饮',0.1),"
-                  u"('ZC240302002','2024-03-02','支出','餐饮',0.2)"_s);
+    ledger_->Exec(QStringLiteral("insert into Base_SZ(DH,InDate,SZType,SZItem,JE) values "
+                                 "('SR240301001','2024-03-01','收入','工资',1234.56),"
+                                 "('ZC240302001','2024-03-02','支出','餐饮',0.1),"
+                                 "('ZC240302002','2024-03-02','支出','餐饮',0.2)"));
     TChartForm* charts = OpenCharts(QDate(2024, 3, 1), kNow.date());
     QVERIFY(charts);
     QBarSet* income = SeriesOf<QBarSeries>(charts->PeriodChartView).front()->barSets().at(0);
     QBarSet* expense = SeriesOf<QBarSeries>(charts->PeriodChartView).front()->barSets().at(1);
     emit income->hovered(true, 0);
-    QTRY_COMPARE(QToolTip::text(), u"2024-03\n收入：1234.56 元"_s);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("2024-03\n收入：1234.56 元"));
     emit expense->hovered(true, 0);
-    QTRY_COMPARE(QToolTip::text(), u"2024-03\n支出：0.3 元"_s);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("2024-03\n支出：0.3 元"));
     QLineSeries* net = SeriesOf<QLineSeries>(charts->PeriodChartView).front();
     emit net->hovered(QPointF(0.2, 600), true);
-    QTRY_COMPARE(QToolTip::text(), u"2024-03\n结余：1234.26 元"_s);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("2024-03\n结余：1234.26 元"));
     QPieSlice* slice = SeriesOf<QPieSeries>(charts->ExpenseChartView).front()->slices().front();
     emit slice->hovered(true);
-    QTRY_COMPARE(QToolTip::text(), u"餐饮\n0.3 元\n100.0%"_s);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("餐饮\n0.3 元\n100.0%"));
     QVERIFY(slice->isExploded());
     QLineSeries* balance = SeriesOf<QLineSeries>(charts->BalanceChartView).front();
     emit balance->hovered(balance->at(1), true);
-    QTRY_COMPARE(QToolTip::text(), u"2024-03-02\n余额：0 元"_s);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("2024-03-02\n余额：0 元"));
 }
 
 // Each tab shows its chart; with PURSO_CHART_SHOTS set, the pictures are left there to look at.
@@ -323,9 +321,9 @@ void TestChartWindow::eachTabPaintsItsChart() {
         QVERIFY(QTest::qWaitForWindowExposed(charts));
         const QImage picture = charts->grab().toImage();
         if (!shots.isEmpty())
-            picture.save(
-                u"%1/%2-tab%3.png"_s.arg(shots, QString::fromLatin1(QTest::currentDataTag()))
-                    .arg(i));
+            picture.save(QStringLiteral("%1/%2-tab%3.png")
+                             .arg(shots, QString::fromLatin1(QTest::currentDataTag()))
+                             .arg(i));
         if (i != 0) continue;
         const QImage chart =
             charts->PeriodChartView->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -336,7 +334,8 @@ void TestChartWindow::eachTabPaintsItsChart() {
                 green += chart.pixelColor(x, y) == IncomeColour();
                 red += chart.pixelColor(x, y) == ExpenseColour();
             }
-        QVERIFY2(green > 100 && red > 100, qPrintable(u"%1 green, %2 red"_s.arg(green).arg(red)));
+        QVERIFY2(green > 100 && red > 100,
+                 qPrintable(QStringLiteral("%1 green, %2 red").arg(green).arg(red)));
     }
 }
 
@@ -345,12 +344,13 @@ void TestChartWindow::savesTheChartOnView_data() {
     QTest::addColumn<QString>("answer"); // a name in the test's folder, empty for Cancel
     QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("suggested");
-    QTest::newRow("monthly") << 0 << u"months.png"_s << u"months.png"_s
-                             << u"月度收支_20240301-20240315.png"_s;
+    QTest::newRow("monthly") << 0 << QStringLiteral("months.png") << QStringLiteral("months.png")
+                             << QStringLiteral("月度收支_20240301-20240315.png");
     QTest::newRow("balance, no suffix typed")
-        << 3 << u"balance"_s << u"balance.png"_s << u"余额走势_20240301-20240315.png"_s;
+        << 3 << QStringLiteral("balance") << QStringLiteral("balance.png")
+        << QStringLiteral("余额走势_20240301-20240315.png");
     QTest::newRow("cancelled") << 1 << QString() << QString()
-                               << u"支出构成_20240301-20240315.png"_s;
+                               << QStringLiteral("支出构成_20240301-20240315.png");
 }
 
 void TestChartWindow::savesTheChartOnView() {
@@ -359,22 +359,21 @@ void TestChartWindow::savesTheChartOnView() {
     QFETCH(QString, written);
     QFETCH(QString, suggested);
     QTemporaryDir folder;
-    SetSaveAnswer([&](const SaveRequest& request) {
-        asked_ << request;
-        return answer.isEmpty() ? QString() : folder.filePath(answer);
-    });
+    dialogs_->AnswerNextSave(answer.isEmpty() ? QString() : folder.filePath(answer));
     FillGeneratedLedger(*ledger_, QDate(2024, 3, 1), kNow.date());
     TChartForm* charts = OpenCharts(QDate(2024, 3, 1), kNow.date());
     QVERIFY(charts);
     charts->ChartTabs->setCurrentIndex(tab);
     Click(charts->SaveButton);
-    QCOMPARE(asked_.size(), 1);
-    QCOMPARE(asked_.front().Caption, u"保存图片"_s);
-    QCOMPARE(asked_.front().Filter, u"PNG 图片 (*.png)"_s);
+    const QList<SaveFileRequest>& asked = dialogs_->saveRequests;
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.front().Caption, QStringLiteral("保存图片"));
+    QCOMPARE(asked.front().Filters, QStringList{QStringLiteral("PNG 图片 (*.png)")});
     // The documents folder, or home where there is none.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QDir start(QDir(documents).exists() ? documents : QDir::homePath());
-    QCOMPARE(asked_.front().Path, start.filePath(suggested));
+    QCOMPARE(QDir(asked.front().Folder).filePath(asked.front().FileName),
+             start.filePath(suggested));
     QVERIFY(dialogs_->shown.isEmpty());
     if (written.isEmpty()) {
         QVERIFY(QDir(folder.path()).isEmpty());
@@ -389,10 +388,10 @@ void TestChartWindow::savesTheChartOnView() {
 // A file where the folder should be: no user can write there.
 void TestChartWindow::unwritableFolderShowsTheError() {
     QTemporaryDir folder;
-    QFile blocker(folder.filePath(u"blocker"_s));
+    QFile blocker(folder.filePath(QStringLiteral("blocker")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    SetSaveAnswer([&](const SaveRequest&) { return folder.filePath(u"blocker/chart.png"_s); });
+    dialogs_->AnswerNextSave(folder.filePath(QStringLiteral("blocker/chart.png")));
     FillGeneratedLedger(*ledger_, QDate(2024, 3, 1), kNow.date());
     TChartForm* charts = OpenCharts(QDate(2024, 3, 1), kNow.date());
     QVERIFY(charts);
@@ -400,18 +399,20 @@ void TestChartWindow::unwritableFolderShowsTheError() {
     QCOMPARE(dialogs_->shown.size(), 1);
     QCOMPARE(dialogs_->shown.front().kind, ScriptedDialogs::Kind::Error);
     const QString text = dialogs_->shown.front().text;
-    QVERIFY2(text.startsWith(u"保存图片失败：无法写入“%1”（"_s.arg(
-                 QDir::toNativeSeparators(folder.filePath(u"blocker/chart.png"_s)))),
+    QVERIFY2(text.startsWith(QStringLiteral("保存图片失败：无法写入“%1”（")
+                                 .arg(QDir::toNativeSeparators(
+                                     folder.filePath(QStringLiteral("blocker/chart.png"))))),
              qPrintable(text));
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"blocker"_s});
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("blocker")});
 }
 
 // Beyond ten thousand listed rows the reading shows "正在统计…"; "取消" leaves no window.
 void TestChartWindow::longReadingShowsProgressAndCancels() {
-    ledger_->Exec(
-        u"with recursive n(i) as (select 0 union all select i+1 from n where i<10000) "
-        u"insert into Base_SZ(DH,InDate,SZType,SZItem,JE) select "
-        u"'ZC'||(i%60),date('2024-01-01', '+'||(i%60)||' days'),'支出','餐饮',1 from n"_s);
+    ledger_->Exec(QStringLiteral(
+        "with recursive n(i) as (select 0 union all select i+1 from n where i<10000) "
+        "insert into Base_SZ(DH,InDate,SZType,SZItem,JE) select "
+        "'ZC'||(i%60),date('2024-01-01', '+'||(i%60)||' days'),'支出','餐饮',1 from n"));
     Open();
     List(QDate(2024, 1, 1), QDate(2024, 3, 15));
     QCOMPARE(form_->SZCXStringGrid->RowCount() - 1, 10001);
@@ -419,7 +420,7 @@ void TestChartWindow::longReadingShowsProgressAndCancels() {
     bool cancel = true;
     // Looks once per click, while the dialog is up.
     const auto watch = [&] {
-        auto* progress = form_->findChild<QProgressDialog*>(u"ChartProgress"_s);
+        auto* progress = form_->findChild<QProgressDialog*>(QStringLiteral("ChartProgress"));
         if (!progress || !seen.isEmpty()) return;
         seen << progress->labelText();
         QVERIFY(progress->isVisible());
@@ -431,7 +432,7 @@ void TestChartWindow::longReadingShowsProgressAndCancels() {
     timer.start(0);
     Click(form_->ChartButton);
     QVERIFY(!seen.isEmpty());
-    QCOMPARE(seen.front(), u"正在统计…"_s);
+    QCOMPARE(seen.front(), QStringLiteral("正在统计…"));
     QVERIFY(!Charts());
     QVERIFY(dialogs_->shown.isEmpty());
 

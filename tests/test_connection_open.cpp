@@ -2,10 +2,11 @@
 // was (and a missing one is never created), and that no error tells a password.
 #include "app/connect.h"
 #include "common/core/errors.h"
-#include "fixtures/ledger_fixture.h"
+#include "platform/db/file_identity.h"
 #include "platform/db/sqlite_handle.h"
 #include "store/delivery.h"
-#include "platform/db/file_identity.h"
+#include "store/ledger_files.h"
+#include "tests/fixtures/ledger_fixture.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -55,7 +56,8 @@ QByteArray SettingsText(const QString& lines) {
 }
 
 // The passwords of the fixture and the wrong ones the cases try.
-const QStringList kSecrets{QStringLiteral("846203"), QStringLiteral("5073482"),
+const ConnectionSettings kDefaults = LedgerFixture::DefaultSettings();
+const QStringList kSecrets{kDefaults.Password, kDefaults.DatabasePassword,
                            QStringLiteral("wrong-846"), QStringLiteral("wrong-507")};
 
 void VerifyNoSecret(const QString& text) {
@@ -198,23 +200,23 @@ void TestConnectionOpen::refusesWrongCredentials_data() {
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("databasePassword");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("unknown user") << QStringLiteral("bb") << QStringLiteral("846203")
-                                  << QStringLiteral("5073482")
+    QTest::newRow("unknown user") << QStringLiteral("bb") << kDefaults.Password
+                                  << kDefaults.DatabasePassword
                                   << QStringLiteral("用户名或密码不正确");
     QTest::newRow("wrong user password")
-        << QStringLiteral("aa") << QStringLiteral("wrong-846") << QStringLiteral("5073482")
+        << kDefaults.UserID << QStringLiteral("wrong-846") << kDefaults.DatabasePassword
         << QStringLiteral("用户名或密码不正确");
     QTest::newRow("empty user password")
-        << QStringLiteral("aa") << QString() << QStringLiteral("5073482")
+        << kDefaults.UserID << QString() << kDefaults.DatabasePassword
         << QStringLiteral("用户名或密码不正确");
     QTest::newRow("wrong database password")
-        << QStringLiteral("aa") << QStringLiteral("846203") << QStringLiteral("wrong-507")
+        << kDefaults.UserID << kDefaults.Password << QStringLiteral("wrong-507")
         << QStringLiteral("数据库密码不正确");
     QTest::newRow("both wrong: the account is told") // the two are checked side by side
-        << QStringLiteral("aa") << QStringLiteral("wrong-846") << QStringLiteral("wrong-507")
+        << kDefaults.UserID << QStringLiteral("wrong-846") << QStringLiteral("wrong-507")
         << QStringLiteral("用户名或密码不正确");
     QTest::newRow("database password with a trailing blank")
-        << QStringLiteral("aa") << QStringLiteral("846203") << QStringLiteral("5073482 ")
+        << kDefaults.UserID << kDefaults.Password << kDefaults.DatabasePassword + u' '
         << QStringLiteral("数据库密码不正确");
 }
 
@@ -238,7 +240,7 @@ void TestConnectionOpen::refusesWrongCredentials() {
 void TestConnectionOpen::refusesABadConnectionString_data() {
     QTest::addColumn<Damage>("damage");
     QTest::addColumn<QString>("reason");
-    const auto edit = [](QString from, QString to) {
+    const auto edit = [](const QString& from, const QString& to) {
         return Damage([from, to](LedgerFixture& l) {
             QString& text = l.Module()->ADOConnection1.ConnectionString;
             text.replace(QString(from).replace(u'@', l.ProgramDir()),
@@ -356,7 +358,7 @@ void TestConnectionOpen::craftedSettingsCannotMoveTheLedger() {
     QTemporaryDir otherDir;
     const QString other = otherDir.path() + u'/';
     DeliverLedger(other, LedgerFixture::DefaultSettings());
-    const QString otherLedger = other + QStringLiteral("Data/db.data");
+    const QString otherLedger = other + purso::LedgerDatabaseName();
     const QByteArray otherBefore = FileHash(otherLedger);
     Overwrite(ledger.SettingsPath(),
               SettingsText(QStringLiteral("UserID=aa\nPassword=846203\n"

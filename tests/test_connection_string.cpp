@@ -2,6 +2,7 @@
 #include "app/connect.h"
 #include "common/core/errors.h"
 #include "platform/db/connection_string.h"
+#include "tests/fixtures/ledger_fixture.h"
 
 #include <QtTest>
 
@@ -25,8 +26,7 @@ void TestConnectionString::builtExactlyForTheProgramDirectory_data() {
     QTest::addColumn<QString>("dir");
     QTest::addColumn<ConnectionSettings>("settings");
     QTest::addColumn<QString>("expected");
-    const ConnectionSettings defaults{QStringLiteral("aa"), QStringLiteral("846203"),
-                                      QStringLiteral("5073482")};
+    const ConnectionSettings defaults = LedgerFixture::DefaultSettings();
     QTest::newRow("blanks and Chinese")
         << QStringLiteral("/home/用户 一/我的 账本/") << defaults
         << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Password=846203;User ID=aa;"
@@ -63,8 +63,7 @@ void TestConnectionString::builtExactlyForTheProgramDirectory() {
 void TestConnectionString::builtStringReadsBack_data() {
     QTest::addColumn<QString>("dir");
     QTest::addColumn<ConnectionSettings>("settings");
-    const ConnectionSettings defaults{QStringLiteral("aa"), QStringLiteral("846203"),
-                                      QStringLiteral("5073482")};
+    const ConnectionSettings defaults = LedgerFixture::DefaultSettings();
     QTest::newRow("blanks and Chinese") << QStringLiteral("/home/用户 一/我的 账本/") << defaults;
     QTest::newRow("blanks at the ends")
         << QStringLiteral("/home/u/ 账本 /")

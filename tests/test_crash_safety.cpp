@@ -2,9 +2,9 @@
 // entries through SaveSZ and is killed (SIGKILL) at random moments; after
 // every kill the file is intact, every entry it reported is stored, and the
 // balance agrees with the entries stored.
-#include "fixtures/ledger_fixture.h"
 #include "platform/db/sqlite_handle.h"
 #include "store/ledger.h"
+#include "tests/fixtures/ledger_fixture.h"
 
 #include <QCoreApplication>
 #include <QProcess>

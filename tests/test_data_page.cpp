@@ -1,11 +1,10 @@
 // The data page through the real window: importing a statement with the
 // preview dialog, backing up now and the line that tells the last backup.
-#include "fixtures/store_entries.h"
-#include "fixtures/window_driver.h"
-#include "platform/widgets/file_dialogs.h"
 #include "store/backup.h"
 #include "store/ledger.h"
 #include "tests/fixtures/bill_files.h"
+#include "tests/fixtures/store_entries.h"
+#include "tests/fixtures/window_driver.h"
 #include "ui/import_dialog.h"
 #include "ui/restore_dialog.h"
 
@@ -14,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -42,10 +42,9 @@ public:
         OpenWindow();
         Click(form->SpeedButton6);
     }
-    ~DataPage() { SetOpenFileAnswer({}); }
 
     QString WriteBill(const QByteArray& bytes) {
-        const QString path = ledger.ProgramDir() + QStringLiteral("bill.csv");
+        QString path = ledger.ProgramDir() + QStringLiteral("bill.csv");
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly)) return {};
         file.write(bytes);
@@ -72,7 +71,7 @@ public:
 
     // "导入账单…" with the open dialog answering path.
     void Import(const QString& path, const std::function<void(TImportDialog&)>& answer) {
-        SetOpenFileAnswer([path](const FileDialogRequest&) { return path; });
+        dialogs.AnswerNextOpen(path);
         Answer<TImportDialog>(form->ImportBillButton, answer);
     }
 
@@ -145,6 +144,12 @@ void TestDataPage::importShowsWhatWillHappenThenStoresIt() {
         Press(dialog, "ImportButton");
     });
     QVERIFY(page.dialogSeen);
+    // The open dialog starts in the downloads folder, showing the statements it can read.
+    QCOMPARE(page.dialogs.openRequests.size(), 1);
+    QCOMPARE(page.dialogs.openRequests[0].Caption, QStringLiteral("导入账单"));
+    QCOMPARE(page.dialogs.openRequests[0].Folder,
+             QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    QCOMPARE(page.dialogs.openRequests[0].Filter, QStringLiteral("账单文件 (*.csv *.xlsx)"));
     QCOMPARE(page.dialogs.Texts(),
              QStringList{QStringLiteral(
                  "已导入 2 条记录（收入 1 条 66 元，支出 1 条 12.8 元），跳过 1 条。")});

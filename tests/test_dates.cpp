@@ -47,7 +47,7 @@ void TestDates::timeOfDayIsTheFraction() {
 
 void TestDates::dateDropsTheTimeOfDay() {
     QCOMPARE(DateTimeToDate(39522.999), QDate(2008, 3, 15));
-    QCOMPARE(FormatYMD(39522.999), u"2008-03-15"_qs);
+    QCOMPARE(FormatYMD(39522.999), QStringLiteral("2008-03-15"));
 }
 
 void TestDates::fixedForms_data() {
@@ -55,18 +55,18 @@ void TestDates::fixedForms_data() {
     QTest::addColumn<QString>("ymd");
     QTest::addColumn<QString>("yymmdd");
     QTest::addColumn<QString>("ym");
-    QTest::newRow("2008-03-15") << QDate(2008, 3, 15) << u"2008-03-15"_qs << u"080315"_qs
-                                << u"2008-03"_qs;
-    QTest::newRow("year end") << QDate(1999, 12, 31) << u"1999-12-31"_qs << u"991231"_qs
-                              << u"1999-12"_qs;
-    QTest::newRow("new century") << QDate(2000, 1, 1) << u"2000-01-01"_qs << u"000101"_qs
-                                 << u"2000-01"_qs;
-    QTest::newRow("leap day") << QDate(2024, 2, 29) << u"2024-02-29"_qs << u"240229"_qs
-                              << u"2024-02"_qs;
-    QTest::newRow("day 0") << QDate(1899, 12, 30) << u"1899-12-30"_qs << u"991230"_qs
-                           << u"1899-12"_qs;
-    QTest::newRow("far future") << QDate(2400, 3, 1) << u"2400-03-01"_qs << u"000301"_qs
-                                << u"2400-03"_qs;
+    QTest::newRow("2008-03-15") << QDate(2008, 3, 15) << QStringLiteral("2008-03-15")
+                                << QStringLiteral("080315") << QStringLiteral("2008-03");
+    QTest::newRow("year end") << QDate(1999, 12, 31) << QStringLiteral("1999-12-31")
+                              << QStringLiteral("991231") << QStringLiteral("1999-12");
+    QTest::newRow("new century") << QDate(2000, 1, 1) << QStringLiteral("2000-01-01")
+                                 << QStringLiteral("000101") << QStringLiteral("2000-01");
+    QTest::newRow("leap day") << QDate(2024, 2, 29) << QStringLiteral("2024-02-29")
+                              << QStringLiteral("240229") << QStringLiteral("2024-02");
+    QTest::newRow("day 0") << QDate(1899, 12, 30) << QStringLiteral("1899-12-30")
+                           << QStringLiteral("991230") << QStringLiteral("1899-12");
+    QTest::newRow("far future") << QDate(2400, 3, 1) << QStringLiteral("2400-03-01")
+                                << QStringLiteral("000301") << QStringLiteral("2400-03");
 }
 
 void TestDates::fixedForms() {
@@ -85,16 +85,16 @@ void TestDates::fixedFormsIgnoreTheUsersSettings() {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const TDateTime value = DateToDateTime(QDate(2008, 3, 15));
-    QCOMPARE(FormatYMD(value), u"2008-03-15"_qs);
-    QCOMPARE(ParseYMD(u"2008-03-01"_qs), DateToDateTime(QDate(2008, 3, 1)));
+    QCOMPARE(FormatYMD(value), QStringLiteral("2008-03-15"));
+    QCOMPARE(ParseYMD(QStringLiteral("2008-03-01")), DateToDateTime(QDate(2008, 3, 1)));
     QLocale::setDefault(saved);
 }
 
 void TestDates::parseYMD_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QDate>("date");
-    QTest::newRow("first of month") << u"2008-03-01"_qs << QDate(2008, 3, 1);
-    QTest::newRow("leap day") << u"2008-02-29"_qs << QDate(2008, 2, 29);
+    QTest::newRow("first of month") << QStringLiteral("2008-03-01") << QDate(2008, 3, 1);
+    QTest::newRow("leap day") << QStringLiteral("2008-02-29") << QDate(2008, 2, 29);
 }
 
 void TestDates::parseYMD() {
@@ -117,7 +117,8 @@ void TestDates::parseYMDRejects() {
         ParseYMD(text);
         QFAIL("no error");
     } catch (const EConvertError& error) {
-        QCOMPARE(error.Message(), u"'"_qs + text + u"' is not a valid date"_qs);
+        QCOMPARE(error.Message(),
+                 QStringLiteral("'") + text + QStringLiteral("' is not a valid date"));
     }
 }
 

@@ -2,11 +2,11 @@
 // indexes the reads rely on, and never overwriting what is already there.
 #include "app/connect.h"
 #include "common/core/errors.h"
-#include "fixtures/ledger_fixture.h"
 #include "platform/db/sqlite_handle.h"
 #include "store/delivery.h"
 #include "store/ledger.h"
 #include "store/schema.h"
+#include "tests/fixtures/ledger_fixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -148,8 +148,8 @@ void TestDelivery::deliversTheThreeFiles() {
     // No password is kept in the clear in either database file.
     for (const QString& path : {ledger.DatabasePath(), ledger.AccountPath()}) {
         const QByteArray bytes = ReadAll(path);
-        QVERIFY(!bytes.contains("846203"));
-        QVERIFY(!bytes.contains("5073482"));
+        QVERIFY(!bytes.contains(ledger.Settings().Password.toUtf8()));
+        QVERIFY(!bytes.contains(ledger.Settings().DatabasePassword.toUtf8()));
     }
     QVERIFY(!LedgerAbsent(ledger.ProgramDir()));
 }
@@ -160,9 +160,9 @@ void TestDelivery::settingsRoundTripAndAreOwnerOnly() {
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                  QFileDevice::WriteUser);
     const ConnectionSettings read = LoadConnectionSettings(ledger.SettingsPath());
-    QCOMPARE(read.UserID, QStringLiteral("aa"));
-    QCOMPARE(read.Password, QStringLiteral("846203"));
-    QCOMPARE(read.DatabasePassword, QStringLiteral("5073482"));
+    QCOMPARE(read.UserID, ledger.Settings().UserID);
+    QCOMPARE(read.Password, ledger.Settings().Password);
+    QCOMPARE(read.DatabasePassword, ledger.Settings().DatabasePassword);
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, SaveConnectionSettings(ledger.SettingsPath(), read));
     QVERIFY_THROWS_EXCEPTION(EDatabaseError,
                              LoadConnectionSettings(ledger.ProgramDir() + QStringLiteral("none")));

@@ -27,7 +27,7 @@ struct BoxSeen {
 
 // Waits for the real message box to open, notes what it shows, then lets
 // answer close it the way a person would.
-void WhenBoxOpens(BoxSeen& seen, std::function<void(QMessageBox*)> answer) {
+void WhenBoxOpens(BoxSeen& seen, const std::function<void(QMessageBox*)>& answer) {
     QTimer::singleShot(0, qApp, [&seen, answer] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return WhenBoxOpens(seen, answer);
@@ -75,17 +75,21 @@ private slots:
 void TestDialogs::fullStop_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("ends in a letter") << u"'abc' is not a valid floating point value"_qs
-                                      << u"'abc' is not a valid floating point value."_qs;
-    QTest::newRow("ends in an exclamation mark") << u"数据库连接失败!"_qs << u"数据库连接失败!"_qs;
-    QTest::newRow("ends in a full stop") << u"Done."_qs << u"Done."_qs;
-    QTest::newRow("ends in an apostrophe") << u"'x'"_qs << u"'x'"_qs;
-    QTest::newRow("ends in a hyphen") << u"a-"_qs << u"a-"_qs;
-    QTest::newRow("ends in a slash") << u"a/"_qs << u"a/."_qs;
-    QTest::newRow("ends in a digit") << u"error 42"_qs << u"error 42."_qs;
-    QTest::newRow("ends in a Chinese character") << u"文件损坏"_qs << u"文件损坏."_qs;
-    QTest::newRow("full-width exclamation sorts after") << u"失败！"_qs << u"失败！."_qs;
-    QTest::newRow("ends in a blank") << u"a "_qs << u"a "_qs;
+    QTest::newRow("ends in a letter")
+        << QStringLiteral("'abc' is not a valid floating point value")
+        << QStringLiteral("'abc' is not a valid floating point value.");
+    QTest::newRow("ends in an exclamation mark")
+        << QStringLiteral("数据库连接失败!") << QStringLiteral("数据库连接失败!");
+    QTest::newRow("ends in a full stop") << QStringLiteral("Done.") << QStringLiteral("Done.");
+    QTest::newRow("ends in an apostrophe") << QStringLiteral("'x'") << QStringLiteral("'x'");
+    QTest::newRow("ends in a hyphen") << QStringLiteral("a-") << QStringLiteral("a-");
+    QTest::newRow("ends in a slash") << QStringLiteral("a/") << QStringLiteral("a/.");
+    QTest::newRow("ends in a digit") << QStringLiteral("error 42") << QStringLiteral("error 42.");
+    QTest::newRow("ends in a Chinese character")
+        << QStringLiteral("文件损坏") << QStringLiteral("文件损坏.");
+    QTest::newRow("full-width exclamation sorts after")
+        << QStringLiteral("失败！") << QStringLiteral("失败！.");
+    QTest::newRow("ends in a blank") << QStringLiteral("a ") << QStringLiteral("a ");
     QTest::newRow("empty") << QString() << QString();
 }
 
@@ -100,21 +104,23 @@ void TestDialogs::fullStop() {
 
 void TestDialogs::scriptedHostRecordsEveryBox() {
     ScriptedDialogs dialogs;
-    ShowMessage(u"保存成功"_qs);
-    QVERIFY(ConfirmBox(u"确定退出吗?"_qs));
-    ConfirmBox(u"另一个"_qs, u"其它"_qs);
-    ShowErrorBox(u"坏了"_qs);
+    ShowMessage(QStringLiteral("保存成功"));
+    QVERIFY(ConfirmBox(QStringLiteral("确定退出吗?")));
+    ConfirmBox(QStringLiteral("另一个"), QStringLiteral("其它"));
+    ShowErrorBox(QStringLiteral("坏了"));
     QCOMPARE(dialogs.shown.size(), 4);
     const QList<ScriptedDialogs::Kind> kinds{
         ScriptedDialogs::Kind::Notice, ScriptedDialogs::Kind::Confirm,
         ScriptedDialogs::Kind::Confirm, ScriptedDialogs::Kind::Error};
-    const QStringList captions{u"Purso"_qs, u"提示"_qs, u"其它"_qs, u"Purso"_qs};
+    const QStringList captions{QStringLiteral("Purso"), QStringLiteral("提示"),
+                               QStringLiteral("其它"), QStringLiteral("Purso")};
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(dialogs.shown[i].kind, kinds[i]);
         QCOMPARE(dialogs.shown[i].caption, captions[i]);
     }
     QCOMPARE(dialogs.Texts(),
-             (QStringList{u"保存成功"_qs, u"确定退出吗?"_qs, u"另一个"_qs, u"坏了."_qs}));
+             (QStringList{QStringLiteral("保存成功"), QStringLiteral("确定退出吗?"),
+                          QStringLiteral("另一个"), QStringLiteral("坏了.")}));
 }
 
 void TestDialogs::scriptedHostAnswersFromItsQueue() {
@@ -122,46 +128,47 @@ void TestDialogs::scriptedHostAnswersFromItsQueue() {
     dialogs.AnswerNext(false);
     dialogs.AnswerNext(true);
     dialogs.AnswerNext(false);
-    QCOMPARE(ConfirmBox(u"1"_qs), false);
-    QCOMPARE(ConfirmBox(u"2"_qs), true);
-    QCOMPARE(ConfirmBox(u"3"_qs), false);
-    QCOMPARE(ConfirmBox(u"4"_qs), true); // an empty queue answers OK
+    QCOMPARE(ConfirmBox(QStringLiteral("1")), false);
+    QCOMPARE(ConfirmBox(QStringLiteral("2")), true);
+    QCOMPARE(ConfirmBox(QStringLiteral("3")), false);
+    QCOMPARE(ConfirmBox(QStringLiteral("4")), true); // an empty queue answers OK
 }
 
 void TestDialogs::scriptedHostUninstallsItself() {
     {
         ScriptedDialogs first;
-        ShowMessage(u"a"_qs);
+        ShowMessage(QStringLiteral("a"));
         QCOMPARE(first.shown.size(), 1);
     }
     // The real boxes are back: this notice opens a QMessageBox.
     BoxSeen seen;
     WhenBoxOpens(seen, PressEnter);
-    ShowMessage(u"b"_qs);
-    QCOMPARE(seen.text, u"b"_qs);
+    ShowMessage(QStringLiteral("b"));
+    QCOMPARE(seen.text, QStringLiteral("b"));
 }
 
 void TestDialogs::showException_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("conversion error") << 0 << u"'x' is not a valid floating point value."_qs;
-    QTest::newRow("database error") << 1 << u"数据库错误."_qs;
-    QTest::newRow("standard exception") << 2 << u"bad thing happened."_qs;
+    QTest::newRow("conversion error")
+        << 0 << QStringLiteral("'x' is not a valid floating point value.");
+    QTest::newRow("database error") << 1 << QStringLiteral("数据库错误.");
+    QTest::newRow("standard exception") << 2 << QStringLiteral("bad thing happened.");
 }
 
 void TestDialogs::showException() {
     QFETCH(int, kind);
     QFETCH(QString, shown);
     ScriptedDialogs dialogs;
-    const EConvertError conversion(u"'x' is not a valid floating point value"_qs);
-    const EDatabaseError database(u"数据库错误"_qs);
+    const EConvertError conversion(QStringLiteral("'x' is not a valid floating point value"));
+    const EDatabaseError database(QStringLiteral("数据库错误"));
     const std::runtime_error standard("bad thing happened");
     const std::exception* errors[] = {&conversion, &database, &standard};
     Application->ShowException(*errors[kind]);
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown[0].kind, ScriptedDialogs::Kind::Error);
     QCOMPARE(dialogs.shown[0].text, shown);
-    QCOMPARE(dialogs.shown[0].caption, u"Purso"_qs);
+    QCOMPARE(dialogs.shown[0].caption, QStringLiteral("Purso"));
 }
 
 void TestDialogs::realOneButtonBoxes_data() {
@@ -169,10 +176,10 @@ void TestDialogs::realOneButtonBoxes_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QMessageBox::Icon>("icon");
-    QTest::newRow("notice") << false << u"请输入收入金额!"_qs << u"请输入收入金额!"_qs
-                            << QMessageBox::NoIcon;
-    QTest::newRow("error box") << true << u"'abc' is not a valid integer value"_qs
-                               << u"'abc' is not a valid integer value."_qs
+    QTest::newRow("notice") << false << QStringLiteral("请输入收入金额!")
+                            << QStringLiteral("请输入收入金额!") << QMessageBox::NoIcon;
+    QTest::newRow("error box") << true << QStringLiteral("'abc' is not a valid integer value")
+                               << QStringLiteral("'abc' is not a valid integer value.")
                                << QMessageBox::Critical;
 }
 
@@ -185,7 +192,7 @@ void TestDialogs::realOneButtonBoxes() {
     WhenBoxOpens(seen, error ? PressEscape : PressEnter);
     error ? ShowErrorBox(text) : ShowMessage(text);
     QCOMPARE(seen.text, shown);
-    QCOMPARE(seen.caption, u"Purso"_qs);
+    QCOMPARE(seen.caption, QStringLiteral("Purso"));
     QCOMPARE(seen.icon, icon);
     QCOMPARE(seen.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
     QCOMPARE(seen.detailedText, QString());
@@ -203,15 +210,15 @@ void TestDialogs::realConfirmation() {
     QFETCH(bool, confirmed);
     BoxSeen seen;
     WhenBoxOpens(seen, pressOk ? PressEnter : PressEscape);
-    QCOMPARE(ConfirmBox(u"确定要退出吗?"_qs), confirmed);
-    QCOMPARE(seen.caption, u"提示"_qs);
+    QCOMPARE(ConfirmBox(QStringLiteral("确定要退出吗?")), confirmed);
+    QCOMPARE(seen.caption, QStringLiteral("提示"));
     QCOMPARE(seen.icon, QMessageBox::NoIcon);
     QCOMPARE(seen.buttons.size(), 2);
     QVERIFY(seen.buttons.contains(QMessageBox::Ok));
     QVERIFY(seen.buttons.contains(QMessageBox::Cancel));
     QCOMPARE(seen.defaultButton, QMessageBox::Ok);
     seen.buttonTexts.sort();
-    QCOMPARE(seen.buttonTexts, (QStringList{u"取消"_qs, u"确定"_qs}));
+    QCOMPARE(seen.buttonTexts, (QStringList{QStringLiteral("取消"), QStringLiteral("确定")}));
 }
 
 // Texts as long as a failed statement with its whole cause can be: many short
@@ -253,9 +260,9 @@ void TestDialogs::longTextKeepsTheBoxOnTheScreen() {
     QCOMPARE(seen.detailedText, shown);
     QVERIFY(seen.text.size() < shown.size() / 4);
     // Elided in the middle: the beginning and the end are there.
-    QVERIFY(seen.text.contains(u"\n…\n"_qs));
-    QVERIFY(shown.startsWith(seen.text.section(u"\n…\n"_qs, 0, 0)));
-    QVERIFY(shown.endsWith(seen.text.section(u"\n…\n"_qs, 1)));
+    QVERIFY(seen.text.contains(QStringLiteral("\n…\n")));
+    QVERIFY(shown.startsWith(seen.text.section(QStringLiteral("\n…\n"), 0, 0)));
+    QVERIFY(shown.endsWith(seen.text.section(QStringLiteral("\n…\n"), 1)));
     QVERIFY(seen.text.startsWith(shown.left(10)));
     QVERIFY(seen.text.endsWith(shown.right(10)));
 }

@@ -38,16 +38,16 @@ void TestEditKeyFilter::filter_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("result");
-    QTest::newRow("point with a point") << u"12.5"_qs << int('.') << 0;
-    QTest::newRow("point without one") << u"125"_qs << int('.') << int('.');
+    QTest::newRow("point with a point") << QStringLiteral("12.5") << int('.') << 0;
+    QTest::newRow("point without one") << QStringLiteral("125") << int('.') << int('.');
     QTest::newRow("point in an empty box") << QString() << int('.') << int('.');
-    QTest::newRow("minus") << u"125"_qs << int('-') << 0;
+    QTest::newRow("minus") << QStringLiteral("125") << int('-') << 0;
     QTest::newRow("minus in an empty box") << QString() << int('-') << 0;
     QTest::newRow("plus") << QString() << int('+') << 0;
     QTest::newRow("comma") << QString() << int(',') << 0;
     QTest::newRow("space") << QString() << int(' ') << 0;
     QTest::newRow("letter") << QString() << int('e') << 0;
-    QTest::newRow("backspace with a point") << u"1.5"_qs << 8 << 8;
+    QTest::newRow("backspace with a point") << QStringLiteral("1.5") << 8 << 8;
     QTest::newRow("enter") << QString() << 13 << 0;
     QTest::newRow("escape") << QString() << 27 << 0;
     QTest::newRow("copy") << QString() << 3 << 0;
@@ -56,8 +56,8 @@ void TestEditKeyFilter::filter_data() {
     QTest::newRow("nul") << QString() << 0 << 0;
     QTest::newRow("high byte") << QString() << int(char(0xb5)) << 0;
     for (char digit = '0'; digit <= '9'; ++digit)
-        QTest::newRow(qPrintable(u"digit "_qs + QChar::fromLatin1(digit)))
-            << u"1.5"_qs << int(digit) << int(digit);
+        QTest::newRow(qPrintable(QStringLiteral("digit ") + QChar::fromLatin1(digit)))
+            << QStringLiteral("1.5") << int(digit) << int(digit);
 }
 
 void TestEditKeyFilter::filter() {
@@ -71,12 +71,13 @@ void TestEditKeyFilter::filter() {
 void TestEditKeyFilter::typing_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("amount") << u"123.45"_qs << u"123.45"_qs;
-    QTest::newRow("second point dropped") << u"1.2.3"_qs << u"1.23"_qs;
-    QTest::newRow("leading point") << u".5"_qs << u".5"_qs;
-    QTest::newRow("trailing point") << u"12."_qs << u"12."_qs;
-    QTest::newRow("lone point") << u"."_qs << u"."_qs;
-    QTest::newRow("sign and letters dropped") << u"-1e5+x, 2"_qs << u"152"_qs;
+    QTest::newRow("amount") << QStringLiteral("123.45") << QStringLiteral("123.45");
+    QTest::newRow("second point dropped") << QStringLiteral("1.2.3") << QStringLiteral("1.23");
+    QTest::newRow("leading point") << QStringLiteral(".5") << QStringLiteral(".5");
+    QTest::newRow("trailing point") << QStringLiteral("12.") << QStringLiteral("12.");
+    QTest::newRow("lone point") << QStringLiteral(".") << QStringLiteral(".");
+    QTest::newRow("sign and letters dropped")
+        << QStringLiteral("-1e5+x, 2") << QStringLiteral("152");
 }
 
 void TestEditKeyFilter::typing() {
@@ -89,13 +90,13 @@ void TestEditKeyFilter::typing() {
 
 void TestEditKeyFilter::pointOverSelectedPointIsRefused() {
     AmountEdit amount;
-    amount.edit.setText(u"12.5"_qs);
+    amount.edit.setText(QStringLiteral("12.5"));
     amount.edit.selectAll();
     QTest::keyClick(&amount.edit, '.');
-    QCOMPARE(amount.edit.text(), u"12.5"_qs);
+    QCOMPARE(amount.edit.text(), QStringLiteral("12.5"));
     QTest::keyClick(&amount.edit, '7');
     QTest::keyClick(&amount.edit, '.');
-    QCOMPARE(amount.edit.text(), u"7."_qs);
+    QCOMPARE(amount.edit.text(), QStringLiteral("7."));
     QTest::keyClick(&amount.edit, Qt::Key_Backspace);
     QTest::keyClick(&amount.edit, Qt::Key_Backspace);
     QCOMPARE(amount.edit.text(), QString());
@@ -106,7 +107,7 @@ void TestEditKeyFilter::enterAndEscapeReachTheHandler() {
     QList<int> seen;
     SetOnKeyPress(&edit, [&](char& key) {
         seen << key;
-        if (key == 13) key = 0; // the page acts on Enter itself
+        if (key == purso::keys::kEnter) key = purso::keys::kNone; // the page acts on Enter itself
     });
     QSignalSpy returnPressed(&edit, &QLineEdit::returnPressed);
     QTest::keyClick(&edit, Qt::Key_Return);
@@ -118,7 +119,7 @@ void TestEditKeyFilter::enterAndEscapeReachTheHandler() {
 }
 
 void TestEditKeyFilter::keysWithoutTextBehaveNormally() {
-    QLineEdit edit(u"12.5"_qs);
+    QLineEdit edit(QStringLiteral("12.5"));
     int calls = 0;
     SetOnKeyPress(&edit, [&](char& key) {
         ++calls;
@@ -130,7 +131,7 @@ void TestEditKeyFilter::keysWithoutTextBehaveNormally() {
     QTest::keyClick(&edit, Qt::Key_Delete);
     QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(calls, 0);
-    QCOMPARE(edit.text(), u"2.5"_qs);
+    QCOMPARE(edit.text(), QStringLiteral("2.5"));
     QVERIFY(edit.hasSelectedText());
 }
 
@@ -149,8 +150,8 @@ void TestEditKeyFilter::replacedKeyIsTyped() {
     SetOnKeyPress(&edit, [](char& key) {
         if (key == ',') key = '.';
     });
-    QTest::keyClicks(&edit, u"1,5"_qs);
-    QCOMPARE(edit.text(), u"1.5"_qs);
+    QTest::keyClicks(&edit, QStringLiteral("1,5"));
+    QCOMPARE(edit.text(), QStringLiteral("1.5"));
 }
 
 void TestEditKeyFilter::failingHandlerDropsTheKeyAndShowsTheError() {
@@ -159,29 +160,29 @@ void TestEditKeyFilter::failingHandlerDropsTheKeyAndShowsTheError() {
     SetOnKeyPress(&edit, [](char& key) {
         if (key == 'x') throw std::runtime_error("bad key");
     });
-    QTest::keyClicks(&edit, u"axb"_qs);
-    QCOMPARE(edit.text(), u"ab"_qs);
+    QTest::keyClicks(&edit, QStringLiteral("axb"));
+    QCOMPARE(edit.text(), QStringLiteral("ab"));
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown[0].kind, ScriptedDialogs::Kind::Error);
-    QCOMPARE(dialogs.shown[0].text, u"bad key."_qs);
+    QCOMPARE(dialogs.shown[0].text, QStringLiteral("bad key."));
 }
 
 void TestEditKeyFilter::inputMethodTextIsFiltered() {
     AmountEdit amount;
     QInputMethodEvent commit;
-    commit.setCommitString(u"１2五.3"_qs);
+    commit.setCommitString(QStringLiteral("１2五.3"));
     QCoreApplication::sendEvent(&amount.edit, &commit);
-    QCOMPARE(amount.edit.text(), u"2.3"_qs);
+    QCOMPARE(amount.edit.text(), QStringLiteral("2.3"));
 }
 
 void TestEditKeyFilter::newHandlerReplacesTheOld() {
     QLineEdit edit;
     int oldCalls = 0;
     SetOnKeyPress(&edit, [&](char&) { ++oldCalls; });
-    SetOnKeyPress(&edit, [](char& key) { key = key == 'a' ? 0 : key; });
-    QTest::keyClicks(&edit, u"abc"_qs);
+    SetOnKeyPress(&edit, [](char& key) { key = key == 'a' ? purso::keys::kNone : key; });
+    QTest::keyClicks(&edit, QStringLiteral("abc"));
     QCOMPARE(oldCalls, 0);
-    QCOMPARE(edit.text(), u"bc"_qs);
+    QCOMPARE(edit.text(), QStringLiteral("bc"));
 }
 
 QTEST_MAIN(TestEditKeyFilter)

@@ -2,10 +2,10 @@
 // button, typing into the real boxes, picking an item, clicking "保存".
 #include "common/core/dates.h"
 #include "common/core/numbers.h"
-#include "fixtures/ledger_fixture.h"
-#include "fixtures/scripted_dialogs.h"
-#include "fixtures/window_driver.h"
 #include "platform/widgets/datepicker.h"
+#include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/scripted_dialogs.h"
+#include "tests/fixtures/window_driver.h"
 #include "ui/FMain.h"
 
 #include <QApplication>
@@ -17,8 +17,6 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -38,25 +36,25 @@ struct PageTexts {
 };
 
 PageTexts Texts(const QString& prefix) {
-    if (prefix == u"SR"_s)
-        return {u"SR"_s,
-                u"收入"_s,
-                u"SpeedButton1"_s,
-                u"请输入收入金额!"_s,
-                u"请输入或选择收入项目!"_s,
-                u"保存成功，可继续输入下一笔收入记录或进行其它操作!"_s,
-                u"当日收入单号已用完，不能再保存收入记录!"_s,
+    if (prefix == QStringLiteral("SR"))
+        return {QStringLiteral("SR"),
+                QStringLiteral("收入"),
+                QStringLiteral("SpeedButton1"),
+                QStringLiteral("请输入收入金额!"),
+                QStringLiteral("请输入或选择收入项目!"),
+                QStringLiteral("保存成功，可继续输入下一笔收入记录或进行其它操作!"),
+                QStringLiteral("当日收入单号已用完，不能再保存收入记录!"),
                 1.0,
-                {u"工资"_s, u"奖金"_s}};
-    return {u"ZC"_s,
-            u"支出"_s,
-            u"SpeedButton2"_s,
-            u"请输入支出金额!"_s,
-            u"请输入或选择支出项目!"_s,
-            u"保存成功，可继续输入下一笔支出记录或进行其它操作!"_s,
-            u"当日支出单号已用完，不能再保存支出记录!"_s,
+                {QStringLiteral("工资"), QStringLiteral("奖金")}};
+    return {QStringLiteral("ZC"),
+            QStringLiteral("支出"),
+            QStringLiteral("SpeedButton2"),
+            QStringLiteral("请输入支出金额!"),
+            QStringLiteral("请输入或选择支出项目!"),
+            QStringLiteral("保存成功，可继续输入下一笔支出记录或进行其它操作!"),
+            QStringLiteral("当日支出单号已用完，不能再保存支出记录!"),
             -1.0,
-            {u"餐饮"_s, u"交通"_s}};
+            {QStringLiteral("餐饮"), QStringLiteral("交通")}};
 }
 
 // Sees the window at the moment a notice shows, before the user closes it.
@@ -116,7 +114,9 @@ private:
     QPlainTextEdit* RemarkMemo() const { return Control<QPlainTextEdit>("RemarkMemo"); }
     TDateTimePicker* DatePicker() const { return Control<TDateTimePicker>("DateTimePicker"); }
     QLineEdit* DHEdit() const { return Control<QLineEdit>("DHEdit"); }
-    int EntryCount() const { return ledger_->Scalar(u"select count(*) from Base_SZ"_s).toInt(); }
+    int EntryCount() const {
+        return ledger_->Scalar(QStringLiteral("select count(*) from Base_SZ")).toInt();
+    }
     QStringList ShownTexts() const { return dialogs_->Texts(); }
 
     std::unique_ptr<LedgerFixture> ledger_;
@@ -138,8 +138,8 @@ QStringList Items(const QComboBox* box) {
 
 void TestEntryPages::initTestCase_data() {
     QTest::addColumn<QString>("prefix");
-    QTest::newRow("income") << u"SR"_s;
-    QTest::newRow("expense") << u"ZC"_s;
+    QTest::newRow("income") << QStringLiteral("SR");
+    QTest::newRow("expense") << QStringLiteral("ZC");
 }
 
 void TestEntryPages::init() {
@@ -147,12 +147,12 @@ void TestEntryPages::init() {
     page_ = Texts(prefix);
     SetClockForTesting([] { return kNow; });
     ledger_ = std::make_unique<LedgerFixture>();
-    ledger_->Exec(u"update Base_ZT set JE=100"_s);
-    for (const QString& prefixOfType : {u"SR"_s, u"ZC"_s}) {
+    ledger_->Exec(QStringLiteral("update Base_ZT set JE=100"));
+    for (const QString& prefixOfType : {QStringLiteral("SR"), QStringLiteral("ZC")}) {
         const PageTexts texts = Texts(prefixOfType);
         for (const QString& item : texts.items)
-            ledger_->Exec(
-                u"insert into Base_SZItem(Item,Type) values('%1','%2')"_s.arg(item, texts.type));
+            ledger_->Exec(QStringLiteral("insert into Base_SZItem(Item,Type) values('%1','%2')")
+                              .arg(item, texts.type));
     }
     dialogs_ = std::make_unique<WatchingDialogs>();
     form_ = std::make_unique<TMainForm>();
@@ -170,9 +170,9 @@ void TestEntryPages::cleanup() {
 }
 
 void TestEntryPages::StoreEntry(const QString& number, const QString& date) {
-    ledger_->Exec(
-        u"insert into Base_SZ(DH,ZTName,InDate,SZType,SZItem,JE,Remark) "
-        u"values('%1','A','%2','%3','x',1,'')"_s.arg(page_.prefix + number, date, page_.type));
+    ledger_->Exec(QStringLiteral("insert into Base_SZ(DH,ZTName,InDate,SZType,SZItem,JE,Remark) "
+                                 "values('%1','A','%2','%3','x',1,'')")
+                      .arg(page_.prefix + number, date, page_.type));
 }
 
 void TestEntryPages::Open() {
@@ -206,14 +206,14 @@ void TestEntryPages::opensFreshEachTime() {
     QVERIFY(!DHEdit()->isEnabled());
 
     PickItem(items.last());
-    QTest::keyClicks(AmountEdit(), u"9"_s);
-    QTest::keyClicks(RemarkMemo(), u"draft"_s);
+    QTest::keyClicks(AmountEdit(), QStringLiteral("9"));
+    QTest::keyClicks(RemarkMemo(), QStringLiteral("draft"));
     DatePicker()->setDate(QDate(2008, 3, 1));
     QTest::mouseClick(form_->SpeedButton3, Qt::LeftButton);
     Open();
 
     QCOMPARE(DatePicker()->date(), QDate(2008, 3, 15));
-    QCOMPARE(DHEdit()->text(), page_.prefix + u"080315001"_s);
+    QCOMPARE(DHEdit()->text(), page_.prefix + QStringLiteral("080315001"));
     QCOMPARE(ItemBox()->currentIndex(), -1);
     QCOMPARE(ItemBox()->currentText(), QString());
     QCOMPARE(Items(ItemBox()), items);
@@ -241,13 +241,13 @@ void TestEntryPages::checksAmountBeforeItem_data() {
     QTest::addColumn<bool>("pasted");
     QTest::addColumn<bool>("pickItem");
     QTest::addColumn<bool>("amountMissing");
-    QTest::newRow("point alone") << u"."_s << false << true << true;
+    QTest::newRow("point alone") << QStringLiteral(".") << false << true << true;
     QTest::newRow("nothing typed") << QString() << false << true << true;
-    QTest::newRow("blanks") << u"  \t "_s << true << true << true;
-    QTest::newRow("point in blanks") << u" . "_s << true << true << true;
-    QTest::newRow("no item") << u"12"_s << false << false << false;
+    QTest::newRow("blanks") << QStringLiteral("  \t ") << true << true << true;
+    QTest::newRow("point in blanks") << QStringLiteral(" . ") << true << true << true;
+    QTest::newRow("no item") << QStringLiteral("12") << false << false << false;
     QTest::newRow("both missing") << QString() << false << false << true;
-    QTest::newRow("point alone, no item") << u"."_s << false << false << true;
+    QTest::newRow("point alone, no item") << QStringLiteral(".") << false << false << true;
 }
 
 void TestEntryPages::checksAmountBeforeItem() {
@@ -267,12 +267,12 @@ void TestEntryPages::checksAmountBeforeItem() {
 
     QCOMPARE(ShownTexts(), QStringList{amountMissing ? page_.amountMessage : page_.itemMessage});
     QCOMPARE(dialogs_->shown.front().kind, ScriptedDialogs::Kind::Notice);
-    QCOMPARE(dialogs_->shown.front().caption, u"Purso"_s);
+    QCOMPARE(dialogs_->shown.front().caption, QStringLiteral("Purso"));
     QWidget* expectedFocus = amountMissing ? static_cast<QWidget*>(AmountEdit()) : ItemBox();
     QTRY_COMPARE(QApplication::focusWidget(), expectedFocus);
     if (amountMissing) QCOMPARE(AmountEdit()->selectedText(), AmountEdit()->text());
     QCOMPARE(EntryCount(), 0);
-    QCOMPARE(form_->ZTJELabel->text(), u"100 元"_s);
+    QCOMPARE(form_->ZTJELabel->text(), QStringLiteral("100 元"));
     // Nothing was reset: the page holds what the user typed.
     QCOMPARE(AmountEdit()->text(), amount);
     QCOMPARE(DHEdit()->text(), dh);
@@ -283,11 +283,12 @@ void TestEntryPages::storesTypedAmount_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>("amount");
     QTest::addColumn<QString>("locale");
-    QTest::newRow("trailing point") << u"12."_s << 12.0 << u"C"_s;
-    QTest::newRow("leading point") << u".5"_s << 0.5 << u"C"_s;
-    QTest::newRow("zero") << u"0"_s << 0.0 << u"C"_s;
-    QTest::newRow("fraction") << u"30.25"_s << 30.25 << u"C"_s;
-    QTest::newRow("fraction, German settings") << u"30.25"_s << 30.25 << u"de_DE"_s;
+    QTest::newRow("trailing point") << QStringLiteral("12.") << 12.0 << QStringLiteral("C");
+    QTest::newRow("leading point") << QStringLiteral(".5") << 0.5 << QStringLiteral("C");
+    QTest::newRow("zero") << QStringLiteral("0") << 0.0 << QStringLiteral("C");
+    QTest::newRow("fraction") << QStringLiteral("30.25") << 30.25 << QStringLiteral("C");
+    QTest::newRow("fraction, German settings")
+        << QStringLiteral("30.25") << 30.25 << QStringLiteral("de_DE");
 }
 
 void TestEntryPages::storesTypedAmount() {
@@ -300,7 +301,7 @@ void TestEntryPages::storesTypedAmount() {
     PickItem(item);
     QTest::keyClicks(AmountEdit(), typed);
     const QString dh = DHEdit()->text();
-    QCOMPARE(dh, page_.prefix + u"080315001"_s);
+    QCOMPARE(dh, page_.prefix + QStringLiteral("080315001"));
     QString balanceWhileShown;
     QString dhWhileShown;
     dialogs_->onNotice = [&] {
@@ -313,20 +314,22 @@ void TestEntryPages::storesTypedAmount() {
     QCOMPARE(ShownTexts(), QStringList{page_.savedMessage});
     // The balance line has moved before the message; the page resets only after it.
     const double balance = 100 + page_.balanceSign * amount;
-    QCOMPARE(balanceWhileShown, QString::number(balance) + u" 元"_s);
+    QCOMPARE(balanceWhileShown, QString::number(balance) + QStringLiteral(" 元"));
     QCOMPARE(dhWhileShown, dh);
     QCOMPARE(EntryCount(), 1);
-    const QString row = u" from Base_SZ where DH='"_s + dh + u"'"_s;
-    QCOMPARE(ledger_->Scalar(u"select JE"_s + row).toDouble(), amount);
-    QCOMPARE(ledger_->Scalar(u"select SZType"_s + row).toString(), page_.type);
-    QCOMPARE(ledger_->Scalar(u"select SZItem"_s + row).toString(), item);
-    QCOMPARE(ledger_->Scalar(u"select ZTName"_s + row).toString(), u"A"_s);
-    QCOMPARE(ledger_->Scalar(u"select InDate"_s + row).toString(), u"2008-03-15"_s);
-    QCOMPARE(ledger_->Scalar(u"select Remark"_s + row).toString(), QString());
-    QCOMPARE(ledger_->Scalar(u"select JE from Base_ZT"_s).toDouble(), balance);
-    QCOMPARE(form_->ZTJELabel->text(), QString::number(balance) + u" 元"_s);
+    const QString row = QStringLiteral(" from Base_SZ where DH='") + dh + QStringLiteral("'");
+    QCOMPARE(ledger_->Scalar(QStringLiteral("select JE") + row).toDouble(), amount);
+    QCOMPARE(ledger_->Scalar(QStringLiteral("select SZType") + row).toString(), page_.type);
+    QCOMPARE(ledger_->Scalar(QStringLiteral("select SZItem") + row).toString(), item);
+    QCOMPARE(ledger_->Scalar(QStringLiteral("select ZTName") + row).toString(),
+             QStringLiteral("A"));
+    QCOMPARE(ledger_->Scalar(QStringLiteral("select InDate") + row).toString(),
+             QStringLiteral("2008-03-15"));
+    QCOMPARE(ledger_->Scalar(QStringLiteral("select Remark") + row).toString(), QString());
+    QCOMPARE(ledger_->Scalar(QStringLiteral("select JE from Base_ZT")).toDouble(), balance);
+    QCOMPARE(form_->ZTJELabel->text(), QString::number(balance) + QStringLiteral(" 元"));
     // Reset for the next entry.
-    QCOMPARE(DHEdit()->text(), page_.prefix + u"080315002"_s);
+    QCOMPARE(DHEdit()->text(), page_.prefix + QStringLiteral("080315002"));
     QCOMPARE(AmountEdit()->text(), QString());
     QCOMPARE(ItemBox()->currentIndex(), -1);
 }
@@ -335,9 +338,9 @@ void TestEntryPages::storesTypedAmount() {
 void TestEntryPages::refusesPastedAmount_data() {
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<bool>("pickItem");
-    QTest::newRow("letters") << u"abc"_s << true;
-    QTest::newRow("two points") << u"1.2.3"_s << true;
-    QTest::newRow("letters, no item") << u"abc"_s << false;
+    QTest::newRow("letters") << QStringLiteral("abc") << true;
+    QTest::newRow("two points") << QStringLiteral("1.2.3") << true;
+    QTest::newRow("letters, no item") << QStringLiteral("abc") << false;
 }
 
 void TestEntryPages::refusesPastedAmount() {
@@ -346,7 +349,7 @@ void TestEntryPages::refusesPastedAmount() {
     Open();
     if (pickItem) PickItem(ItemBox()->itemText(0));
     AmountEdit()->setText(pasted);
-    QTest::keyClicks(RemarkMemo(), u"note"_s);
+    QTest::keyClicks(RemarkMemo(), QStringLiteral("note"));
     const QString dh = DHEdit()->text();
     const QString item = ItemBox()->currentText();
 
@@ -355,62 +358,65 @@ void TestEntryPages::refusesPastedAmount() {
     QCOMPARE(dialogs_->shown.size(), 1);
     QCOMPARE(dialogs_->shown.front().kind, ScriptedDialogs::Kind::Error);
     QCOMPARE(dialogs_->shown.front().text,
-             u"'"_s + pasted + u"' is not a valid floating point value."_s);
+             QStringLiteral("'") + pasted +
+                 QStringLiteral("' is not a valid floating point value."));
     QCOMPARE(EntryCount(), 0);
-    QCOMPARE(ledger_->Scalar(u"select JE from Base_ZT"_s).toDouble(), 100.0);
+    QCOMPARE(ledger_->Scalar(QStringLiteral("select JE from Base_ZT")).toDouble(), 100.0);
     QCOMPARE(AmountEdit()->text(), pasted);
     QCOMPARE(ItemBox()->currentText(), item);
-    QCOMPARE(RemarkMemo()->toPlainText(), u"note"_s);
+    QCOMPARE(RemarkMemo()->toPlainText(), QStringLiteral("note"));
     QCOMPARE(DHEdit()->text(), dh);
 }
 
 void TestEntryPages::resetsToTodayAfterSave() {
     // Today already has one entry of the page's type.
-    StoreEntry(u"080315001"_s, u"2008-03-15"_s);
+    StoreEntry(QStringLiteral("080315001"), QStringLiteral("2008-03-15"));
     Open();
-    QCOMPARE(DHEdit()->text(), page_.prefix + u"080315002"_s);
+    QCOMPARE(DHEdit()->text(), page_.prefix + QStringLiteral("080315002"));
     DatePicker()->setDate(QDate(2008, 3, 8));
-    QCOMPARE(DHEdit()->text(), page_.prefix + u"080308001"_s);
+    QCOMPARE(DHEdit()->text(), page_.prefix + QStringLiteral("080308001"));
     PickItem(ItemBox()->itemText(0));
-    QTest::keyClicks(AmountEdit(), u"7"_s);
+    QTest::keyClicks(AmountEdit(), QStringLiteral("7"));
 
     Save();
 
     QCOMPARE(ShownTexts(), QStringList{page_.savedMessage});
-    QCOMPARE(
-        ledger_->Scalar(u"select InDate from Base_SZ where DH='"_s + page_.prefix + u"080308001'"_s)
-            .toString(),
-        u"2008-03-08"_s);
+    QCOMPARE(ledger_
+                 ->Scalar(QStringLiteral("select InDate from Base_SZ where DH='") + page_.prefix +
+                          QStringLiteral("080308001'"))
+                 .toString(),
+             QStringLiteral("2008-03-08"));
     QCOMPARE(DatePicker()->date(), QDate(2008, 3, 15));
-    QCOMPARE(DHEdit()->text(), page_.prefix + u"080315002"_s);
+    QCOMPARE(DHEdit()->text(), page_.prefix + QStringLiteral("080315002"));
 }
 
 void TestEntryPages::renumbersOnDateChange() {
-    for (const QString& seq : {u"001"_s, u"002"_s, u"005"_s})
-        StoreEntry(u"080310"_s + seq, u"2008-03-10"_s);
+    for (const QString& seq : {QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("005")})
+        StoreEntry(QStringLiteral("080310") + seq, QStringLiteral("2008-03-10"));
     Open();
     const QString item = ItemBox()->itemText(1);
     PickItem(item);
-    QTest::keyClicks(AmountEdit(), u"3.5"_s);
-    QTest::keyClicks(RemarkMemo(), u"kept"_s);
+    QTest::keyClicks(AmountEdit(), QStringLiteral("3.5"));
+    QTest::keyClicks(RemarkMemo(), QStringLiteral("kept"));
 
     DatePicker()->setDate(QDate(2008, 3, 10));
-    QCOMPARE(DHEdit()->text(), page_.prefix + u"080310006"_s);
+    QCOMPARE(DHEdit()->text(), page_.prefix + QStringLiteral("080310006"));
     DatePicker()->setDate(QDate(2008, 3, 15));
-    QCOMPARE(DHEdit()->text(), page_.prefix + u"080315001"_s);
+    QCOMPARE(DHEdit()->text(), page_.prefix + QStringLiteral("080315001"));
 
     QCOMPARE(ItemBox()->currentText(), item);
-    QCOMPARE(AmountEdit()->text(), u"3.5"_s);
-    QCOMPARE(RemarkMemo()->toPlainText(), u"kept"_s);
+    QCOMPARE(AmountEdit()->text(), QStringLiteral("3.5"));
+    QCOMPARE(RemarkMemo()->toPlainText(), QStringLiteral("kept"));
     QVERIFY(dialogs_->shown.isEmpty());
 }
 
 void TestEntryPages::emptyCatalogueEndsWithItemMessage() {
-    ledger_->Exec(u"delete from Base_SZItem where Type='"_s + page_.type + u"'"_s);
+    ledger_->Exec(QStringLiteral("delete from Base_SZItem where Type='") + page_.type +
+                  QStringLiteral("'"));
     Open();
     QCOMPARE(ItemBox()->count(), 0);
     QCOMPARE(ItemBox()->currentText(), QString());
-    for (const QString& amount : {u"5"_s, u"0"_s}) {
+    for (const QString& amount : {QStringLiteral("5"), QStringLiteral("0")}) {
         AmountEdit()->clear();
         QTest::keyClicks(AmountEdit(), amount);
         Save();
@@ -420,35 +426,35 @@ void TestEntryPages::emptyCatalogueEndsWithItemMessage() {
 }
 
 void TestEntryPages::refusesUsedUpDay() {
-    StoreEntry(u"080315999"_s, u"2008-03-15"_s);
+    StoreEntry(QStringLiteral("080315999"), QStringLiteral("2008-03-15"));
     Open();
     QCOMPARE(DHEdit()->text(), QString());
     PickItem(ItemBox()->itemText(0));
-    QTest::keyClicks(AmountEdit(), u"8"_s);
+    QTest::keyClicks(AmountEdit(), QStringLiteral("8"));
 
     Save();
 
     QCOMPARE(ShownTexts(), QStringList{page_.usedUpMessage});
     QCOMPARE(EntryCount(), 1);
-    QCOMPARE(ledger_->Scalar(u"select JE from Base_ZT"_s).toDouble(), 100.0);
-    QCOMPARE(form_->ZTJELabel->text(), u"100 元"_s);
+    QCOMPARE(ledger_->Scalar(QStringLiteral("select JE from Base_ZT")).toDouble(), 100.0);
+    QCOMPARE(form_->ZTJELabel->text(), QStringLiteral("100 元"));
     // Another day still has numbers.
     DatePicker()->setDate(QDate(2008, 3, 14));
-    QCOMPARE(DHEdit()->text(), page_.prefix + u"080314001"_s);
+    QCOMPARE(DHEdit()->text(), page_.prefix + QStringLiteral("080314001"));
 }
 
 void TestEntryPages::amountBoxTakesDigitsAndMovesOnEnter() {
     Open();
     AmountEdit()->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), AmountEdit());
-    QTest::keyClicks(AmountEdit(), u"-a1b2.3.+4 ,e"_s);
-    QCOMPARE(AmountEdit()->text(), u"12.34"_s);
+    QTest::keyClicks(AmountEdit(), QStringLiteral("-a1b2.3.+4 ,e"));
+    QCOMPARE(AmountEdit()->text(), QStringLiteral("12.34"));
     QTest::keyClick(AmountEdit(), Qt::Key_Backspace);
-    QCOMPARE(AmountEdit()->text(), u"12.3"_s);
+    QCOMPARE(AmountEdit()->text(), QStringLiteral("12.3"));
 
     QTest::keyClick(AmountEdit(), Qt::Key_Return);
     QTRY_COMPARE(QApplication::focusWidget(), RemarkMemo());
-    QCOMPARE(AmountEdit()->text(), u"12.3"_s);
+    QCOMPARE(AmountEdit()->text(), QStringLiteral("12.3"));
     QCOMPARE(RemarkMemo()->toPlainText(), QString());
     QVERIFY(dialogs_->shown.isEmpty());
 }
@@ -456,52 +462,55 @@ void TestEntryPages::amountBoxTakesDigitsAndMovesOnEnter() {
 void TestEntryPages::storesRemarkLines() {
     Open();
     PickItem(ItemBox()->itemText(0));
-    QTest::keyClicks(AmountEdit(), u"1"_s);
+    QTest::keyClicks(AmountEdit(), QStringLiteral("1"));
     QTest::keyClick(AmountEdit(), Qt::Key_Return);
     QTRY_COMPARE(QApplication::focusWidget(), RemarkMemo());
-    QTest::keyClicks(RemarkMemo(), u"first"_s);
+    QTest::keyClicks(RemarkMemo(), QStringLiteral("first"));
     QTest::keyClick(RemarkMemo(), Qt::Key_Return);
-    QTest::keyClicks(RemarkMemo(), u"second"_s);
+    QTest::keyClicks(RemarkMemo(), QStringLiteral("second"));
     const QString dh = DHEdit()->text();
 
     Save();
 
     QCOMPARE(ShownTexts(), QStringList{page_.savedMessage});
-    QCOMPARE(ledger_->Scalar(u"select Remark from Base_SZ where DH='"_s + dh + u"'"_s).toString(),
-             u"first\r\nsecond"_s);
+    QCOMPARE(ledger_
+                 ->Scalar(QStringLiteral("select Remark from Base_SZ where DH='") + dh +
+                          QStringLiteral("'"))
+                 .toString(),
+             QStringLiteral("first\r\nsecond"));
     QCOMPARE(RemarkMemo()->toPlainText(), QString());
 }
 
 // A refused insert ends the save before the balance refresh and the message.
 void TestEntryPages::keepsPageWhenStoreFails() {
-    ledger_->Exec(u"create trigger refuse before insert on Base_SZ "
-                  u"begin select raise(abort, 'disk full'); end"_s);
+    ledger_->Exec(QStringLiteral("create trigger refuse before insert on Base_SZ "
+                                 "begin select raise(abort, 'disk full'); end"));
     Open();
     PickItem(ItemBox()->itemText(0));
-    QTest::keyClicks(AmountEdit(), u"25"_s);
-    QTest::keyClicks(RemarkMemo(), u"kept"_s);
+    QTest::keyClicks(AmountEdit(), QStringLiteral("25"));
+    QTest::keyClicks(RemarkMemo(), QStringLiteral("kept"));
     const QString dh = DHEdit()->text();
 
     Save();
 
     QCOMPARE(dialogs_->shown.size(), 1);
     QCOMPARE(dialogs_->shown.front().kind, ScriptedDialogs::Kind::Error);
-    QVERIFY2(dialogs_->shown.front().text.contains(u"disk full"_s),
+    QVERIFY2(dialogs_->shown.front().text.contains(QStringLiteral("disk full")),
              qPrintable(dialogs_->shown.front().text));
     QCOMPARE(EntryCount(), 0);
-    QCOMPARE(ledger_->Scalar(u"select JE from Base_ZT"_s).toDouble(), 100.0);
-    QCOMPARE(form_->ZTJELabel->text(), u"100 元"_s);
+    QCOMPARE(ledger_->Scalar(QStringLiteral("select JE from Base_ZT")).toDouble(), 100.0);
+    QCOMPARE(form_->ZTJELabel->text(), QStringLiteral("100 元"));
     QCOMPARE(DHEdit()->text(), dh);
-    QCOMPARE(AmountEdit()->text(), u"25"_s);
-    QCOMPARE(RemarkMemo()->toPlainText(), u"kept"_s);
+    QCOMPARE(AmountEdit()->text(), QStringLiteral("25"));
+    QCOMPARE(RemarkMemo()->toPlainText(), QStringLiteral("kept"));
     QCOMPARE(ItemBox()->currentIndex(), 0);
 }
 
 // 1 and 308 zeros, typed twice: the second would take the balance past any
 // finite number, which could never be shown or set back.
 void TestEntryPages::refusesBalanceBeyondFiniteNumbers() {
-    const QString huge = u"1"_s + QString(308, u'0');
-    const QString moved = FloatToStr(100 + page_.balanceSign * 1e308) + u" 元"_s;
+    const QString huge = QStringLiteral("1") + QString(308, u'0');
+    const QString moved = FloatToStr(100 + page_.balanceSign * 1e308) + QStringLiteral(" 元");
     Open();
     PickItem(ItemBox()->itemText(0));
     QTest::keyClicks(AmountEdit(), huge);
@@ -516,9 +525,9 @@ void TestEntryPages::refusesBalanceBeyondFiniteNumbers() {
 
     QCOMPARE(dialogs_->shown.size(), 2);
     QCOMPARE(dialogs_->shown.back().kind, ScriptedDialogs::Kind::Error);
-    QCOMPARE(dialogs_->shown.back().text, u"金额超出范围!"_s);
+    QCOMPARE(dialogs_->shown.back().text, QStringLiteral("金额超出范围!"));
     QCOMPARE(EntryCount(), 1);
-    QCOMPARE(ledger_->Scalar(u"select JE from Base_ZT"_s).toDouble(),
+    QCOMPARE(ledger_->Scalar(QStringLiteral("select JE from Base_ZT")).toDouble(),
              100 + page_.balanceSign * 1e308);
     QCOMPARE(form_->ZTJELabel->text(), moved);
     QCOMPARE(AmountEdit()->text(), huge);
@@ -530,7 +539,7 @@ void TestEntryPages::refusesBalanceBeyondFiniteNumbers() {
 void TestEntryPages::doubleClickSavesOnce() {
     Open();
     PickItem(ItemBox()->itemText(0));
-    QTest::keyClicks(AmountEdit(), u"5"_s);
+    QTest::keyClicks(AmountEdit(), QStringLiteral("5"));
     QPushButton* save = Control<QPushButton>("SaveButton");
     QTest::mouseClick(save, Qt::LeftButton);
     QTest::mouseClick(save, Qt::LeftButton);

@@ -15,11 +15,9 @@
 #include <QToolButton>
 #include <QtTest>
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace {
 
-const QString kWorkbookReader = uR"(
+const QString kWorkbookReader = QStringLiteral(R"(
 import datetime, json, sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
 ws = wb.worksheets[0]
@@ -35,32 +33,36 @@ print(json.dumps({"result": {
     "title": wb.properties.title, "subject": wb.properties.subject,
     "widths": [ws.column_dimensions[l].width for l in "ABCDEF"],
     "rows": [[cell(c) for c in row] for row in ws.iter_rows(min_col=1, max_col=6)]}}))
-)"_s;
+)");
 
 // Streams a large workbook: its row count, the last entry and the totals.
-const QString kLargeWorkbookReader = uR"(
+const QString kLargeWorkbookReader = QStringLiteral(R"(
 import json, sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
 rows = list(wb["收支明细"].iter_rows(values_only=True))
 print(json.dumps({"result": {"count": len(rows), "last": [str(v) for v in rows[-5]],
                   "totals": [[str(v) for v in r[3:5]] for r in rows[-3:]]}}))
-)"_s;
+)");
 
-const QString kCsvReader = uR"(
+const QString kCsvReader = QStringLiteral(R"(
 import csv, json, sys
 raw = open(sys.argv[1], "rb").read()
 with open(sys.argv[1], newline="", encoding=sys.argv[2]) as f:
     rows = list(csv.reader(f))
 print(json.dumps({"result": {"start": raw[:3].hex(), "rows": rows,
                   "crlf": raw.count(b"\r\n"), "lf": raw.count(b"\n")}}))
-)"_s;
+)");
 
 // Entries with the texts a spreadsheet or a CSV reader trips over.
 const QList<StoredEntry> kAwkwardEntries{
-    {u"SR080301001"_s, u"2008-03-01"_s, u"收入"_s, u"工资"_s, u"100"_s, u"三月工资"_s},
-    {u"SR080302001"_s, u"2008-03-02"_s, u"收入"_s, u"=1+1"_s, u"50.5"_s, u"甲,乙 \"丙\"\r\n丁"_s},
-    {u"ZC080303001"_s, u"2008-03-03"_s, u"支出"_s, u"+餐饮"_s, u"30"_s, u"-负"_s},
-    {u"ZC080315001"_s, u"2008-03-15"_s, u"支出"_s, u"@购物"_s, u"0.125"_s, u"\t制表"_s},
+    {QStringLiteral("SR080301001"), QStringLiteral("2008-03-01"), QStringLiteral("收入"),
+     QStringLiteral("工资"), QStringLiteral("100"), QStringLiteral("三月工资")},
+    {QStringLiteral("SR080302001"), QStringLiteral("2008-03-02"), QStringLiteral("收入"),
+     QStringLiteral("=1+1"), QStringLiteral("50.5"), QStringLiteral("甲,乙 \"丙\"\r\n丁")},
+    {QStringLiteral("ZC080303001"), QStringLiteral("2008-03-03"), QStringLiteral("支出"),
+     QStringLiteral("+餐饮"), QStringLiteral("30"), QStringLiteral("-负")},
+    {QStringLiteral("ZC080315001"), QStringLiteral("2008-03-15"), QStringLiteral("支出"),
+     QStringLiteral("@购物"), QStringLiteral("0.125"), QStringLiteral("\t制表")},
 };
 
 double Total(const QLabel* label) {
@@ -69,13 +71,14 @@ double Total(const QLabel* label) {
 
 QStringList Strings(const QJsonValue& row) {
     QStringList texts;
-    for (const QJsonValue& field : row.toArray())
+    for (const auto& field : row.toArray())
         texts << field.toString();
     return texts;
 }
 
 QString Guarded(const QString& text) {
-    return !text.isEmpty() && u"=+-@\t\r"_s.contains(text.front()) ? u'\'' + text : text;
+    return !text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text.front()) ? u'\'' + text
+                                                                                : text;
 }
 
 } // namespace
@@ -102,14 +105,14 @@ private:
 
 void TestExport::init() {
     QVERIFY(dir_.isValid());
-    if (!QFile::exists(u"/usr/bin/python3"_s)) QSKIP("/usr/bin/python3 is missing");
+    if (!QFile::exists(QStringLiteral("/usr/bin/python3"))) QSKIP("/usr/bin/python3 is missing");
 }
 
 void TestExport::buttonSitsInTheToolRowAfterPreview() {
     ExportDriver driver;
     driver.OpenQueryPage();
     QPushButton* button = driver.form->ExportButton;
-    QCOMPARE(button->text(), u"导出"_s);
+    QCOMPARE(button->text(), QStringLiteral("导出"));
     QCOMPARE(button->parentWidget(), driver.form->Panel5);
     QCOMPARE(button->geometry(), QRect(552, 4, 45, 25));
     QCOMPARE(button->font(), driver.form->BrowseButton->font());
@@ -120,7 +123,7 @@ void TestExport::buttonSitsInTheToolRowAfterPreview() {
     QVERIFY(driver.Active());
     driver.form->BrowseButton->setFocus();
     QTest::keyClick(driver.form.get(), Qt::Key_Tab);
-    QCOMPARE(driver.FocusName(), u"ExportButton"_s);
+    QCOMPARE(driver.FocusName(), QStringLiteral("ExportButton"));
 }
 
 void TestExport::saveDialogProposesTheRangeAndTheFourTypes() {
@@ -130,11 +133,12 @@ void TestExport::saveDialogProposesTheRangeAndTheFourTypes() {
     driver.Click(driver.form->ExportButton); // the dialog is cancelled
     QCOMPARE(driver.dialogs.saveRequests.size(), 1);
     const SaveFileRequest& request = driver.dialogs.saveRequests.front();
-    QCOMPARE(request.Caption, u"导出"_s);
-    QCOMPARE(request.FileName, u"收支明细_20080301-20080315"_s);
+    QCOMPARE(request.Caption, QStringLiteral("导出"));
+    QCOMPARE(request.FileName, QStringLiteral("收支明细_20080301-20080315"));
     QCOMPARE(request.Filters, QStringList({ExportDriver::kXlsx, ExportDriver::kCsvUtf8,
                                            ExportDriver::kCsvGb18030, ExportDriver::kPdf}));
-    QCOMPARE(request.Suffixes, QStringList({u"xlsx"_s, u"csv"_s, u"csv"_s, u"pdf"_s}));
+    QCOMPARE(request.Suffixes, QStringList({QStringLiteral("xlsx"), QStringLiteral("csv"),
+                                            QStringLiteral("csv"), QStringLiteral("pdf")}));
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QCOMPARE(request.Folder, QDir(documents).exists() ? documents : QDir::homePath());
     QVERIFY(driver.dialogs.shown.isEmpty());
@@ -145,57 +149,61 @@ void TestExport::workbookHoldsDatesNumbersAndTexts() {
     ExportDriver driver;
     driver.Store(kAwkwardEntries);
     driver.OpenQueryPage();
-    const QString path = dir_.filePath(u"收支明细.xlsx"_s);
+    const QString path = dir_.filePath(QStringLiteral("收支明细.xlsx"));
     driver.Export(path, ExportDriver::kXlsx);
     QCOMPARE(driver.dialogs.Texts(),
-             QStringList{u"已导出 4 条记录到 "_s + QDir::toNativeSeparators(path)});
-    QCOMPARE(FilesIn(dir_.path()), QStringList{u"收支明细.xlsx"_s});
+             QStringList{QStringLiteral("已导出 4 条记录到 ") + QDir::toNativeSeparators(path)});
+    QCOMPARE(FilesIn(dir_.path()), QStringList{QStringLiteral("收支明细.xlsx")});
 
     const QJsonObject book = RunPython(kWorkbookReader, {path}).toObject();
     QVERIFY(!book.isEmpty());
-    QCOMPARE(Strings(book[u"sheets"_s]), QStringList{u"收支明细"_s});
-    QCOMPARE(book[u"freeze"_s].toString(), u"A2"_s);
-    QCOMPARE(book[u"title"_s].toString(), u"收支明细"_s);
-    QCOMPARE(book[u"subject"_s].toString(), u"2008-03-01至2008-03-15"_s);
-    for (const QJsonValue& width : book[u"widths"_s].toArray())
+    QCOMPARE(Strings(book[QStringLiteral("sheets")]), QStringList{QStringLiteral("收支明细")});
+    QCOMPARE(book[QStringLiteral("freeze")].toString(), QStringLiteral("A2"));
+    QCOMPARE(book[QStringLiteral("title")].toString(), QStringLiteral("收支明细"));
+    QCOMPARE(book[QStringLiteral("subject")].toString(), QStringLiteral("2008-03-01至2008-03-15"));
+    for (const auto& width : book[QStringLiteral("widths")].toArray())
         QVERIFY(width.toDouble() >= 10);
 
-    const QJsonArray rows = book[u"rows"_s].toArray();
+    const QJsonArray rows = book[QStringLiteral("rows")].toArray();
     QCOMPARE(rows.size(), 1 + 4 + 1 + 3);
-    const QStringList headers{u"收支单号"_s, u"日期"_s,     u"收支类型"_s,
-                              u"收支项目"_s, u"收支金额"_s, u"备注"_s};
+    const QStringList headers{QStringLiteral("收支单号"), QStringLiteral("日期"),
+                              QStringLiteral("收支类型"), QStringLiteral("收支项目"),
+                              QStringLiteral("收支金额"), QStringLiteral("备注")};
     for (int col = 0; col < 6; ++col) {
         const QJsonObject cell = rows[0][col].toObject();
-        QCOMPARE(cell[u"v"_s].toString(), headers[col]);
-        QVERIFY(cell[u"b"_s].toBool());
+        QCOMPARE(cell[QStringLiteral("v")].toString(), headers[col]);
+        QVERIFY(cell[QStringLiteral("b")].toBool());
     }
     for (int i = 0; i < kAwkwardEntries.size(); ++i) {
         const StoredEntry& entry = kAwkwardEntries[i];
         const QJsonArray row = rows[i + 1].toArray();
         const auto is = [&](int col, const QString& type, const QJsonValue& value) {
             const QJsonObject cell = row[col].toObject();
-            return cell[u"t"_s].toString() == type && cell[u"v"_s] == value;
+            return cell[QStringLiteral("t")].toString() == type &&
+                   cell[QStringLiteral("v")] == value;
         };
         // Texts go in as they are: a string cell is never a formula.
-        QVERIFY(is(0, u"text"_s, entry.DH));
-        QVERIFY(is(1, u"date"_s, entry.Date));
-        QCOMPARE(row[1][u"f"_s].toString(), u"yyyy-mm-dd"_s);
-        QVERIFY(is(2, u"text"_s, entry.Type));
-        QVERIFY(is(3, u"text"_s, entry.Item));
-        QVERIFY(is(4, u"number"_s, entry.Amount.toDouble()));
-        QCOMPARE(row[4][u"f"_s].toString(), u"0.00"_s);
+        QVERIFY(is(0, QStringLiteral("text"), entry.DH));
+        QVERIFY(is(1, QStringLiteral("date"), entry.Date));
+        QCOMPARE(row[1][QStringLiteral("f")].toString(), QStringLiteral("yyyy-mm-dd"));
+        QVERIFY(is(2, QStringLiteral("text"), entry.Type));
+        QVERIFY(is(3, QStringLiteral("text"), entry.Item));
+        QVERIFY(is(4, QStringLiteral("number"), entry.Amount.toDouble()));
+        QCOMPARE(row[4][QStringLiteral("f")].toString(), QStringLiteral("0.00"));
         // A cell's line break is a LF.
-        QVERIFY(is(5, u"text"_s, QString(entry.Remark).replace(u"\r\n"_s, u"\n"_s)));
+        QVERIFY(is(5, QStringLiteral("text"),
+                   QString(entry.Remark).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
     }
-    for (const QJsonValue& cell : rows[5].toArray())
-        QCOMPARE(cell[u"t"_s].toString(), u"empty"_s);
-    const QList<QPair<QString, double>> totals{
-        {u"合计收入"_s, 150.5}, {u"合计支出"_s, 30.13}, {u"结余"_s, 120.37}};
+    for (const auto& cell : rows[5].toArray())
+        QCOMPARE(cell[QStringLiteral("t")].toString(), QStringLiteral("empty"));
+    const QList<QPair<QString, double>> totals{{QStringLiteral("合计收入"), 150.5},
+                                               {QStringLiteral("合计支出"), 30.13},
+                                               {QStringLiteral("结余"), 120.37}};
     for (int i = 0; i < 3; ++i) {
         const QJsonArray row = rows[6 + i].toArray();
-        QCOMPARE(row[3][u"v"_s].toString(), totals[i].first);
-        QCOMPARE(row[4][u"v"_s].toDouble(), totals[i].second);
-        QCOMPARE(row[4][u"f"_s].toString(), u"0.00"_s);
+        QCOMPARE(row[3][QStringLiteral("v")].toString(), totals[i].first);
+        QCOMPARE(row[4][QStringLiteral("v")].toDouble(), totals[i].second);
+        QCOMPARE(row[4][QStringLiteral("f")].toString(), QStringLiteral("0.00"));
     }
 }
 
@@ -203,10 +211,13 @@ void TestExport::workbookTotalsMatchThePage_data() {
     QTest::addColumn<QStringList>("incomes");
     QTest::addColumn<QStringList>("expenses");
     QTest::newRow("thirds round to the cent")
-        << QStringList{u"0.333"_s, u"0.333"_s} << QStringList{u"0.005"_s};
+        << QStringList{QStringLiteral("0.333"), QStringLiteral("0.333")}
+        << QStringList{QStringLiteral("0.005")};
     QTest::newRow("more spent than earned")
-        << QStringList{u"100"_s, u"50.5"_s} << QStringList{u"30"_s, u"199.999"_s};
-    QTest::newRow("a stored 1.005 is just below") << QStringList{u"1.005"_s} << QStringList{};
+        << QStringList{QStringLiteral("100"), QStringLiteral("50.5")}
+        << QStringList{QStringLiteral("30"), QStringLiteral("199.999")};
+    QTest::newRow("a stored 1.005 is just below")
+        << QStringList{QStringLiteral("1.005")} << QStringList{};
 }
 
 // The sheet's totals are the page's, to the cent, and the balance is their difference.
@@ -216,23 +227,24 @@ void TestExport::workbookTotalsMatchThePage() {
     ExportDriver driver;
     int n = 0;
     for (const auto& [amounts, type, prefix] :
-         {std::tuple{incomes, u"收入"_s, u"SR"_s}, std::tuple{expenses, u"支出"_s, u"ZC"_s}})
+         {std::tuple{incomes, QStringLiteral("收入"), QStringLiteral("SR")},
+          std::tuple{expenses, QStringLiteral("支出"), QStringLiteral("ZC")}})
         for (const QString& amount : amounts)
-            driver.Store({{prefix + u"080315%1"_s.arg(++n, 3, 10, QLatin1Char('0')),
-                           u"2008-03-15"_s,
+            driver.Store({{prefix + QStringLiteral("080315%1").arg(++n, 3, 10, QLatin1Char('0')),
+                           QStringLiteral("2008-03-15"),
                            type,
-                           u"项目"_s,
+                           QStringLiteral("项目"),
                            amount,
                            {}}});
     driver.OpenQueryPage();
-    const QString path = dir_.filePath(u"totals.xlsx"_s);
+    const QString path = dir_.filePath(QStringLiteral("totals.xlsx"));
     driver.Export(path, ExportDriver::kXlsx);
-    const QJsonArray rows = RunPython(kWorkbookReader, {path})[u"rows"_s].toArray();
+    const QJsonArray rows = RunPython(kWorkbookReader, {path})[QStringLiteral("rows")].toArray();
     QCOMPARE(rows.size(), 1 + n + 1 + 3);
     const double income = Total(driver.form->SRLabel), expense = Total(driver.form->ZCLabel);
-    QCOMPARE(rows[n + 2][4][u"v"_s].toDouble(), income);
-    QCOMPARE(rows[n + 3][4][u"v"_s].toDouble(), expense);
-    QCOMPARE(QString::number(rows[n + 4][4][u"v"_s].toDouble(), 'f', 2),
+    QCOMPARE(rows[n + 2][4][QStringLiteral("v")].toDouble(), income);
+    QCOMPARE(rows[n + 3][4][QStringLiteral("v")].toDouble(), expense);
+    QCOMPARE(QString::number(rows[n + 4][4][QStringLiteral("v")].toDouble(), 'f', 2),
              QString::number(income - expense, 'f', 2));
 }
 
@@ -240,20 +252,24 @@ void TestExport::largeWorkbookOpens() {
     ExportDriver driver;
     driver.StoreMany(100'000);
     driver.OpenQueryPage();
-    const QString path = dir_.filePath(u"large.xlsx"_s);
+    const QString path = dir_.filePath(QStringLiteral("large.xlsx"));
     driver.Export(path, ExportDriver::kXlsx);
-    QCOMPARE(driver.dialogs.Texts(),
-             QStringList{u"已导出 100000 条记录到 "_s + QDir::toNativeSeparators(path)});
+    QCOMPARE(driver.dialogs.Texts(), QStringList{QStringLiteral("已导出 100000 条记录到 ") +
+                                                 QDir::toNativeSeparators(path)});
     const QJsonObject book = RunPython(kLargeWorkbookReader, {path}).toObject();
-    QCOMPARE(book[u"count"_s].toInt(), 1 + 100'000 + 1 + 3);
-    const QStringList last = Strings(book[u"last"_s]);
-    QCOMPARE(last.mid(0, 5), QStringList({u"SR0100000"_s, u"2008-03-15 00:00:00"_s, u"收入"_s,
-                                          u"工资"_s, u"100000.25"_s}));
+    QCOMPARE(book[QStringLiteral("count")].toInt(), 1 + 100'000 + 1 + 3);
+    const QStringList last = Strings(book[QStringLiteral("last")]);
+    QCOMPARE(
+        last.mid(0, 5),
+        QStringList({QStringLiteral("SR0100000"), QStringLiteral("2008-03-15 00:00:00"),
+                     QStringLiteral("收入"), QStringLiteral("工资"), QStringLiteral("100000.25")}));
     // 1.25 + 2.25 + ... + 100000.25
-    const QJsonArray totals = book[u"totals"_s].toArray();
-    QCOMPARE(Strings(totals[0]), QStringList({u"合计收入"_s, u"5000075000"_s}));
-    QCOMPARE(Strings(totals[1]), QStringList({u"合计支出"_s, u"0"_s}));
-    QCOMPARE(Strings(totals[2]), QStringList({u"结余"_s, u"5000075000"_s}));
+    const QJsonArray totals = book[QStringLiteral("totals")].toArray();
+    QCOMPARE(Strings(totals[0]),
+             QStringList({QStringLiteral("合计收入"), QStringLiteral("5000075000")}));
+    QCOMPARE(Strings(totals[1]), QStringList({QStringLiteral("合计支出"), QStringLiteral("0")}));
+    QCOMPARE(Strings(totals[2]),
+             QStringList({QStringLiteral("结余"), QStringLiteral("5000075000")}));
 }
 
 void TestExport::csvReadsBack_data() {
@@ -261,10 +277,11 @@ void TestExport::csvReadsBack_data() {
     QTest::addColumn<QString>("encoding");
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("locale"); // amounts keep "." under a decimal comma
-    QTest::newRow("UTF-8") << ExportDriver::kCsvUtf8 << u"utf-8-sig"_s << u"efbbbf"_s << u"de_DE"_s;
-    QTest::newRow("GB18030") << ExportDriver::kCsvGb18030 << u"gb18030"_s
-                             << u"cad5d6"_s // "收支" begins the header
-                             << u"zh_CN"_s;
+    QTest::newRow("UTF-8") << ExportDriver::kCsvUtf8 << QStringLiteral("utf-8-sig")
+                           << QStringLiteral("efbbbf") << QStringLiteral("de_DE");
+    QTest::newRow("GB18030") << ExportDriver::kCsvGb18030 << QStringLiteral("gb18030")
+                             << QStringLiteral("cad5d6") // "收支" begins the header
+                             << QStringLiteral("zh_CN");
 }
 
 void TestExport::csvReadsBack() {
@@ -276,30 +293,32 @@ void TestExport::csvReadsBack() {
     ExportDriver driver;
     driver.Store(kAwkwardEntries);
     driver.OpenQueryPage();
-    const QString path = dir_.filePath(u"收支明细.csv"_s);
+    const QString path = dir_.filePath(QStringLiteral("收支明细.csv"));
     driver.Export(path, filter);
     QCOMPARE(driver.dialogs.Texts(),
-             QStringList{u"已导出 4 条记录到 "_s + QDir::toNativeSeparators(path)});
+             QStringList{QStringLiteral("已导出 4 条记录到 ") + QDir::toNativeSeparators(path)});
 
     const QJsonObject csv = RunPython(kCsvReader, {path, encoding}).toObject();
     QVERIFY(!csv.isEmpty());
-    QCOMPARE(csv[u"start"_s].toString(), start);
-    const QJsonArray rows = csv[u"rows"_s].toArray();
+    QCOMPARE(csv[QStringLiteral("start")].toString(), start);
+    const QJsonArray rows = csv[QStringLiteral("rows")].toArray();
     QCOMPARE(rows.size(), 1 + kAwkwardEntries.size());
-    QCOMPARE(Strings(rows[0]), QStringList({u"收支单号"_s, u"日期"_s, u"收支类型"_s, u"收支项目"_s,
-                                            u"收支金额"_s, u"备注"_s}));
+    QCOMPARE(Strings(rows[0]), QStringList({QStringLiteral("收支单号"), QStringLiteral("日期"),
+                                            QStringLiteral("收支类型"), QStringLiteral("收支项目"),
+                                            QStringLiteral("收支金额"), QStringLiteral("备注")}));
     for (int i = 0; i < kAwkwardEntries.size(); ++i) {
         const StoredEntry& e = kAwkwardEntries[i];
         QCOMPARE(Strings(rows[i + 1]),
                  QStringList({e.DH, e.Date, e.Type, Guarded(e.Item), e.Amount, Guarded(e.Remark)}));
     }
     // Every line ends in CR LF: the five records' and the one inside a remark.
-    QCOMPARE(csv[u"crlf"_s].toInt(), 5 + 1);
-    QCOMPARE(csv[u"lf"_s].toInt(), 5 + 1);
+    QCOMPARE(csv[QStringLiteral("crlf")].toInt(), 5 + 1);
+    QCOMPARE(csv[QStringLiteral("lf")].toInt(), 5 + 1);
 }
 
 void TestExport::pdfIsThePreviewsStatement() {
-    if (QStandardPaths::findExecutable(u"pdffonts"_s).isEmpty()) QSKIP("poppler-utils missing");
+    if (QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty())
+        QSKIP("poppler-utils missing");
     ExportDriver driver;
     driver.StoreMany(60);
     driver.OpenQueryPage();
@@ -312,22 +331,24 @@ void TestExport::pdfIsThePreviewsStatement() {
     TQuickRep::OnPreviewShown = nullptr;
     QCOMPARE(previewPages, 2);
 
-    const QString path = dir_.filePath(u"对账单.pdf"_s);
+    const QString path = dir_.filePath(QStringLiteral("对账单.pdf"));
     driver.Export(path, ExportDriver::kPdf);
     QCOMPARE(driver.dialogs.Texts(),
-             QStringList{u"已导出 60 条记录到 "_s + QDir::toNativeSeparators(path)});
+             QStringList{QStringLiteral("已导出 60 条记录到 ") + QDir::toNativeSeparators(path)});
     const QStringList pages = PdfPages(path);
     QCOMPARE(pages.size(), previewPages);
-    QVERIFY(pages[0].contains(u"2008-03-01至2008-03-15收支查询"_s));
-    QVERIFY(pages[0].contains(u"SR0000001"_s) && pages[1].contains(u"SR0000060"_s));
-    QVERIFY(pages[1].contains(u"合计收入:"_s));
+    QVERIFY(pages[0].contains(QStringLiteral("2008-03-01至2008-03-15收支查询")));
+    QVERIFY(pages[0].contains(QStringLiteral("SR0000001")) &&
+            pages[1].contains(QStringLiteral("SR0000060")));
+    QVERIFY(pages[1].contains(QStringLiteral("合计收入:")));
     QVERIFY(pages[1].contains(driver.form->SRLabel->text()));
     QVERIFY(pages[1].contains(driver.form->ZCLabel->text()));
     const QStringList fonts = PdfFontRows(path);
     QVERIFY(!fonts.isEmpty());
     for (const QString& row : fonts) {
         const QStringList columns = row.simplified().split(u' ');
-        QVERIFY2(columns.size() >= 6 && columns[columns.size() - 5] == u"yes"_s, qPrintable(row));
+        QVERIFY2(columns.size() >= 6 && columns[columns.size() - 5] == QStringLiteral("yes"),
+                 qPrintable(row));
     }
 }
 
@@ -335,13 +356,13 @@ void TestExport::previewExportsItsPages() {
     ExportDriver driver;
     driver.StoreMany(60);
     driver.OpenQueryPage();
-    const QString path = dir_.filePath(u"预览.pdf"_s);
+    const QString path = dir_.filePath(QStringLiteral("预览.pdf"));
     int previewPages = 0;
     TQuickRep::OnPreviewShown = [&](TQRPreview& preview) {
         previewPages = preview.PageView()->PageCount();
-        auto* button = preview.findChild<QToolButton*>(u"ExportPdfButton"_s);
+        auto* button = preview.findChild<QToolButton*>(QStringLiteral("ExportPdfButton"));
         QVERIFY(button);
-        QCOMPARE(button->text(), u"导出PDF"_s);
+        QCOMPARE(button->text(), QStringLiteral("导出PDF"));
         // PURSO_PREVIEW_PNG keeps a picture of the window for a look at it.
         const QString png = qEnvironmentVariable("PURSO_PREVIEW_PNG");
         if (!png.isEmpty()) preview.grab().save(png);
@@ -354,7 +375,7 @@ void TestExport::previewExportsItsPages() {
     QCOMPARE(driver.dialogs.saveRequests.size(), 1);
     QCOMPARE(driver.dialogs.saveRequests.front().Filters, QStringList{ExportDriver::kPdf});
     QCOMPARE(driver.dialogs.Texts(),
-             QStringList{u"已导出 60 条记录到 "_s + QDir::toNativeSeparators(path)});
+             QStringList{QStringLiteral("已导出 60 条记录到 ") + QDir::toNativeSeparators(path)});
     QCOMPARE(PdfPages(path).size(), previewPages);
 }
 

@@ -18,19 +18,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace {
 
-const QString kNoPrinter = u"没有找到打印机。可以用“导出”或预览窗口的“导出PDF”保存为 PDF 文件。"_s;
+const QString kNoPrinter =
+    QStringLiteral("没有找到打印机。可以用“导出”或预览窗口的“导出PDF”保存为 PDF 文件。");
 
 void AddFileTypes() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("name");
-    QTest::newRow("xlsx") << ExportDriver::kXlsx << u"收支明细.xlsx"_s;
-    QTest::newRow("csv utf-8") << ExportDriver::kCsvUtf8 << u"收支明细.csv"_s;
-    QTest::newRow("csv gb18030") << ExportDriver::kCsvGb18030 << u"收支明细.csv"_s;
-    QTest::newRow("pdf") << ExportDriver::kPdf << u"收支明细.pdf"_s;
+    QTest::newRow("xlsx") << ExportDriver::kXlsx << QStringLiteral("收支明细.xlsx");
+    QTest::newRow("csv utf-8") << ExportDriver::kCsvUtf8 << QStringLiteral("收支明细.csv");
+    QTest::newRow("csv gb18030") << ExportDriver::kCsvGb18030 << QStringLiteral("收支明细.csv");
+    QTest::newRow("pdf") << ExportDriver::kPdf << QStringLiteral("收支明细.pdf");
 }
 
 bool Run(const QString& program, const QStringList& args) {
@@ -44,11 +43,13 @@ bool Run(const QString& program, const QStringList& args) {
 class Mount {
 public:
     Mount(const QString& folder, const QString& options) : folder_(folder) {
-        mounted_ = geteuid() == 0 &&
-                   Run(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, options, u"tmpfs"_s, folder});
+        mounted_ =
+            geteuid() == 0 && Run(QStringLiteral("mount"),
+                                  {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                   QStringLiteral("-o"), options, QStringLiteral("tmpfs"), folder});
     }
     ~Mount() {
-        if (mounted_) Run(u"umount"_s, {folder_});
+        if (mounted_) Run(QStringLiteral("umount"), {folder_});
     }
     bool Mounted() const { return mounted_; }
 
@@ -58,7 +59,7 @@ private:
 };
 
 bool CanCreateIn(const QString& folder) {
-    QFile probe(folder + u"/probe"_s);
+    QFile probe(folder + QStringLiteral("/probe"));
     const bool created = probe.open(QIODevice::WriteOnly);
     if (created) probe.remove();
     return created;
@@ -96,7 +97,7 @@ private:
 void TestExportFailures::init() {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
-    folder_ = dir_->filePath(u"out"_s);
+    folder_ = dir_->filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(folder_));
 }
 
@@ -109,7 +110,7 @@ void TestExportFailures::emptyListingSaysSoAndAsksNothing() {
     ExportDriver driver;
     driver.OpenQueryPage();
     driver.Click(driver.form->ExportButton);
-    QCOMPARE(driver.dialogs.Texts(), QStringList{u"没有可导出的记录。"_s});
+    QCOMPARE(driver.dialogs.Texts(), QStringList{QStringLiteral("没有可导出的记录。")});
     QCOMPARE(driver.dialogs.shown.front().kind, ScriptedDialogs::Kind::Notice);
     QVERIFY(driver.dialogs.saveRequests.isEmpty());
 }
@@ -136,16 +137,16 @@ void TestExportFailures::cancelInProgressRemovesThePartialFile() {
     QTimer cancel;
     cancel.setInterval(1);
     QObject::connect(&cancel, &QTimer::timeout, [&] {
-        auto* progress = driver.form->findChild<QProgressDialog*>(u"ProgressWindow"_s);
+        auto* progress = driver.form->findChild<QProgressDialog*>(QStringLiteral("ProgressWindow"));
         if (!progress || !progress->isVisible() || progress->value() < 1) return;
         label = progress->labelText();
         for (QPushButton* button : progress->findChildren<QPushButton*>())
-            if (button->text() == u"取消"_s) QTest::mouseClick(button, Qt::LeftButton);
+            if (button->text() == QStringLiteral("取消")) QTest::mouseClick(button, Qt::LeftButton);
         cancel.stop();
     });
     cancel.start();
     driver.Export(folder_ + u'/' + name, filter);
-    QCOMPARE(label, u"正在导出…"_s);
+    QCOMPARE(label, QStringLiteral("正在导出…"));
     QVERIFY2(driver.dialogs.shown.isEmpty(), qPrintable(driver.dialogs.Texts().join(u'|')));
     QVERIFY2(FilesIn(folder_).isEmpty(), qPrintable(FilesIn(folder_).join(u'|')));
 }
@@ -157,7 +158,7 @@ void TestExportFailures::unwritableFolderShowsTheError() {
     // Root writes anywhere: a read-only tmpfs stands in for the folder.
     std::unique_ptr<Mount> readOnly;
     if (CanCreateIn(folder_)) {
-        readOnly = std::make_unique<Mount>(folder_, u"ro,size=64k"_s);
+        readOnly = std::make_unique<Mount>(folder_, QStringLiteral("ro,size=64k"));
         if (!readOnly->Mounted()) QSKIP("the folder cannot be made unwritable");
     }
     ExportDriver driver;
@@ -167,27 +168,28 @@ void TestExportFailures::unwritableFolderShowsTheError() {
     driver.Export(path, filter);
     QCOMPARE(driver.dialogs.shown.size(), 1);
     QCOMPARE(driver.dialogs.shown.front().kind, ScriptedDialogs::Kind::Error);
-    const QString cause = readOnly ? u"磁盘是只读的"_s : u"没有写入这个文件夹的权限"_s;
+    const QString cause =
+        readOnly ? QStringLiteral("磁盘是只读的") : QStringLiteral("没有写入这个文件夹的权限");
     QCOMPARE(driver.dialogs.shown.front().text,
-             u"导出失败："_s + cause + u"，无法写入 "_s + path + u'.');
+             QStringLiteral("导出失败：") + cause + QStringLiteral("，无法写入 ") + path + u'.');
     QVERIFY(FilesIn(folder_).isEmpty());
 }
 
 void TestExportFailures::fullDiskShowsTheErrorAndLeavesNoFile() {
     QFETCH(QString, filter);
     QFETCH(QString, name);
-    Mount small(folder_, u"size=64k"_s);
+    Mount small(folder_, QStringLiteral("size=64k"));
     if (!small.Mounted()) QSKIP("a small tmpfs needs root");
     ExportDriver driver;
     // Far more than 64 KiB in every form, the compressed workbook included.
-    driver.StoreMany(20'000, u"一段足够长的备注文字，"_s);
+    driver.StoreMany(20'000, QStringLiteral("一段足够长的备注文字，"));
     driver.OpenQueryPage();
     const QString path = folder_ + u'/' + name;
     driver.Export(path, filter);
     QCOMPARE(driver.dialogs.shown.size(), 1);
     QCOMPARE(driver.dialogs.shown.front().kind, ScriptedDialogs::Kind::Error);
     QCOMPARE(driver.dialogs.shown.front().text,
-             u"导出失败：磁盘空间不足，无法写入 "_s + path + u'.');
+             QStringLiteral("导出失败：磁盘空间不足，无法写入 ") + path + u'.');
     QVERIFY2(FilesIn(folder_).isEmpty(), qPrintable(FilesIn(folder_).join(u'|')));
 }
 
@@ -204,7 +206,8 @@ void TestExportFailures::printWithoutAPrinterSaysSo() {
 
     bool noProgress = false;
     TQuickRep::OnPreviewShown = [&](TQRPreview& preview) {
-        QTest::mouseClick(preview.findChild<QToolButton*>(u"PrintButton"_s), Qt::LeftButton);
+        QTest::mouseClick(preview.findChild<QToolButton*>(QStringLiteral("PrintButton")),
+                          Qt::LeftButton);
         noProgress = VisibleWindows() == 2;
         preview.reject();
     };

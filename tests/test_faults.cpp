@@ -3,16 +3,17 @@
 // usable. Every k from the first operation of the action to its last is tried.
 // A restore is one of the actions: a full disk while it copies a backup in
 // leaves the ledger as it was.
-#include "fixtures/faulty_vfs.h"
-#include "fixtures/ledger_fixture.h"
-#include "fixtures/scripted_dialogs.h"
-#include "fixtures/store_entries.h"
-#include "fixtures/sysinit_actions.h"
 #include "platform/db/sqlite_handle.h"
 #include "platform/widgets/guard.h"
 #include "store/backup.h"
 #include "store/ledger.h"
 #include "store/restore.h"
+#include "tests/fixtures/faulty_vfs.h"
+#include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/scripted_dialogs.h"
+#include "tests/fixtures/store_entries.h"
+#include "tests/fixtures/sysinit_actions.h"
+#include "tests/fixtures/window_driver.h"
 #include "ui/FMain.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ void Prepare(Action action) {
     AddSZItem(QStringLiteral("工资"), kIncome);
 }
 
-void Run(Action action) {
+void Run(WindowDriver& window, Action action) {
     switch (action) {
     case Action::Save:
         RunGuarded(
@@ -50,12 +51,12 @@ void Run(Action action) {
         return;
     case Action::SetBalance:
     case Action::ClearHistory: {
-        TMainForm form;
-        form.show();
+        window.OpenWindow();
         if (action == Action::SetBalance)
-            SetBalanceThroughWindow(form, QStringLiteral("77"));
+            SetBalanceThroughWindow(*window.form, QStringLiteral("77"));
         else
-            ClearHistoryThroughWindow(form);
+            ClearHistoryThroughWindow(*window.form);
+        window.form.reset();
         return;
     }
     }
@@ -83,7 +84,7 @@ QString Snapshot() {
 // Every backup that carries a backup's name passed its check; no partial copy stays.
 QString BackupProblems(const LedgerFixture& ledger) {
     QString problems;
-    const QDir folder(ledger.ProgramDir() + QStringLiteral("Data/Backup"));
+    const QDir folder(ledger.BackupFolder());
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
         if (!name.startsWith(QStringLiteral("db-"))) {
             problems += QStringLiteral(" left behind: ") + name;
@@ -103,11 +104,10 @@ struct Measured {
 };
 
 Measured MeasureAction(Action action, FaultOp op) {
-    LedgerFixture ledger;
-    ScriptedDialogs dialogs;
+    WindowDriver window;
     Prepare(action);
     FaultyVfs::Count();
-    Run(action);
+    Run(window, action);
     Measured measured{Snapshot(), FaultyVfs::Seen(op)};
     FaultyVfs::Disarm();
     return measured;
@@ -160,12 +160,13 @@ void TestFaults::diskFullAtEveryStep() {
     for (int k = 1; k <= measured.operations; ++k) {
         const QString where =
             QStringLiteral("fault at operation %1 of %2").arg(k).arg(measured.operations);
-        LedgerFixture ledger;
-        ScriptedDialogs dialogs;
+        WindowDriver window;
+        LedgerFixture& ledger = window.ledger;
+        const ScriptedDialogs& dialogs = window.dialogs;
         Prepare(action);
         const QString before = Snapshot();
         FaultyVfs::FailAt(op, k, sticky);
-        Run(action);
+        Run(window, action);
         FaultyVfs::Disarm();
         QVERIFY2(FaultyVfs::Fired(), qPrintable(where + QStringLiteral(": never reached")));
         ++faultsInjected;

@@ -19,9 +19,10 @@ private slots:
 void TestGuard::errorInAHandlerIsShown_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("program error") << 0 << u"'x' is not a valid floating point value."_qs;
-    QTest::newRow("standard exception") << 1 << u"boom."_qs;
-    QTest::newRow("anything else") << 2 << u"Unknown error."_qs;
+    QTest::newRow("program error")
+        << 0 << QStringLiteral("'x' is not a valid floating point value.");
+    QTest::newRow("standard exception") << 1 << QStringLiteral("boom.");
+    QTest::newRow("anything else") << 2 << QStringLiteral("Unknown error.");
 }
 
 void TestGuard::errorInAHandlerIsShown() {
@@ -30,7 +31,8 @@ void TestGuard::errorInAHandlerIsShown() {
     ScriptedDialogs dialogs;
     QPushButton button;
     ConnectGuarded(&button, &QPushButton::clicked, &button, [kind] {
-        if (kind == 0) throw EConvertError(u"'x' is not a valid floating point value"_qs);
+        if (kind == 0)
+            throw EConvertError(QStringLiteral("'x' is not a valid floating point value"));
         if (kind == 1) throw std::runtime_error("boom");
         throw 42;
     });
@@ -38,19 +40,19 @@ void TestGuard::errorInAHandlerIsShown() {
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown[0].kind, ScriptedDialogs::Kind::Error);
     QCOMPARE(dialogs.shown[0].text, shown);
-    QCOMPARE(dialogs.shown[0].caption, u"Purso"_qs);
+    QCOMPARE(dialogs.shown[0].caption, QStringLiteral("Purso"));
 }
 
 void TestGuard::handlerStopsAtTheFailingStep() {
     ScriptedDialogs dialogs;
     QStringList steps;
     RunGuarded([&] {
-        steps << u"first"_qs;
-        throw EDatabaseError(u"no table"_qs);
-        steps << u"second"_qs;
+        steps << QStringLiteral("first");
+        throw EDatabaseError(QStringLiteral("no table"));
+        steps << QStringLiteral("second");
     });
-    QCOMPARE(steps, QStringList{u"first"_qs});
-    QCOMPARE(dialogs.Texts(), QStringList{u"no table."_qs});
+    QCOMPARE(steps, QStringList{QStringLiteral("first")});
+    QCOMPARE(dialogs.Texts(), QStringList{QStringLiteral("no table.")});
 }
 
 // A failing handler run from the event loop leaves the loop running: a later
@@ -65,7 +67,7 @@ void TestGuard::eventLoopGoesOn() {
     QTimer::singleShot(0, &button, [&button] { button.click(); });
     QTimer::singleShot(0, &button, [&button] { button.click(); });
     QTRY_COMPARE(clicks, 2);
-    QCOMPARE(dialogs.Texts(), QStringList{u"first click fails."_qs});
+    QCOMPARE(dialogs.Texts(), QStringList{QStringLiteral("first click fails.")});
 }
 
 QTEST_MAIN(TestGuard)

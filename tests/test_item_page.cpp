@@ -1,8 +1,8 @@
 // The item settings page, driven through the real window: the catalogue grid,
 // the add and change editor, the refusals and the deletion confirmation.
-#include "fixtures/window_driver.h"
 #include "platform/widgets/stringgrid.h"
 #include "store/ledger.h"
+#include "tests/fixtures/window_driver.h"
 
 #include <QInputMethodEvent>
 #include <QtTest>
@@ -84,7 +84,7 @@ void VerifyBrowseControlsEnabled(const TMainForm& form, bool enabled) {
 // controls enabled, grid reloaded with its last row current, page area narrow.
 void VerifyBrowsing(const ItemPage& page) {
     const TMainForm& form = *page.form;
-    QCOMPARE(int(form.SZItemEditMode), 3);
+    QCOMPARE(int(form.SZItemEditMode), int(TMainForm::kSZItemBrowseMode));
     QVERIFY(!form.SZItemEditGroupBox->isVisible());
     VerifyBrowseControlsEnabled(form, true);
     QCOMPARE(form.SZItemStringGrid->Row(), form.SZItemStringGrid->RowCount() - 1);
@@ -170,7 +170,7 @@ void TestItemPage::editorOpensByMode() {
     TMainForm& form = *page.form;
 
     page.Click(form.SZItemAddButton);
-    VerifyEditing(page, 1);
+    VerifyEditing(page, TMainForm::kSZItemAddMode);
     QCOMPARE(form.SZItemEditGroupBox->title(), QStringLiteral("添加收支项目"));
     QVERIFY(form.SZItemEditItemEdit->text().isEmpty());
     QCOMPARE(form.SZItemEditTypeComboBox->currentIndex(), -1);
@@ -181,7 +181,7 @@ void TestItemPage::editorOpensByMode() {
     page.SelectRow(1);
     QCOMPARE(form.SZItemStringGrid->Row(), 1);
     page.Click(form.SZItemEditButton);
-    VerifyEditing(page, 2);
+    VerifyEditing(page, TMainForm::kSZItemEditMode);
     QCOMPARE(form.SZItemEditGroupBox->title(), QStringLiteral("修改收支项目"));
     QCOMPARE(form.SZItemEditItemEdit->text(), QStringLiteral("food"));
     QCOMPARE(form.SZItemEditTypeComboBox->currentText(), kExpense);
@@ -269,7 +269,7 @@ void TestItemPage::refusals() {
     } else {
         page.Click(form.SZItemAddButton);
     }
-    const std::uint8_t mode = editRow > 0 ? 2 : 1;
+    const std::uint8_t mode = editRow > 0 ? TMainForm::kSZItemEditMode : TMainForm::kSZItemAddMode;
     page.TypeName(name);
     form.SZItemEditTypeComboBox->setCurrentIndex(typeIndex);
     page.Click(form.SZItemEditOKButton);
@@ -479,7 +479,7 @@ void TestItemPage::failedStoreKeepsTheEditor() {
 
     QCOMPARE(page.dialogs.shown.size(), 1);
     QCOMPARE(page.dialogs.shown[0].kind, ScriptedDialogs::Kind::Error);
-    VerifyEditing(page, editing ? 2 : 1);
+    VerifyEditing(page, editing ? TMainForm::kSZItemEditMode : TMainForm::kSZItemAddMode);
     QCOMPARE(page.form->SZItemEditItemEdit->text(), QStringLiteral("rent"));
     QCOMPARE(page.form->SZItemEditTypeComboBox->currentIndex(), 1);
 }
@@ -490,7 +490,7 @@ void TestItemPage::closeImageKeepsTheMode() {
     QTest::mouseClick(page.form->Image2, Qt::LeftButton);
     QVERIFY(!page.form->PageControl1->isVisible());
     QVERIFY(!page.form->Image2->isVisible());
-    QCOMPARE(int(page.form->SZItemEditMode), 2);
+    QCOMPARE(int(page.form->SZItemEditMode), int(TMainForm::kSZItemEditMode));
 
     page.Click(page.form->SpeedButton4);
     VerifyBrowsing(page);

@@ -1,16 +1,14 @@
 // The main window without a mouse: every page's task done with key presses
 // alone (QTest key events, no clicks), as a person who cannot use a mouse.
-#include "fixtures/store_entries.h"
-#include "fixtures/window_driver.h"
 #include "platform/widgets/stringgrid.h"
 #include "store/ledger.h"
+#include "tests/fixtures/store_entries.h"
+#include "tests/fixtures/window_driver.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QtTest>
 #include <memory>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -23,8 +21,8 @@ public:
     KeyboardUser() {
         SetClockForTesting([] { return kNow; });
         SetYE(100);
-        AddSZItem(u"工资"_s, kIncome);
-        AddSZItem(u"餐饮"_s, kExpense);
+        AddSZItem(QStringLiteral("工资"), kIncome);
+        AddSZItem(QStringLiteral("餐饮"), kExpense);
         OpenWindow();
     }
     ~KeyboardUser() { SetClockForTesting({}); }
@@ -81,12 +79,18 @@ void TestKeyboard::shortcutsOpenThePagesInBarOrder_data() {
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<QSize>("area");
     QTest::addColumn<QString>("firstInput");
-    QTest::newRow("income") << 1 << u"TabSheet1"_s << QSize(305, 235) << u"SRDateTimePicker"_s;
-    QTest::newRow("expense") << 2 << u"TabSheet2"_s << QSize(305, 235) << u"ZCDateTimePicker"_s;
-    QTest::newRow("query") << 3 << u"TabSheet3"_s << QSize(663, 235) << u"DateTimePicker1"_s;
-    QTest::newRow("items") << 4 << u"TabSheet4"_s << QSize(297, 235) << u"SZItemAddButton"_s;
-    QTest::newRow("system") << 5 << u"TabSheet5"_s << QSize(193, 159) << u"SYSInitYEButton"_s;
-    QTest::newRow("data") << 6 << u"TabSheet6"_s << QSize(193, 195) << u"ImportBillButton"_s;
+    QTest::newRow("income") << 1 << QStringLiteral("TabSheet1") << QSize(305, 235)
+                            << QStringLiteral("SRDateTimePicker");
+    QTest::newRow("expense") << 2 << QStringLiteral("TabSheet2") << QSize(305, 235)
+                             << QStringLiteral("ZCDateTimePicker");
+    QTest::newRow("query") << 3 << QStringLiteral("TabSheet3") << QSize(663, 235)
+                           << QStringLiteral("DateTimePicker1");
+    QTest::newRow("items") << 4 << QStringLiteral("TabSheet4") << QSize(297, 235)
+                           << QStringLiteral("SZItemAddButton");
+    QTest::newRow("system") << 5 << QStringLiteral("TabSheet5") << QSize(193, 159)
+                            << QStringLiteral("SYSInitYEButton");
+    QTest::newRow("data") << 6 << QStringLiteral("TabSheet6") << QSize(193, 195)
+                          << QStringLiteral("ImportBillButton");
 }
 
 // The shortcut does what a click does (the page initialised and sized, the
@@ -113,13 +117,13 @@ void TestKeyboard::shortcutsOpenThePagesInBarOrder() {
 void TestKeyboard::tooltipsShowTheShortcuts() {
     KeyboardUser user;
     const TMainForm& form = *user.form;
-    QCOMPARE(form.SpeedButton1->toolTip(), u"收入登记 (Ctrl+1)"_s);
-    QCOMPARE(form.SpeedButton2->toolTip(), u"支出登记 (Ctrl+2)"_s);
-    QCOMPARE(form.SpeedButton3->toolTip(), u"收支查询 (Ctrl+3)"_s);
-    QCOMPARE(form.SpeedButton4->toolTip(), u"收支项目设置 (Ctrl+4)"_s);
-    QCOMPARE(form.SpeedButton5->toolTip(), u"系统初始化 (Ctrl+5)"_s);
-    QCOMPARE(form.SpeedButton6->toolTip(), u"数据管理 (Ctrl+6)"_s);
-    QCOMPARE(form.SpeedButton1->text(), u"收入登记"_s);
+    QCOMPARE(form.SpeedButton1->toolTip(), QStringLiteral("收入登记 (Ctrl+1)"));
+    QCOMPARE(form.SpeedButton2->toolTip(), QStringLiteral("支出登记 (Ctrl+2)"));
+    QCOMPARE(form.SpeedButton3->toolTip(), QStringLiteral("收支查询 (Ctrl+3)"));
+    QCOMPARE(form.SpeedButton4->toolTip(), QStringLiteral("收支项目设置 (Ctrl+4)"));
+    QCOMPARE(form.SpeedButton5->toolTip(), QStringLiteral("系统初始化 (Ctrl+5)"));
+    QCOMPARE(form.SpeedButton6->toolTip(), QStringLiteral("数据管理 (Ctrl+6)"));
+    QCOMPARE(form.SpeedButton1->text(), QStringLiteral("收入登记"));
 }
 
 // The window opens with the focus on the first navigation button; Tab walks
@@ -130,25 +134,26 @@ void TestKeyboard::tabReachesTheNavigationBar() {
     QVERIFY(user.Active());
     QStringList order{user.FocusName()};
     order += user.TabThrough(6);
-    QCOMPARE(order, QStringList({u"SpeedButton1"_s, u"SpeedButton2"_s, u"SpeedButton3"_s,
-                                 u"SpeedButton4"_s, u"SpeedButton5"_s, u"SpeedButton6"_s,
-                                 u"SpeedButton7"_s}));
+    QCOMPARE(order, QStringList({QStringLiteral("SpeedButton1"), QStringLiteral("SpeedButton2"),
+                                 QStringLiteral("SpeedButton3"), QStringLiteral("SpeedButton4"),
+                                 QStringLiteral("SpeedButton5"), QStringLiteral("SpeedButton6"),
+                                 QStringLiteral("SpeedButton7")}));
     user.Press(Qt::Key_Backtab);
     user.Press(Qt::Key_Backtab);
     user.Press(Qt::Key_Backtab);
     user.PressFocusedButton();
     QCOMPARE(user.form->PageControl1->currentWidget(), user.form->TabSheet4);
-    QCOMPARE(user.FocusName(), u"SZItemAddButton"_s);
+    QCOMPARE(user.FocusName(), QStringLiteral("SZItemAddButton"));
 
     user.Press(Qt::Key_Backtab);
-    QCOMPARE(user.FocusName(), u"SZItemStringGrid"_s);
+    QCOMPARE(user.FocusName(), QStringLiteral("SZItemStringGrid"));
     user.Press(Qt::Key_Backtab); // out of the page, back to the bar
-    QCOMPARE(user.FocusName(), u"SpeedButton7"_s);
+    QCOMPARE(user.FocusName(), QStringLiteral("SpeedButton7"));
     user.Press(Qt::Key_Backtab);
     user.Press(Qt::Key_Backtab);
     user.Press(Qt::Key_Return);
     QCOMPARE(user.form->PageControl1->currentWidget(), user.form->TabSheet5);
-    QCOMPARE(user.FocusName(), u"SYSInitYEButton"_s);
+    QCOMPARE(user.FocusName(), QStringLiteral("SYSInitYEButton"));
 }
 
 // A click opens the page and leaves the focus where it was, even on the
@@ -156,11 +161,11 @@ void TestKeyboard::tabReachesTheNavigationBar() {
 void TestKeyboard::mouseOpeningSetsNoFocus() {
     KeyboardUser user;
     QVERIFY(user.Active());
-    QCOMPARE(user.FocusName(), u"SpeedButton1"_s);
+    QCOMPARE(user.FocusName(), QStringLiteral("SpeedButton1"));
     for (QAbstractButton* button : {user.form->SpeedButton1, user.form->SpeedButton3}) {
         user.Click(button);
         QVERIFY(user.form->PageControl1->isVisible());
-        QCOMPARE(user.FocusName(), u"SpeedButton1"_s);
+        QCOMPARE(user.FocusName(), QStringLiteral("SpeedButton1"));
     }
 }
 
@@ -175,32 +180,36 @@ void TestKeyboard::savesAnIncomeAndAnExpense() {
         double balance;
     };
     const QList<Walk> walks{
-        {1, u"250.5"_s, u"March"_s, u"保存成功，可继续输入下一笔收入记录或进行其它操作!"_s, 350.5},
-        {2, u"30"_s, u"lunch"_s, u"保存成功，可继续输入下一笔支出记录或进行其它操作!"_s, 320.5}};
+        {1, QStringLiteral("250.5"), QStringLiteral("March"),
+         QStringLiteral("保存成功，可继续输入下一笔收入记录或进行其它操作!"), 350.5},
+        {2, QStringLiteral("30"), QStringLiteral("lunch"),
+         QStringLiteral("保存成功，可继续输入下一笔支出记录或进行其它操作!"), 320.5}};
     for (const Walk& walk : walks) {
         user.dialogs.shown.clear();
         user.OpenPage(walk.page);
-        const QString prefix = walk.page == 1 ? u"SR"_s : u"ZC"_s;
-        QCOMPARE(user.FocusName(), prefix + u"DateTimePicker"_s);
+        const QString prefix = walk.page == 1 ? QStringLiteral("SR") : QStringLiteral("ZC");
+        QCOMPARE(user.FocusName(), prefix + QStringLiteral("DateTimePicker"));
         user.Press(Qt::Key_Tab);
-        QCOMPARE(user.FocusName(), prefix + u"ItemComboBox"_s);
+        QCOMPARE(user.FocusName(), prefix + QStringLiteral("ItemComboBox"));
         user.Press(Qt::Key_Down); // picks the page's one item
         user.Press(Qt::Key_Tab);
         user.Type(walk.amount);
         user.Press(Qt::Key_Return); // on to the remark
         user.Type(walk.remark);
         user.Press(Qt::Key_Tab);
-        QCOMPARE(user.FocusName(), prefix + u"SaveButton"_s);
+        QCOMPARE(user.FocusName(), prefix + QStringLiteral("SaveButton"));
         user.PressFocusedButton();
 
         QCOMPARE(user.dialogs.Texts(), QStringList{walk.saved});
-        const QString row = u" from Base_SZ where DH='"_s + prefix + u"080315001'"_s;
-        QCOMPARE(user.Scalar(u"select SZItem"_s + row).toString(),
-                 walk.page == 1 ? u"工资"_s : u"餐饮"_s);
-        QCOMPARE(user.Scalar(u"select JE"_s + row).toString(), walk.amount);
-        QCOMPARE(user.Scalar(u"select Remark"_s + row).toString(), walk.remark);
+        const QString row =
+            QStringLiteral(" from Base_SZ where DH='") + prefix + QStringLiteral("080315001'");
+        QCOMPARE(user.Scalar(QStringLiteral("select SZItem") + row).toString(),
+                 walk.page == 1 ? QStringLiteral("工资") : QStringLiteral("餐饮"));
+        QCOMPARE(user.Scalar(QStringLiteral("select JE") + row).toString(), walk.amount);
+        QCOMPARE(user.Scalar(QStringLiteral("select Remark") + row).toString(), walk.remark);
         QCOMPARE(GetYE(), walk.balance);
-        QCOMPARE(user.form->ZTJELabel->text(), QString::number(walk.balance) + u" 元"_s);
+        QCOMPARE(user.form->ZTJELabel->text(),
+                 QString::number(walk.balance) + QStringLiteral(" 元"));
     }
 }
 
@@ -208,82 +217,84 @@ void TestKeyboard::savesAnIncomeAndAnExpense() {
 // Enter, a row chosen in the grid, "删除" pressed and confirmed.
 void TestKeyboard::listsTheRangeAndDeletesAnEntry() {
     KeyboardUser user;
-    SaveSZ(Entry(u"SR080220001"_s, Day(2008, 2, 20), kIncome, 40));
-    SaveSZ(Entry(u"SR080310001"_s, Day(2008, 3, 10), kIncome, 100));
-    SaveSZ(Entry(u"ZC080312001"_s, Day(2008, 3, 12), kExpense, 30));
+    SaveSZ(Entry(QStringLiteral("SR080220001"), Day(2008, 2, 20), kIncome, 40));
+    SaveSZ(Entry(QStringLiteral("SR080310001"), Day(2008, 3, 10), kIncome, 100));
+    SaveSZ(Entry(QStringLiteral("ZC080312001"), Day(2008, 3, 12), kExpense, 30));
     QVERIFY(user.Active());
     user.OpenPage(3);
     TStringGrid* grid = user.form->SZCXStringGrid;
     QCOMPARE(grid->RowCount(), 3); // this month's two entries
 
-    QCOMPARE(user.FocusName(), u"DateTimePicker1"_s);
+    QCOMPARE(user.FocusName(), QStringLiteral("DateTimePicker1"));
     user.Press(Qt::Key_Right); // from the day to the month
     user.Press(Qt::Key_Right);
     user.Press(Qt::Key_Down);
     QCOMPARE(user.form->DateTimePicker1->date(), QDate(2008, 2, 1));
     user.Press(Qt::Key_Return);
     QCOMPARE(grid->RowCount(), 4);
-    QCOMPARE(grid->Cells(1, 1), u"SR080220001"_s);
-    QCOMPARE(user.form->SRLabel->text(), u"140 元"_s);
+    QCOMPARE(grid->Cells(1, 1), QStringLiteral("SR080220001"));
+    QCOMPARE(user.form->SRLabel->text(), QStringLiteral("140 元"));
 
     QCOMPARE(user.TabThrough(8),
-             QStringList({u"DateTimePicker2"_s, u"CXButton"_s, u"PrintButton"_s, u"BrowseButton"_s,
-                          u"ExportButton"_s, u"ChartButton"_s, u"DelButton"_s,
-                          u"SZCXStringGrid"_s}));
+             QStringList({QStringLiteral("DateTimePicker2"), QStringLiteral("CXButton"),
+                          QStringLiteral("PrintButton"), QStringLiteral("BrowseButton"),
+                          QStringLiteral("ExportButton"), QStringLiteral("ChartButton"),
+                          QStringLiteral("DelButton"), QStringLiteral("SZCXStringGrid")}));
     user.Press(Qt::Key_Home);
     user.Press(Qt::Key_Down);
     QCOMPARE(grid->Row(), 2);
     user.Press(Qt::Key_Backtab);
-    QCOMPARE(user.FocusName(), u"DelButton"_s);
+    QCOMPARE(user.FocusName(), QStringLiteral("DelButton"));
     user.dialogs.AnswerNext(true);
     user.PressFocusedButton();
 
     QCOMPARE(user.dialogs.Texts(),
-             QStringList{u"确定要删除收支单号为'SR080310001'的收支记录吗?"_s});
+             QStringList{QStringLiteral("确定要删除收支单号为'SR080310001'的收支记录吗?")});
     QCOMPARE(grid->RowCount(), 3);
-    QCOMPARE(grid->Cells(1, 2), u"ZC080312001"_s);
-    QCOMPARE(user.form->SRLabel->text(), u"40 元"_s);
-    QVERIFY(!user.Scalar(u"select DH from Base_SZ where DH='SR080310001'"_s).isValid());
+    QCOMPARE(grid->Cells(1, 2), QStringLiteral("ZC080312001"));
+    QCOMPARE(user.form->SRLabel->text(), QStringLiteral("40 元"));
+    QVERIFY(
+        !user.Scalar(QStringLiteral("select DH from Base_SZ where DH='SR080310001'")).isValid());
 }
 
 void TestKeyboard::addsAnItem() {
     KeyboardUser user;
     QVERIFY(user.Active());
     user.OpenPage(4);
-    QCOMPARE(user.FocusName(), u"SZItemAddButton"_s);
+    QCOMPARE(user.FocusName(), QStringLiteral("SZItemAddButton"));
     user.PressFocusedButton();
-    QCOMPARE(user.FocusName(), u"SZItemEditItemEdit"_s);
-    user.Type(u"rent"_s);
+    QCOMPARE(user.FocusName(), QStringLiteral("SZItemEditItemEdit"));
+    user.Type(QStringLiteral("rent"));
     user.Press(Qt::Key_Tab);
     user.Press(Qt::Key_Down);
     user.Press(Qt::Key_Down); // "支出"
     user.Press(Qt::Key_Tab);
-    QCOMPARE(user.FocusName(), u"SZItemEditOKButton"_s);
+    QCOMPARE(user.FocusName(), QStringLiteral("SZItemEditOKButton"));
     user.PressFocusedButton();
 
     QVERIFY2(user.dialogs.shown.isEmpty(), qPrintable(user.dialogs.Texts().join(u'|')));
-    QVERIFY(SZItemExists(u"rent"_s, kExpense));
+    QVERIFY(SZItemExists(QStringLiteral("rent"), kExpense));
     QVERIFY(!user.form->SZItemEditGroupBox->isVisible());
     const TStringGrid* grid = user.form->SZItemStringGrid;
-    QCOMPARE(grid->Cells(1, grid->RowCount() - 1), u"rent"_s);
+    QCOMPARE(grid->Cells(1, grid->RowCount() - 1), QStringLiteral("rent"));
 }
 
 void TestKeyboard::setsTheBalance() {
     KeyboardUser user;
     QVERIFY(user.Active());
     user.OpenPage(5);
-    QCOMPARE(user.FocusName(), u"SYSInitYEButton"_s);
+    QCOMPARE(user.FocusName(), QStringLiteral("SYSInitYEButton"));
     user.PressFocusedButton();
-    QCOMPARE(user.FocusName(), u"SYSInitYEEdit"_s);
-    user.Type(u"2500"_s); // over the selected old balance
+    QCOMPARE(user.FocusName(), QStringLiteral("SYSInitYEEdit"));
+    user.Type(QStringLiteral("2500")); // over the selected old balance
     user.Press(Qt::Key_Return);
-    QCOMPARE(user.FocusName(), u"SYSInitYEOKButton"_s);
+    QCOMPARE(user.FocusName(), QStringLiteral("SYSInitYEOKButton"));
     user.Press(Qt::Key_Return);
     RunQueuedHandlers();
 
     QVERIFY2(user.dialogs.shown.isEmpty(), qPrintable(user.dialogs.Texts().join(u'|')));
     QCOMPARE(GetYE(), 2500.0);
-    QCOMPARE(user.form->ZTJELabel->text(), u"2500 元"_s);
+    QCOMPARE(user.form->ZTJELabel->text(), QStringLiteral("2500 元"));
     QVERIFY(!user.form->SYSInitYEGroupBox->isVisible());
 }
 
@@ -306,7 +317,7 @@ void TestKeyboard::escClosesThePageArea() {
     user.OpenPage(1);
     user.Press(Qt::Key_Tab);
     user.Press(Qt::Key_Tab);
-    QCOMPARE(user.FocusName(), u"SRJEEdit"_s);
+    QCOMPARE(user.FocusName(), QStringLiteral("SRJEEdit"));
     user.Press(Qt::Key_Escape);
     QVERIFY(!user.form->PageControl1->isVisible());
 }
@@ -325,12 +336,12 @@ void TestKeyboard::escLeavesTheRemarkAndPopupsAlone() {
     QVERIFY(user.form->PageControl1->isVisible());
 
     user.Press(Qt::Key_Tab);
-    user.Type(u"5"_s);
+    user.Type(QStringLiteral("5"));
     user.Press(Qt::Key_Return);
-    QCOMPARE(user.FocusName(), u"SRRemarkMemo"_s);
+    QCOMPARE(user.FocusName(), QStringLiteral("SRRemarkMemo"));
     user.Press(Qt::Key_Escape);
     QVERIFY(user.form->PageControl1->isVisible());
-    QCOMPARE(user.FocusName(), u"SRRemarkMemo"_s);
+    QCOMPARE(user.FocusName(), QStringLiteral("SRRemarkMemo"));
 }
 
 void TestKeyboard::ctrlQExitsAfterConfirmation_data() {
@@ -348,8 +359,8 @@ void TestKeyboard::ctrlQExitsAfterConfirmation() {
     user.Press(Qt::Key_Q, Qt::ControlModifier);
     QTRY_COMPARE(user.dialogs.shown.size(), 1);
     QCOMPARE(user.dialogs.shown[0].kind, ScriptedDialogs::Kind::Confirm);
-    QCOMPARE(user.dialogs.shown[0].text, u"确定要退出系统吗?"_s);
-    QCOMPARE(user.dialogs.shown[0].caption, u"提示"_s);
+    QCOMPARE(user.dialogs.shown[0].text, QStringLiteral("确定要退出系统吗?"));
+    QCOMPARE(user.dialogs.shown[0].caption, QStringLiteral("提示"));
     QCOMPARE(user.form->isVisible(), !ok);
 }
 

@@ -1,9 +1,7 @@
 // The main window's frame: set-up, balance line, navigation and page sizes,
 // the close image and the exit confirmation.
-#include "fixtures/ledger_fixture.h"
-#include "fixtures/scripted_dialogs.h"
 #include "store/ledger.h"
-#include "ui/FMain.h"
+#include "tests/fixtures/window_driver.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -25,10 +23,9 @@ private slots:
 };
 
 void TestMainWindow::opensWithItsLayout() {
-    LedgerFixture ledger;
-    ScriptedDialogs dialogs;
-    TMainForm form;
-    form.show();
+    WindowDriver window;
+    window.OpenWindow();
+    TMainForm& form = *window.form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Purso V1.2"));
     QCOMPARE(form.size(), QSize(797, 278));
     QVERIFY(!form.PageControl1->isVisible());
@@ -50,7 +47,7 @@ void TestMainWindow::opensWithItsLayout() {
         QCOMPARE(buttons[i].first->text(), buttons[i].second);
         QCOMPARE(buttons[i].first->geometry(), QRect(16, tops[i], 89, 22));
     }
-    QVERIFY(dialogs.shown.isEmpty());
+    QVERIFY(window.dialogs.shown.isEmpty());
 }
 
 void TestMainWindow::balanceLine_data() {
@@ -69,10 +66,10 @@ void TestMainWindow::balanceLine() {
     QFETCH(double, balance);
     QFETCH(QString, text);
     QFETCH(QColor, colour);
-    LedgerFixture ledger;
-    ScriptedDialogs dialogs;
+    WindowDriver window;
     SetYE(balance);
-    TMainForm form;
+    window.OpenWindow();
+    const TMainForm& form = *window.form;
     QCOMPARE(form.ZTJELabel->text(), text);
     QCOMPARE(form.ZTJELabel->palette().color(QPalette::WindowText), colour);
 }
@@ -92,16 +89,15 @@ void TestMainWindow::navigationSizesThePageArea() {
     QFETCH(int, button);
     QFETCH(QSize, area);
     QFETCH(int, closeImageLeft);
-    LedgerFixture ledger;
-    ScriptedDialogs dialogs;
-    TMainForm form;
-    form.show();
+    WindowDriver window;
+    window.OpenWindow();
+    TMainForm& form = *window.form;
     QToolButton* buttons[] = {form.SpeedButton1, form.SpeedButton2, form.SpeedButton3,
                               form.SpeedButton4, form.SpeedButton5};
     QWidget* sheets[] = {form.TabSheet1, form.TabSheet2, form.TabSheet3, form.TabSheet4,
                          form.TabSheet5};
-    QTest::mouseClick(buttons[button - 1], Qt::LeftButton);
-    QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.Texts().join(u'|')));
+    window.Click(buttons[button - 1]);
+    QVERIFY2(window.dialogs.shown.isEmpty(), qPrintable(window.dialogs.Texts().join(u'|')));
     QVERIFY(form.PageControl1->isVisible());
     QCOMPARE(form.PageControl1->currentWidget(), sheets[button - 1]);
     QCOMPARE(form.PageControl1->pos(), QPoint(120, 8));
@@ -111,12 +107,11 @@ void TestMainWindow::navigationSizesThePageArea() {
 }
 
 void TestMainWindow::closeImageHidesThePageArea() {
-    LedgerFixture ledger;
-    ScriptedDialogs dialogs;
-    TMainForm form;
-    form.show();
-    QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
-    QTest::mouseClick(form.SpeedButton3, Qt::LeftButton);
+    WindowDriver window;
+    window.OpenWindow();
+    TMainForm& form = *window.form;
+    window.Click(form.SpeedButton1);
+    window.Click(form.SpeedButton3);
     QCOMPARE(form.PageControl1->width(), 663);
     QCOMPARE(form.Image2->x(), 783);
     QTest::mouseClick(form.Image2, Qt::LeftButton);
@@ -125,14 +120,13 @@ void TestMainWindow::closeImageHidesThePageArea() {
 }
 
 void TestMainWindow::sameButtonAgainReinitialisesThePage() {
-    LedgerFixture ledger;
-    ScriptedDialogs dialogs;
-    TMainForm form;
-    form.show();
-    QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+    WindowDriver window;
+    window.OpenWindow();
+    TMainForm& form = *window.form;
+    window.Click(form.SpeedButton1);
     form.SRJEEdit->setText(QStringLiteral("12"));
     QTest::mouseClick(form.Image2, Qt::LeftButton);
-    QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+    window.Click(form.SpeedButton1);
     QVERIFY(form.SRJEEdit->text().isEmpty());
     QVERIFY(form.PageControl1->isVisible());
 }
@@ -145,26 +139,24 @@ void TestMainWindow::exitAsksFirst_data() {
 
 void TestMainWindow::exitAsksFirst() {
     QFETCH(bool, ok);
-    LedgerFixture ledger;
-    ScriptedDialogs dialogs;
-    TMainForm form;
-    form.show();
-    dialogs.AnswerNext(ok);
-    QTest::mouseClick(form.SpeedButton7, Qt::LeftButton);
-    QTRY_COMPARE(dialogs.shown.size(), 1);
-    QCOMPARE(dialogs.shown[0].kind, ScriptedDialogs::Kind::Confirm);
-    QCOMPARE(dialogs.shown[0].text, QStringLiteral("确定要退出系统吗?"));
-    QCOMPARE(dialogs.shown[0].caption, QStringLiteral("提示"));
+    WindowDriver window;
+    window.OpenWindow();
+    TMainForm& form = *window.form;
+    window.dialogs.AnswerNext(ok);
+    window.Click(form.SpeedButton7);
+    QTRY_COMPARE(window.dialogs.shown.size(), 1);
+    QCOMPARE(window.dialogs.shown[0].kind, ScriptedDialogs::Kind::Confirm);
+    QCOMPARE(window.dialogs.shown[0].text, QStringLiteral("确定要退出系统吗?"));
+    QCOMPARE(window.dialogs.shown[0].caption, QStringLiteral("提示"));
     QCOMPARE(form.isVisible(), !ok);
 }
 
 void TestMainWindow::titleBarCloseAsksNothing() {
-    LedgerFixture ledger;
-    ScriptedDialogs dialogs;
-    TMainForm form;
-    form.show();
+    WindowDriver window;
+    window.OpenWindow();
+    TMainForm& form = *window.form;
     QVERIFY(form.close());
-    QVERIFY(dialogs.shown.isEmpty());
+    QVERIFY(window.dialogs.shown.isEmpty());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -34,35 +34,37 @@ void TestNumbers::floatToStr_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("text");
     const double inf = std::numeric_limits<double>::infinity();
-    QTest::newRow("sum of tenths") << 0.1 + 0.2 << u"0.3"_qs;
-    QTest::newRow("fraction") << 1234.5 << u"1234.5"_qs;
-    QTest::newRow("whole") << 100.0 << u"100"_qs;
-    QTest::newRow("zero") << 0.0 << u"0"_qs;
-    QTest::newRow("negative zero") << -0.0 << u"0"_qs;
-    QTest::newRow("negative") << -20.25 << u"-20.25"_qs;
-    QTest::newRow("no trailing zeros") << 1234.50 << u"1234.5"_qs;
-    QTest::newRow("15 nines stay fixed") << 999999999999999.0 << u"999999999999999"_qs;
-    QTest::newRow("10^15 is scientific") << 1e15 << u"1E15"_qs;
-    QTest::newRow("rounds up into 10^15") << 999999999999999.9 << u"1E15"_qs;
-    QTest::newRow("large negative") << -2.5e20 << u"-2.5E20"_qs;
-    QTest::newRow("rounded to 15 digits") << 123456789.123456789 << u"123456789.123457"_qs;
-    QTest::newRow("16 digits whole") << 1234567890123456.0 << u"1.23456789012346E15"_qs;
-    QTest::newRow("one third") << 1.0 / 3 << u"0.333333333333333"_qs;
-    QTest::newRow("0.0001 stays fixed") << 0.0001 << u"0.0001"_qs;
-    QTest::newRow("below 0.0001") << 0.00009999 << u"9.999E-5"_qs;
-    QTest::newRow("small") << 0.000015 << u"1.5E-5"_qs;
-    QTest::newRow("small negative") << -0.00001 << u"-1E-5"_qs;
-    QTest::newRow("tiny") << 1e-300 << u"1E-300"_qs;
+    QTest::newRow("sum of tenths") << 0.1 + 0.2 << QStringLiteral("0.3");
+    QTest::newRow("fraction") << 1234.5 << QStringLiteral("1234.5");
+    QTest::newRow("whole") << 100.0 << QStringLiteral("100");
+    QTest::newRow("zero") << 0.0 << QStringLiteral("0");
+    QTest::newRow("negative zero") << -0.0 << QStringLiteral("0");
+    QTest::newRow("negative") << -20.25 << QStringLiteral("-20.25");
+    QTest::newRow("no trailing zeros") << 1234.50 << QStringLiteral("1234.5");
+    QTest::newRow("15 nines stay fixed") << 999999999999999.0 << QStringLiteral("999999999999999");
+    QTest::newRow("10^15 is scientific") << 1e15 << QStringLiteral("1E15");
+    QTest::newRow("rounds up into 10^15") << 999999999999999.9 << QStringLiteral("1E15");
+    QTest::newRow("large negative") << -2.5e20 << QStringLiteral("-2.5E20");
+    QTest::newRow("rounded to 15 digits")
+        << 123456789.123456789 << QStringLiteral("123456789.123457");
+    QTest::newRow("16 digits whole") << 1234567890123456.0 << QStringLiteral("1.23456789012346E15");
+    QTest::newRow("one third") << 1.0 / 3 << QStringLiteral("0.333333333333333");
+    QTest::newRow("0.0001 stays fixed") << 0.0001 << QStringLiteral("0.0001");
+    QTest::newRow("below 0.0001") << 0.00009999 << QStringLiteral("9.999E-5");
+    QTest::newRow("small") << 0.000015 << QStringLiteral("1.5E-5");
+    QTest::newRow("small negative") << -0.00001 << QStringLiteral("-1E-5");
+    QTest::newRow("tiny") << 1e-300 << QStringLiteral("1E-300");
     // Rounded up to 15 digits it would lie past the largest double and read back as no number.
-    QTest::newRow("largest") << std::numeric_limits<double>::max() << u"1.79769313486231E308"_qs;
+    QTest::newRow("largest") << std::numeric_limits<double>::max()
+                             << QStringLiteral("1.79769313486231E308");
     QTest::newRow("largest negative")
-        << -std::numeric_limits<double>::max() << u"-1.79769313486231E308"_qs;
-    QTest::newRow("cent") << 0.01 << u"0.01"_qs;
-    QTest::newRow("fixed small") << 0.00123 << u"0.00123"_qs;
-    QTest::newRow("two-decimal amount") << 21474836.47 << u"21474836.47"_qs;
-    QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << u"NAN"_qs;
-    QTest::newRow("inf") << inf << u"INF"_qs;
-    QTest::newRow("-inf") << -inf << u"-INF"_qs;
+        << -std::numeric_limits<double>::max() << QStringLiteral("-1.79769313486231E308");
+    QTest::newRow("cent") << 0.01 << QStringLiteral("0.01");
+    QTest::newRow("fixed small") << 0.00123 << QStringLiteral("0.00123");
+    QTest::newRow("two-decimal amount") << 21474836.47 << QStringLiteral("21474836.47");
+    QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << QStringLiteral("NAN");
+    QTest::newRow("inf") << inf << QStringLiteral("INF");
+    QTest::newRow("-inf") << -inf << QStringLiteral("-INF");
 }
 
 void TestNumbers::floatToStr() {
@@ -83,7 +85,8 @@ QString PrintfGeneral(double value) {
     if (e < 0) return text;
     const bool negative = text[e + 1] == u'-';
     const int exponent = text.mid(e + 2).toInt();
-    return text.left(e + 1) + (negative ? u"-"_qs : QString()) + QString::number(exponent);
+    return text.left(e + 1) + (negative ? QStringLiteral("-") : QString()) +
+           QString::number(exponent);
 }
 } // namespace
 
@@ -102,8 +105,9 @@ void TestNumbers::floatToStrMatchesPrintf() {
            << 999999999999999.0 << 0.01 << -0.01 << 0.0001 << 0.00011;
     for (const double value : values)
         if (std::fabs(value) < 1.79769313486231e308 && FloatToStr(value) != PrintfGeneral(value))
-            QFAIL(qPrintable(u"%1: %2 != %3"_qs.arg(PrintfGeneral(value), FloatToStr(value),
-                                                    PrintfGeneral(value))));
+            QFAIL(qPrintable(
+                QStringLiteral("%1: %2 != %3")
+                    .arg(PrintfGeneral(value), FloatToStr(value), PrintfGeneral(value))));
 }
 
 // What a page writes with FloatToStr, a page reads back with StrToFloat.
@@ -125,22 +129,22 @@ void TestNumbers::floatToStrReadsBack() {
 void TestNumbers::strToFloatAccepts_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");
-    QTest::newRow("whole") << u"12"_qs << 12.0;
-    QTest::newRow("fraction") << u"12.5"_qs << 12.5;
-    QTest::newRow("trailing point") << u"12."_qs << 12.0;
-    QTest::newRow("leading point") << u".5"_qs << 0.5;
-    QTest::newRow("lone point reads as 0") << u"."_qs << 0.0;
-    QTest::newRow("blanks and controls around") << u" \t12.5\r\n "_qs << 12.5;
-    QTest::newRow("plus") << u"+3"_qs << 3.0;
-    QTest::newRow("minus") << u"-3.25"_qs << -3.25;
-    QTest::newRow("exponent") << u"1.5E3"_qs << 1500.0;
-    QTest::newRow("lower-case exponent with sign") << u"25e-1"_qs << 2.5;
-    QTest::newRow("exponent plus") << u"1e+2"_qs << 100.0;
-    QTest::newRow("scientific as written") << u"1E15"_qs << 1e15;
-    QTest::newRow("leading zeros") << u"007"_qs << 7.0;
-    QTest::newRow("underflow reads as 0") << u"1e-400"_qs << 0.0;
-    QTest::newRow("many zeros then small") << u"0.000000000000000000001e-300"_qs << 0.0;
-    QTest::newRow("big mantissa small exponent") << u"1000e-3"_qs << 1.0;
+    QTest::newRow("whole") << QStringLiteral("12") << 12.0;
+    QTest::newRow("fraction") << QStringLiteral("12.5") << 12.5;
+    QTest::newRow("trailing point") << QStringLiteral("12.") << 12.0;
+    QTest::newRow("leading point") << QStringLiteral(".5") << 0.5;
+    QTest::newRow("lone point reads as 0") << QStringLiteral(".") << 0.0;
+    QTest::newRow("blanks and controls around") << QStringLiteral(" \t12.5\r\n ") << 12.5;
+    QTest::newRow("plus") << QStringLiteral("+3") << 3.0;
+    QTest::newRow("minus") << QStringLiteral("-3.25") << -3.25;
+    QTest::newRow("exponent") << QStringLiteral("1.5E3") << 1500.0;
+    QTest::newRow("lower-case exponent with sign") << QStringLiteral("25e-1") << 2.5;
+    QTest::newRow("exponent plus") << QStringLiteral("1e+2") << 100.0;
+    QTest::newRow("scientific as written") << QStringLiteral("1E15") << 1e15;
+    QTest::newRow("leading zeros") << QStringLiteral("007") << 7.0;
+    QTest::newRow("underflow reads as 0") << QStringLiteral("1e-400") << 0.0;
+    QTest::newRow("many zeros then small") << QStringLiteral("0.000000000000000000001e-300") << 0.0;
+    QTest::newRow("big mantissa small exponent") << QStringLiteral("1000e-3") << 1.0;
 }
 
 void TestNumbers::strToFloatAccepts() {
@@ -182,7 +186,7 @@ void TestNumbers::strToFloatRejects_data() {
                              "1e",  "1e+",   "1.2.3", "--1",   "+-1",    "1 2", "1-",  "e5",
                              ".e5", "1e5.5", "12a",   "1e400", "-1e400", "+",   "-",   "١٢"})
         QTest::newRow(text) << QString::fromUtf8(text);
-    QTest::newRow("full-width digits") << u"１２"_qs;
+    QTest::newRow("full-width digits") << QStringLiteral("１２");
 }
 
 void TestNumbers::strToFloatRejects() {
@@ -196,20 +200,21 @@ void TestNumbers::strToFloatRejects() {
         StrToFloat(text);
         QFAIL("no error");
     } catch (const EConvertError& error) {
-        QCOMPARE(error.Message(), u"'"_qs + text + u"' is not a valid floating point value"_qs);
+        QCOMPARE(error.Message(), QStringLiteral("'") + text +
+                                      QStringLiteral("' is not a valid floating point value"));
     }
 }
 
 void TestNumbers::strToInt_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("value");
-    QTest::newRow("plain") << u"42"_qs << 42;
-    QTest::newRow("blanks") << u"  7 "_qs << 7;
-    QTest::newRow("sign") << u"-15"_qs << -15;
-    QTest::newRow("plus") << u"+15"_qs << 15;
-    QTest::newRow("largest") << u"2147483647"_qs << 2147483647;
-    QTest::newRow("smallest") << u"-2147483648"_qs << int(-2147483648LL);
-    QTest::newRow("sequence") << u"007"_qs << 7;
+    QTest::newRow("plain") << QStringLiteral("42") << 42;
+    QTest::newRow("blanks") << QStringLiteral("  7 ") << 7;
+    QTest::newRow("sign") << QStringLiteral("-15") << -15;
+    QTest::newRow("plus") << QStringLiteral("+15") << 15;
+    QTest::newRow("largest") << QStringLiteral("2147483647") << 2147483647;
+    QTest::newRow("smallest") << QStringLiteral("-2147483648") << int(-2147483648LL);
+    QTest::newRow("sequence") << QStringLiteral("007") << 7;
 }
 
 void TestNumbers::strToInt() {
@@ -231,18 +236,21 @@ void TestNumbers::strToIntRejects() {
         StrToInt(text);
         QFAIL("no error");
     } catch (const EConvertError& error) {
-        QCOMPARE(error.Message(), u"'"_qs + text + u"' is not a valid integer value"_qs);
+        QCOMPARE(error.Message(),
+                 QStringLiteral("'") + text + QStringLiteral("' is not a valid integer value"));
     }
 }
 
 void TestNumbers::trim_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("trimmed");
-    QTest::newRow("blanks and controls") << u" \t\r\n abc \x01"_qs << u"abc"_qs;
-    QTest::newRow("inner blanks stay") << u" a b "_qs << u"a b"_qs;
-    QTest::newRow("full-width space stays") << u"\u3000餐饮\u3000"_qs << u"\u3000餐饮\u3000"_qs;
-    QTest::newRow("only blanks") << u"  \t"_qs << QString();
-    QTest::newRow("nothing to trim") << u"工资"_qs << u"工资"_qs;
+    QTest::newRow("blanks and controls")
+        << QStringLiteral(" \t\r\n abc \x01") << QStringLiteral("abc");
+    QTest::newRow("inner blanks stay") << QStringLiteral(" a b ") << QStringLiteral("a b");
+    QTest::newRow("full-width space stays")
+        << QStringLiteral("\u3000餐饮\u3000") << QStringLiteral("\u3000餐饮\u3000");
+    QTest::newRow("only blanks") << QStringLiteral("  \t") << QString();
+    QTest::newRow("nothing to trim") << QStringLiteral("工资") << QStringLiteral("工资");
 }
 
 void TestNumbers::trim() {

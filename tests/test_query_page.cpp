@@ -2,11 +2,11 @@
 // "删除" with its confirmation, Enter; checked against the grid, the totals,
 // the balance line and the database.
 #include "common/core/dates.h"
-#include "fixtures/ledger_fixture.h"
-#include "fixtures/scripted_dialogs.h"
-#include "fixtures/window_driver.h"
 #include "platform/widgets/datepicker.h"
 #include "platform/widgets/stringgrid.h"
+#include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/scripted_dialogs.h"
+#include "tests/fixtures/window_driver.h"
 #include "ui/FMain.h"
 
 #include <QApplication>
@@ -14,8 +14,6 @@
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -64,7 +62,9 @@ private:
     void ClickRow(int row);
     // Column col of every data row, top to bottom.
     QStringList Column(int col) const;
-    int EntryCount() const { return ledger_->Scalar(u"select count(*) from Base_SZ"_s).toInt(); }
+    int EntryCount() const {
+        return ledger_->Scalar(QStringLiteral("select count(*) from Base_SZ")).toInt();
+    }
 
     std::unique_ptr<LedgerFixture> ledger_;
     std::unique_ptr<ScriptedDialogs> dialogs_;
@@ -91,14 +91,15 @@ void TestQueryPage::MakeForm() {
     form_->show();
     QApplication::setActiveWindow(form_.get());
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-    grid_ = form_->findChild<TStringGrid*>(u"SZCXStringGrid"_s);
+    grid_ = form_->findChild<TStringGrid*>(QStringLiteral("SZCXStringGrid"));
     QVERIFY(grid_);
 }
 
 void TestQueryPage::Store(const Entry& entry) {
-    ledger_->Exec(u"insert into Base_SZ(DH,ZTName,InDate,SZType,SZItem,JE,Remark) values('%1','A',"
-                  u"'%2','%3','item',%4,'')"_s.arg(entry.dh, entry.date, entry.type,
-                                                   QString::number(entry.amount, 'g', 17)));
+    ledger_->Exec(
+        QStringLiteral("insert into Base_SZ(DH,ZTName,InDate,SZType,SZItem,JE,Remark) "
+                       "values('%1','A','%2','%3','item',%4,'')")
+            .arg(entry.dh, entry.date, entry.type, QString::number(entry.amount, 'g', 17)));
 }
 
 void TestQueryPage::Open() {
@@ -136,12 +137,14 @@ void TestQueryPage::opensOnMonthToToday_data() {
     QTest::addColumn<QDateTime>("now");
     QTest::addColumn<QDate>("from");
     QTest::addColumn<QStringList>("listed");
-    const QStringList midMarch{u"SR080301001"_s, u"SR080302001"_s, u"ZC080315001"_s};
+    const QStringList midMarch{QStringLiteral("SR080301001"), QStringLiteral("SR080302001"),
+                               QStringLiteral("ZC080315001")};
     for (const char* locale : {"en_US", "de_DE", "zh_CN", "C"})
         QTest::newRow(locale) << QString::fromLatin1(locale) << kMidMarch << QDate(2008, 3, 1)
                               << midMarch;
-    QTest::newRow("first of the month") << u"zh_CN"_s << QDateTime(QDate(2008, 3, 1), QTime(0, 5))
-                                        << QDate(2008, 3, 1) << QStringList{u"SR080301001"_s};
+    QTest::newRow("first of the month")
+        << QStringLiteral("zh_CN") << QDateTime(QDate(2008, 3, 1), QTime(0, 5)) << QDate(2008, 3, 1)
+        << QStringList{QStringLiteral("SR080301001")};
 }
 
 void TestQueryPage::opensOnMonthToToday() {
@@ -151,11 +154,12 @@ void TestQueryPage::opensOnMonthToToday() {
     QFETCH(QStringList, listed);
     QLocale::setDefault(QLocale(locale));
     SetClockForTesting([now] { return now; });
-    Store({u"SR080229001"_s, u"2008-02-29"_s, u"收入"_s, 1});
-    Store({u"SR080301001"_s, u"2008-03-01"_s, u"收入"_s, 2});
-    Store({u"SR080302001"_s, u"2008-03-02"_s, u"收入"_s, 8});
-    Store({u"ZC080315001"_s, u"2008-03-15"_s, u"支出"_s, 4});
-    Store({u"SR080316001"_s, u"2008-03-16"_s, u"收入"_s, 32});
+    Store({QStringLiteral("SR080229001"), QStringLiteral("2008-02-29"), QStringLiteral("收入"), 1});
+    Store({QStringLiteral("SR080301001"), QStringLiteral("2008-03-01"), QStringLiteral("收入"), 2});
+    Store({QStringLiteral("SR080302001"), QStringLiteral("2008-03-02"), QStringLiteral("收入"), 8});
+    Store({QStringLiteral("ZC080315001"), QStringLiteral("2008-03-15"), QStringLiteral("支出"), 4});
+    Store(
+        {QStringLiteral("SR080316001"), QStringLiteral("2008-03-16"), QStringLiteral("收入"), 32});
 
     Open();
 
@@ -171,16 +175,21 @@ void TestQueryPage::totalsListedRows_data() {
     QTest::addColumn<QString>("expenseTotal");
     QTest::addColumn<QString>("locale");
     QTest::newRow("100 + 50.5, 30")
-        << QList<double>{100, 50.5} << QList<double>{30} << u"150.5 元"_s << u"30 元"_s << u"C"_s;
-    QTest::newRow("0.333 twice") << QList<double>{0.333, 0.333} << QList<double>{} << u"0.67 元"_s
-                                 << u"0 元"_s << u"C"_s;
-    QTest::newRow("1234.5 alone") << QList<double>{1234.5} << QList<double>{} << u"1234.5 元"_s
-                                  << u"0 元"_s << u"C"_s;
+        << QList<double>{100, 50.5} << QList<double>{30} << QStringLiteral("150.5 元")
+        << QStringLiteral("30 元") << QStringLiteral("C");
+    QTest::newRow("0.333 twice") << QList<double>{0.333, 0.333} << QList<double>{}
+                                 << QStringLiteral("0.67 元") << QStringLiteral("0 元")
+                                 << QStringLiteral("C");
+    QTest::newRow("1234.5 alone") << QList<double>{1234.5} << QList<double>{}
+                                  << QStringLiteral("1234.5 元") << QStringLiteral("0 元")
+                                  << QStringLiteral("C");
     QTest::newRow("expense 0.333 twice")
-        << QList<double>{} << QList<double>{0.333, 0.333} << u"0 元"_s << u"0.67 元"_s << u"C"_s;
+        << QList<double>{} << QList<double>{0.333, 0.333} << QStringLiteral("0 元")
+        << QStringLiteral("0.67 元") << QStringLiteral("C");
     // The grid's amounts are read back with the point they were written with.
-    QTest::newRow("German settings") << QList<double>{100, 50.5} << QList<double>{0.25}
-                                     << u"150.5 元"_s << u"0.25 元"_s << u"de_DE"_s;
+    QTest::newRow("German settings")
+        << QList<double>{100, 50.5} << QList<double>{0.25} << QStringLiteral("150.5 元")
+        << QStringLiteral("0.25 元") << QStringLiteral("de_DE");
 }
 
 void TestQueryPage::totalsListedRows() {
@@ -192,13 +201,14 @@ void TestQueryPage::totalsListedRows() {
     QLocale::setDefault(QLocale(locale));
     int seq = 0;
     const auto store = [&](const QString& prefix, const QString& type, double amount) {
-        const QString day = u"%1"_s.arg(++seq, 2, 10, QLatin1Char('0'));
-        Store({prefix + u"0803"_s + day + u"001"_s, u"2008-03-"_s + day, type, amount});
+        const QString day = QStringLiteral("%1").arg(++seq, 2, 10, QLatin1Char('0'));
+        Store({prefix + QStringLiteral("0803") + day + QStringLiteral("001"),
+               QStringLiteral("2008-03-") + day, type, amount});
     };
     for (double amount : incomes)
-        store(u"SR"_s, u"收入"_s, amount);
+        store(QStringLiteral("SR"), QStringLiteral("收入"), amount);
     for (double amount : expenses)
-        store(u"ZC"_s, u"支出"_s, amount);
+        store(QStringLiteral("ZC"), QStringLiteral("支出"), amount);
 
     Open();
 
@@ -208,15 +218,15 @@ void TestQueryPage::totalsListedRows() {
 }
 
 void TestQueryPage::emptyRangeShowsOneEmptyRow() {
-    Store({u"SR080201001"_s, u"2008-02-01"_s, u"收入"_s, 9});
+    Store({QStringLiteral("SR080201001"), QStringLiteral("2008-02-01"), QStringLiteral("收入"), 9});
     Open();
 
     QCOMPARE(grid_->RowCount(), 2);
     for (int col = 0; col < grid_->ColCount(); ++col)
         QCOMPARE(grid_->Cells(col, 1), QString());
-    QCOMPARE(grid_->Cells(1, 0), u"收支单号"_s);
-    QCOMPARE(form_->SRLabel->text(), u"0 元"_s);
-    QCOMPARE(form_->ZCLabel->text(), u"0 元"_s);
+    QCOMPARE(grid_->Cells(1, 0), QStringLiteral("收支单号"));
+    QCOMPARE(form_->SRLabel->text(), QStringLiteral("0 元"));
+    QCOMPARE(form_->ZCLabel->text(), QStringLiteral("0 元"));
 
     Click("DelButton");
     QVERIFY(dialogs_->shown.isEmpty());
@@ -226,11 +236,13 @@ void TestQueryPage::emptyRangeShowsOneEmptyRow() {
 
 // The balance keeps the deleted amount: deleting an entry never moves it.
 void TestQueryPage::deletesAfterConfirmation() {
-    ledger_->Exec(u"update Base_ZT set JE=130"_s);
-    Store({u"SR080302001"_s, u"2008-03-02"_s, u"收入"_s, 100});
-    Store({u"SR080303001"_s, u"2008-03-03"_s, u"收入"_s, 30});
+    ledger_->Exec(QStringLiteral("update Base_ZT set JE=130"));
+    Store(
+        {QStringLiteral("SR080302001"), QStringLiteral("2008-03-02"), QStringLiteral("收入"), 100});
+    Store(
+        {QStringLiteral("SR080303001"), QStringLiteral("2008-03-03"), QStringLiteral("收入"), 30});
     Open();
-    QCOMPARE(form_->SRLabel->text(), u"130 元"_s);
+    QCOMPARE(form_->SRLabel->text(), QStringLiteral("130 元"));
 
     ClickRow(1);
     dialogs_->AnswerNext(true);
@@ -238,55 +250,63 @@ void TestQueryPage::deletesAfterConfirmation() {
 
     QCOMPARE(dialogs_->shown.size(), 1);
     QCOMPARE(dialogs_->shown.front().kind, ScriptedDialogs::Kind::Confirm);
-    QCOMPARE(dialogs_->shown.front().text, u"确定要删除收支单号为'SR080302001'的收支记录吗?"_s);
-    QCOMPARE(dialogs_->shown.front().caption, u"提示"_s);
-    QCOMPARE(Column(1), QStringList{u"SR080303001"_s});
-    QCOMPARE(form_->SRLabel->text(), u"30 元"_s);
+    QCOMPARE(dialogs_->shown.front().text,
+             QStringLiteral("确定要删除收支单号为'SR080302001'的收支记录吗?"));
+    QCOMPARE(dialogs_->shown.front().caption, QStringLiteral("提示"));
+    QCOMPARE(Column(1), QStringList{QStringLiteral("SR080303001")});
+    QCOMPARE(form_->SRLabel->text(), QStringLiteral("30 元"));
     QCOMPARE(EntryCount(), 1);
-    QCOMPARE(ledger_->Scalar(u"select JE from Base_ZT"_s).toDouble(), 130.0);
-    QCOMPARE(form_->ZTJELabel->text(), u"130 元"_s);
+    QCOMPARE(ledger_->Scalar(QStringLiteral("select JE from Base_ZT")).toDouble(), 130.0);
+    QCOMPARE(form_->ZTJELabel->text(), QStringLiteral("130 元"));
 }
 
 void TestQueryPage::cancelledDeletionChangesNothing() {
-    Store({u"SR080302001"_s, u"2008-03-02"_s, u"收入"_s, 100});
-    Store({u"ZC080303001"_s, u"2008-03-03"_s, u"支出"_s, 30});
+    Store(
+        {QStringLiteral("SR080302001"), QStringLiteral("2008-03-02"), QStringLiteral("收入"), 100});
+    Store(
+        {QStringLiteral("ZC080303001"), QStringLiteral("2008-03-03"), QStringLiteral("支出"), 30});
     Open();
     ClickRow(2);
 
     dialogs_->AnswerNext(false);
     Click("DelButton");
 
-    QCOMPARE(dialogs_->Texts(), QStringList{u"确定要删除收支单号为'ZC080303001'的收支记录吗?"_s});
-    QCOMPARE(Column(1), (QStringList{u"SR080302001"_s, u"ZC080303001"_s}));
+    QCOMPARE(dialogs_->Texts(),
+             QStringList{QStringLiteral("确定要删除收支单号为'ZC080303001'的收支记录吗?")});
+    QCOMPARE(Column(1),
+             (QStringList{QStringLiteral("SR080302001"), QStringLiteral("ZC080303001")}));
     QCOMPARE(grid_->Row(), 2);
-    QCOMPARE(form_->SRLabel->text(), u"100 元"_s);
-    QCOMPARE(form_->ZCLabel->text(), u"30 元"_s);
+    QCOMPARE(form_->SRLabel->text(), QStringLiteral("100 元"));
+    QCOMPARE(form_->ZCLabel->text(), QStringLiteral("30 元"));
     QCOMPARE(EntryCount(), 2);
 }
 
 // A picker changed without "统计" still decides the listing after a deletion.
 void TestQueryPage::deletionListsPickersRange() {
-    Store({u"SR080220001"_s, u"2008-02-20"_s, u"收入"_s, 5});
-    Store({u"SR080305001"_s, u"2008-03-05"_s, u"收入"_s, 7});
-    Store({u"ZC080306001"_s, u"2008-03-06"_s, u"支出"_s, 3});
+    Store({QStringLiteral("SR080220001"), QStringLiteral("2008-02-20"), QStringLiteral("收入"), 5});
+    Store({QStringLiteral("SR080305001"), QStringLiteral("2008-03-05"), QStringLiteral("收入"), 7});
+    Store({QStringLiteral("ZC080306001"), QStringLiteral("2008-03-06"), QStringLiteral("支出"), 3});
     Open();
-    QCOMPARE(Column(1), (QStringList{u"SR080305001"_s, u"ZC080306001"_s}));
+    QCOMPARE(Column(1),
+             (QStringList{QStringLiteral("SR080305001"), QStringLiteral("ZC080306001")}));
 
     form_->DateTimePicker1->setDate(QDate(2008, 2, 1));
-    QCOMPARE(Column(1), (QStringList{u"SR080305001"_s, u"ZC080306001"_s}));
+    QCOMPARE(Column(1),
+             (QStringList{QStringLiteral("SR080305001"), QStringLiteral("ZC080306001")}));
     ClickRow(2);
     dialogs_->AnswerNext(true);
     Click("DelButton");
 
-    QCOMPARE(Column(1), (QStringList{u"SR080220001"_s, u"SR080305001"_s}));
-    QCOMPARE(form_->SRLabel->text(), u"12 元"_s);
-    QCOMPARE(form_->ZCLabel->text(), u"0 元"_s);
+    QCOMPARE(Column(1),
+             (QStringList{QStringLiteral("SR080220001"), QStringLiteral("SR080305001")}));
+    QCOMPARE(form_->SRLabel->text(), QStringLiteral("12 元"));
+    QCOMPARE(form_->ZCLabel->text(), QStringLiteral("0 元"));
 }
 
 void TestQueryPage::deletesOnlyCurrentRowOfSelection() {
-    Store({u"SR080302001"_s, u"2008-03-02"_s, u"收入"_s, 1});
-    Store({u"SR080303001"_s, u"2008-03-03"_s, u"收入"_s, 2});
-    Store({u"SR080304001"_s, u"2008-03-04"_s, u"收入"_s, 4});
+    Store({QStringLiteral("SR080302001"), QStringLiteral("2008-03-02"), QStringLiteral("收入"), 1});
+    Store({QStringLiteral("SR080303001"), QStringLiteral("2008-03-03"), QStringLiteral("收入"), 2});
+    Store({QStringLiteral("SR080304001"), QStringLiteral("2008-03-04"), QStringLiteral("收入"), 4});
     Open();
     ClickRow(3);
     const QRect first = grid_->visualRect(grid_->model()->index(0, 1));
@@ -296,27 +316,29 @@ void TestQueryPage::deletesOnlyCurrentRowOfSelection() {
 
     Click("DelButton");
 
-    QCOMPARE(Column(1), (QStringList{u"SR080303001"_s, u"SR080304001"_s}));
-    QCOMPARE(form_->SRLabel->text(), u"6 元"_s);
+    QCOMPARE(Column(1),
+             (QStringList{QStringLiteral("SR080303001"), QStringLiteral("SR080304001")}));
+    QCOMPARE(form_->SRLabel->text(), QStringLiteral("6 元"));
 }
 
 void TestQueryPage::failedDeletionKeepsListing() {
-    Store({u"SR080302001"_s, u"2008-03-02"_s, u"收入"_s, 100});
+    Store(
+        {QStringLiteral("SR080302001"), QStringLiteral("2008-03-02"), QStringLiteral("收入"), 100});
     Open();
-    ledger_->Exec(u"create trigger refuse before delete on Base_SZ "
-                  u"begin select raise(abort, 'locked'); end"_s);
+    ledger_->Exec(QStringLiteral("create trigger refuse before delete on Base_SZ "
+                                 "begin select raise(abort, 'locked'); end"));
     // Rows that the page has not listed yet must not appear: the listing is not repeated.
-    Store({u"SR080303001"_s, u"2008-03-03"_s, u"收入"_s, 5});
+    Store({QStringLiteral("SR080303001"), QStringLiteral("2008-03-03"), QStringLiteral("收入"), 5});
 
     dialogs_->AnswerNext(true);
     Click("DelButton");
 
     QCOMPARE(dialogs_->shown.size(), 2);
     QCOMPARE(dialogs_->shown.back().kind, ScriptedDialogs::Kind::Error);
-    QVERIFY2(dialogs_->shown.back().text.contains(u"locked"_s),
+    QVERIFY2(dialogs_->shown.back().text.contains(QStringLiteral("locked")),
              qPrintable(dialogs_->shown.back().text));
-    QCOMPARE(Column(1), QStringList{u"SR080302001"_s});
-    QCOMPARE(form_->SRLabel->text(), u"100 元"_s);
+    QCOMPARE(Column(1), QStringList{QStringLiteral("SR080302001")});
+    QCOMPARE(form_->SRLabel->text(), QStringLiteral("100 元"));
     QCOMPARE(EntryCount(), 2);
 }
 
@@ -327,11 +349,13 @@ void TestQueryPage::queryButtonListsPickersRange_data() {
     QTest::addColumn<QStringList>("listed");
     QTest::addColumn<QString>("incomeTotal");
     QTest::newRow("February") << QDate(2008, 2, 1) << QDate(2008, 2, 29)
-                              << QStringList{u"SR080220001"_s} << u"5 元"_s;
+                              << QStringList{QStringLiteral("SR080220001")}
+                              << QStringLiteral("5 元");
     QTest::newRow("one day") << QDate(2008, 3, 5) << QDate(2008, 3, 5)
-                             << QStringList{u"SR080305001"_s} << u"7 元"_s;
-    QTest::newRow("bounds crossed")
-        << QDate(2008, 3, 10) << QDate(2008, 2, 1) << QStringList{QString()} << u"0 元"_s;
+                             << QStringList{QStringLiteral("SR080305001")}
+                             << QStringLiteral("7 元");
+    QTest::newRow("bounds crossed") << QDate(2008, 3, 10) << QDate(2008, 2, 1)
+                                    << QStringList{QString()} << QStringLiteral("0 元");
 }
 
 void TestQueryPage::queryButtonListsPickersRange() {
@@ -339,33 +363,34 @@ void TestQueryPage::queryButtonListsPickersRange() {
     QFETCH(QDate, to);
     QFETCH(QStringList, listed);
     QFETCH(QString, incomeTotal);
-    Store({u"SR080220001"_s, u"2008-02-20"_s, u"收入"_s, 5});
-    Store({u"SR080305001"_s, u"2008-03-05"_s, u"收入"_s, 7});
+    Store({QStringLiteral("SR080220001"), QStringLiteral("2008-02-20"), QStringLiteral("收入"), 5});
+    Store({QStringLiteral("SR080305001"), QStringLiteral("2008-03-05"), QStringLiteral("收入"), 7});
     Open();
     form_->DateTimePicker1->setDate(from);
     form_->DateTimePicker2->setDate(to);
-    QCOMPARE(form_->SRLabel->text(), u"7 元"_s);
+    QCOMPARE(form_->SRLabel->text(), QStringLiteral("7 元"));
 
     Click("CXButton");
 
     QCOMPARE(Column(1), listed);
     QCOMPARE(form_->SRLabel->text(), incomeTotal);
-    QCOMPARE(form_->ZCLabel->text(), u"0 元"_s);
+    QCOMPARE(form_->ZCLabel->text(), QStringLiteral("0 元"));
 }
 
 // "统计" is the default button wherever the focus is on the page.
 void TestQueryPage::enterRunsQuery_data() {
     QTest::addColumn<QString>("focused");
-    QTest::newRow("lower picker") << u"DateTimePicker1"_s;
-    QTest::newRow("upper picker") << u"DateTimePicker2"_s;
-    QTest::newRow("grid") << u"SZCXStringGrid"_s;
+    QTest::newRow("lower picker") << QStringLiteral("DateTimePicker1");
+    QTest::newRow("upper picker") << QStringLiteral("DateTimePicker2");
+    QTest::newRow("grid") << QStringLiteral("SZCXStringGrid");
 }
 
 void TestQueryPage::enterRunsQuery() {
     QFETCH(QString, focused);
     Open();
     QCOMPARE(grid_->Cells(1, 1), QString());
-    Store({u"SR080310001"_s, u"2008-03-10"_s, u"收入"_s, 42});
+    Store(
+        {QStringLiteral("SR080310001"), QStringLiteral("2008-03-10"), QStringLiteral("收入"), 42});
 
     QWidget* target = form_->findChild<QWidget*>(focused);
     QVERIFY(target);
@@ -374,8 +399,8 @@ void TestQueryPage::enterRunsQuery() {
                                                 target->isAncestorOf(QApplication::focusWidget())));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
-    QCOMPARE(Column(1), QStringList{u"SR080310001"_s});
-    QCOMPARE(form_->SRLabel->text(), u"42 元"_s);
+    QCOMPARE(Column(1), QStringList{QStringLiteral("SR080310001")});
+    QCOMPARE(form_->SRLabel->text(), QStringLiteral("42 元"));
     QVERIFY(dialogs_->shown.isEmpty());
 }
 
@@ -395,7 +420,7 @@ void TestQueryPage::reopeningResetsRange() {
 void TestQueryPage::failedListingLeavesPageAreaAlone() {
     MakeForm();
     Click("SpeedButton1");
-    ledger_->Exec(u"alter table Base_SZ rename to Base_SZ_gone"_s);
+    ledger_->Exec(QStringLiteral("alter table Base_SZ rename to Base_SZ_gone"));
 
     Click("SpeedButton3");
 
@@ -423,10 +448,16 @@ void TestQueryPage::sizesPageArea() {
 }
 
 void TestQueryPage::gridIsLaidOutAndReadOnly() {
-    Store({u"SR080310001"_s, u"2008-03-10"_s, u"收入"_s, 42});
+    Store(
+        {QStringLiteral("SR080310001"), QStringLiteral("2008-03-10"), QStringLiteral("收入"), 42});
     Open();
-    const QStringList headers{QString(),     u"收支单号"_s, u"日期"_s, u"收支类型"_s,
-                              u"收支项目"_s, u"收支金额"_s, u"备注"_s};
+    const QStringList headers{QString(),
+                              QStringLiteral("收支单号"),
+                              QStringLiteral("日期"),
+                              QStringLiteral("收支类型"),
+                              QStringLiteral("收支项目"),
+                              QStringLiteral("收支金额"),
+                              QStringLiteral("备注")};
     const QList<int> widths{10, 80, 80, 80, 80, 80, 250};
     QCOMPARE(grid_->ColCount(), 7);
     for (int col = 0; col < 7; ++col) {
@@ -437,10 +468,10 @@ void TestQueryPage::gridIsLaidOutAndReadOnly() {
 
     const QRect cell = grid_->visualRect(grid_->model()->index(0, 3));
     QTest::mouseDClick(grid_->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::keyClicks(QApplication::focusWidget(), u"99"_s);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("99"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(grid_->Cells(4, 1), u"item"_s);
-    QCOMPARE(grid_->Cells(5, 1), u"42"_s);
+    QCOMPARE(grid_->Cells(4, 1), QStringLiteral("item"));
+    QCOMPARE(grid_->Cells(5, 1), QStringLiteral("42"));
 }
 
 QTEST_MAIN(TestQueryPage)

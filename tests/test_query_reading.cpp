@@ -2,7 +2,7 @@
 // fixed result; compiled statements reused without two results sharing one;
 // and no read lock left on the file once the action is over.
 #include "common/core/errors.h"
-#include "fixtures/ledger_fixture.h"
+#include "tests/fixtures/ledger_fixture.h"
 
 #include <QtTest>
 #include <memory>

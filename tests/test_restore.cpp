@@ -4,14 +4,15 @@
 // settings, and run by the purso-restore tool.
 #include "app/single_instance.h"
 #include "common/core/errors.h"
-#include "fixtures/ledger_fixture.h"
-#include "fixtures/store_entries.h"
 #include "platform/db/file_identity.h"
 #include "platform/db/sqlite_handle.h"
 #include "store/backup.h"
 #include "store/delivery.h"
 #include "store/ledger.h"
+#include "store/ledger_files.h"
 #include "store/restore.h"
+#include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/store_entries.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -115,7 +116,7 @@ enum class Flaw {
 // Makes the file the test asks to restore, from a sound backup of the ledger.
 QString FlawedBackup(Flaw flaw, const LedgerFixture& ledger, const QString& good,
                      const QTemporaryDir& scratch) {
-    const QString path = scratch.filePath(QStringLiteral("chosen.data"));
+    QString path = scratch.filePath(QStringLiteral("chosen.data"));
     if (flaw == Flaw::TheLedgerItself) return ledger.DatabasePath();
     if (flaw == Flaw::Missing) return path;
     if (flaw == Flaw::OtherDatabasePassword) {
@@ -123,7 +124,7 @@ QString FlawedBackup(Flaw flaw, const LedgerFixture& ledger, const QString& good
         ConnectionSettings settings = LedgerFixture::DefaultSettings();
         settings.DatabasePassword = QStringLiteral("another-password");
         DeliverLedger(other, settings);
-        return other + QStringLiteral("Data/db.data");
+        return other + purso::LedgerDatabaseName();
     }
     CopyFile(good, path);
     QByteArray bytes = Bytes(path);

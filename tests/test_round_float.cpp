@@ -25,9 +25,9 @@ void TestRoundFloat::twoDecimals_data() {
     QTest::newRow("2.675 is held below") << 2.675 << 2.67;
     QTest::newRow("0.015 needs extended precision") << 0.015 << 0.01;
     QTest::newRow("-0.004") << -0.004 << 0.0;
-    QTest::newRow("largest of the 32-bit range") << 21474836.47 << 21474836.47;
-    // Totals beyond the old 32-bit scaled limit still round.
-    QTest::newRow("just past the 32-bit range") << 21474836.475 << 21474836.48;
+    // Cents of totals past 2^31 do not fit a 32-bit integer: they still round.
+    QTest::newRow("largest cents in 32 bits") << 21474836.47 << 21474836.47;
+    QTest::newRow("cents past 32 bits") << 21474836.475 << 21474836.48;
     QTest::newRow("thirty million and a half cent") << 30000000.125 << 30000000.13;
     QTest::newRow("negative large") << -30000000.125 << -30000000.13;
     QTest::newRow("a trillion and an eighth") << 1e12 + 0.125 << 1e12 + 0.13;

@@ -4,10 +4,10 @@
 #include "app/ledger_health.h"
 #include "app/run.h"
 #include "app/single_instance.h"
-#include "fixtures/ledger_fixture.h"
-#include "fixtures/ordinary_user.h"
-#include "fixtures/scripted_dialogs.h"
 #include "store/dm.h"
+#include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/ordinary_user.h"
+#include "tests/fixtures/scripted_dialogs.h"
 #include "ui/FMain.h"
 
 #include <QApplication>
@@ -78,8 +78,8 @@ void DamageEntriesPage(LedgerFixture& ledger) {
 // A copy of the sound ledger in Data/Backup under the name, its file time set
 // to the given one.
 QString PlaceBackup(const LedgerFixture& ledger, const QString& name, const QDateTime& time) {
-    const QString folder = ledger.ProgramDir() + QStringLiteral("Data/Backup");
-    const QString path = folder + u'/' + name;
+    const QString folder = ledger.BackupFolder();
+    QString path = folder + u'/' + name;
     QDir().mkpath(folder);
     QFile::copy(ledger.DatabasePath(), path);
     QFile backup(path);

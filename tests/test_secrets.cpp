@@ -4,14 +4,14 @@
 // the backups. The settings file, which must hold them, is its owner's only.
 #include "app/connect.h"
 #include "common/core/errors.h"
-#include "fixtures/ledger_fixture.h"
-#include "fixtures/scripted_dialogs.h"
-#include "fixtures/store_entries.h"
 #include "platform/widgets/guard.h"
 #include "store/backup.h"
 #include "store/connection_settings.h"
 #include "store/delivery.h"
 #include "store/ledger.h"
+#include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/scripted_dialogs.h"
+#include "tests/fixtures/store_entries.h"
 
 #include <QDirIterator>
 #include <QFile>

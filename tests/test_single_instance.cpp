@@ -1,8 +1,8 @@
 // One Purso per program folder: a second start is refused with a notice and
 // never reaches the database; a killed Purso's lock does not outlive it.
 #include "app/single_instance.h"
-#include "fixtures/ledger_fixture.h"
-#include "fixtures/scripted_dialogs.h"
+#include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/scripted_dialogs.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -47,7 +47,7 @@ bool HoldsFlock(qint64 pid, const QString& path) {
 // folder's ledger as its own.
 QString InstallPurso(const LedgerFixture& ledger) {
     const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/Purso");
-    const QString installed = ledger.ProgramDir() + QStringLiteral("Purso");
+    QString installed = ledger.ProgramDir() + QStringLiteral("Purso");
     if (!QFile::copy(built, installed)) return {};
     return installed;
 }

@@ -2,9 +2,10 @@
 // one error box from the window's set-up, the window in its stored state, and
 // the next database action connects once the cause is gone.
 #include "app/connect.h"
-#include "fixtures/ledger_fixture.h"
-#include "fixtures/scripted_dialogs.h"
 #include "store/connection_settings.h"
+#include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/scripted_dialogs.h"
+#include "tests/fixtures/window_driver.h"
 #include "ui/FMain.h"
 
 #include <QFile>
@@ -45,10 +46,11 @@ private slots:
 };
 
 void TestStartup::successfulStartShowsNothing() {
-    LedgerFixture ledger(false);
-    ScriptedDialogs dialogs;
-    ConnectDB(ledger.ProgramDir());
-    TMainForm form;
+    WindowDriver window(false);
+    ConnectDB(window.ledger.ProgramDir());
+    window.OpenWindow();
+    const TMainForm& form = *window.form;
+    const ScriptedDialogs& dialogs = window.dialogs;
     QVERIFY(dialogs.shown.isEmpty());
     QCOMPARE(form.windowTitle(), QStringLiteral("Purso V1.2"));
     QCOMPARE(form.ZTJELabel->text(), QStringLiteral("0 元"));
@@ -75,9 +77,11 @@ void TestStartup::failedStart() {
     QFETCH(Fault, fault);
     QFETCH(bool, recoverable);
     QFETCH(QString, told);
-    LedgerFixture ledger(false);
+    WindowDriver window(false);
+    LedgerFixture& ledger = window.ledger;
+    const ScriptedDialogs& dialogs = window.dialogs;
     const QString database = ledger.DatabasePath();
-    const QString accountFile = ledger.ProgramDir() + QStringLiteral("Purso.ini");
+    const QString accountFile = ledger.AccountPath();
     const QString settingsFile = ledger.SettingsPath();
     const QStringList files{database, accountFile, settingsFile};
     for (const QString& file : files)
@@ -116,21 +120,20 @@ void TestStartup::failedStart() {
     }
     }
 
-    ScriptedDialogs dialogs;
     ConnectDB(ledger.ProgramDir());
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown[0].kind, ScriptedDialogs::Kind::Notice);
     QCOMPARE(dialogs.shown[0].text, QStringLiteral("数据库连接失败!"));
     QCOMPARE(dialogs.shown[0].caption, QStringLiteral("Purso"));
 
-    TMainForm form;
-    form.show();
+    window.OpenWindow();
+    TMainForm& form = *window.form;
     QCOMPARE(dialogs.shown.size(), 2);
     QCOMPARE(dialogs.shown[1].kind, ScriptedDialogs::Kind::Error);
     if (!told.isEmpty())
         QVERIFY2(dialogs.shown[1].text.startsWith(told.replace(u'@', ledger.ProgramDir())),
                  qPrintable(dialogs.shown[1].text));
-    for (const QString& secret : {QStringLiteral("846203"), QStringLiteral("5073482"),
+    for (const QString& secret : {ledger.Settings().Password, ledger.Settings().DatabasePassword,
                                   QStringLiteral("111111"), QStringLiteral("2222222")})
         QVERIFY2(!dialogs.shown[1].text.contains(secret), qPrintable(dialogs.shown[1].text));
     QCOMPARE(form.windowTitle(), QStringLiteral("Purso V1.0"));
@@ -140,12 +143,12 @@ void TestStartup::failedStart() {
     QVERIFY(!form.Image2->isVisible());
 
     // The system page needs no database until one of its actions is used.
-    QTest::mouseClick(form.SpeedButton5, Qt::LeftButton);
+    window.Click(form.SpeedButton5);
     QCOMPARE(dialogs.shown.size(), 2);
     QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet5);
 
     // Every other page fails at its first database access and the area stays.
-    QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+    window.Click(form.SpeedButton1);
     QCOMPARE(dialogs.shown.size(), 3);
     QCOMPARE(dialogs.shown[2].kind, ScriptedDialogs::Kind::Error);
     QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet5);
@@ -155,7 +158,7 @@ void TestStartup::failedStart() {
         QFile::remove(file);
         QVERIFY(QFile::copy(file + QStringLiteral(".kept"), file));
     }
-    QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+    window.Click(form.SpeedButton1);
     QCOMPARE(dialogs.shown.size(), 3);
     QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);
     QCOMPARE(form.SRDHEdit->text().left(2), QStringLiteral("SR"));

@@ -17,8 +17,6 @@
 #include <algorithm>
 #include <numeric>
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace {
 // Where the bands stand on the paper, in millimetres.
 constexpr float margin = 10.0f;
@@ -31,9 +29,9 @@ constexpr float tolerance = 0.005f;
 constexpr int rowsOnFirstPage = 51;
 constexpr int rowsOnLaterPages = 53;
 
-const QString kTitle = u"2008-03-01至2008-03-15收支查询"_s;
-const QString kIncomeTotal = u"312.5 元"_s;
-const QString kExpenseTotal = u"0.1 元"_s;
+const QString kTitle = QStringLiteral("2008-03-01至2008-03-15收支查询");
+const QString kIncomeTotal = QStringLiteral("312.5 元");
+const QString kExpenseTotal = QStringLiteral("0.1 元");
 
 bool near(float a, float b) {
     return qAbs(a - b) < tolerance;
@@ -42,7 +40,8 @@ bool near(float a, float b) {
 // What PrintCX does before it prints or previews.
 void fillLikePrintCX(TBB_CXSZForm& form) {
     const TDateTime from = Day(2008, 3, 1), to = Day(2008, 3, 15, 17, 30);
-    form.TitleQRLabel->Caption = FormatYMD(from) + u"至"_s + FormatYMD(to) + u"收支查询"_s;
+    form.TitleQRLabel->Caption =
+        FormatYMD(from) + QStringLiteral("至") + FormatYMD(to) + QStringLiteral("收支查询");
     form.SUMSRQRLabel->Caption = kIncomeTotal;
     form.SUMZCQRLabel->Caption = kExpenseTotal;
 }
@@ -55,10 +54,12 @@ void listMarch2008() {
 }
 
 void insertEntries(LedgerFixture& ledger, int count, const QString& remark = QString()) {
-    ledger.Exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                "INSERT INTO Base_SZ(DH, ZTName, InDate, SZType, SZItem, JE, Remark) "
-                "SELECT printf('SR080315%03d', i), 'A', '2008-03-15', '收入', '工资', i, '%2' "
-                "FROM n"_s.arg(count)
+    ledger.Exec(QStringLiteral(
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                    "INSERT INTO Base_SZ(DH, ZTName, InDate, SZType, SZItem, JE, Remark) "
+                    "SELECT printf('SR080315%03d', i), 'A', '2008-03-15', '收入', '工资', i, '%2' "
+                    "FROM n")
+                    .arg(count)
                     .arg(remark));
 }
 
@@ -102,13 +103,14 @@ QString pageNumberOn(const TBB_CXSZForm& form, const ReportPage& page) {
 }
 
 bool hasHeaderAt(const TQuickRep& rep, const ReportPage& page, float bandTop) {
-    const ReportItem* caption = findText(placedTexts(rep, page), u"序号"_s);
+    const ReportItem* caption = findText(placedTexts(rep, page), QStringLiteral("序号"));
     return caption && near(caption->Y, bandTop + 1.85f) && near(caption->X, margin + 7.67f);
 }
 
 QString pdfText(const QString& path) {
     QProcess process;
-    process.start(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
     if (!process.waitForFinished(60000) || process.exitCode() != 0) return QString();
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -131,9 +133,12 @@ private slots:
 
 void TestStatementReport::threeEntriesPrintOnOnePage() {
     LedgerFixture ledger;
-    SaveSZ(Entry(u"SR080315001"_s, Day(2008, 3, 15), kIncome, 12.5, u"工资"_s, u"三月"_s));
-    SaveSZ(Entry(u"SR080315002"_s, Day(2008, 3, 15), kIncome, 300, u"奖金"_s));
-    SaveSZ(Entry(u"ZC080315001"_s, Day(2008, 3, 15), kExpense, 0.1, u"餐饮"_s));
+    SaveSZ(Entry(QStringLiteral("SR080315001"), Day(2008, 3, 15), kIncome, 12.5,
+                 QStringLiteral("工资"), QStringLiteral("三月")));
+    SaveSZ(Entry(QStringLiteral("SR080315002"), Day(2008, 3, 15), kIncome, 300,
+                 QStringLiteral("奖金")));
+    SaveSZ(Entry(QStringLiteral("ZC080315001"), Day(2008, 3, 15), kExpense, 0.1,
+                 QStringLiteral("餐饮")));
     listMarch2008();
     QWidget owner;
     TBB_CXSZForm form(&owner);
@@ -150,10 +155,11 @@ void TestStatementReport::threeEntriesPrintOnOnePage() {
     QVERIFY(near((title[0]->X + title[0]->Right()) / 2, margin + 60.46f));
     QVERIFY(near(title[0]->Y, margin + 2.12f));
 
-    const QList<std::pair<QString, float>> header{{u"序号"_s, 7.67f},      {u"单号"_s, 17.73f},
-                                                  {u"日期"_s, 41.01f},     {u"收支类型"_s, 60.06f},
-                                                  {u"收支项目"_s, 78.58f}, {u"收支金额"_s, 97.63f},
-                                                  {u"备注"_s, 118.27f}};
+    const QList<std::pair<QString, float>> header{
+        {QStringLiteral("序号"), 7.67f},      {QStringLiteral("单号"), 17.73f},
+        {QStringLiteral("日期"), 41.01f},     {QStringLiteral("收支类型"), 60.06f},
+        {QStringLiteral("收支项目"), 78.58f}, {QStringLiteral("收支金额"), 97.63f},
+        {QStringLiteral("备注"), 118.27f}};
     for (const auto& [caption, left] : header) {
         const ReportItem* item = findText(texts, caption);
         QVERIFY2(item, qPrintable(caption));
@@ -169,9 +175,9 @@ void TestStatementReport::threeEntriesPrintOnOnePage() {
     }
 
     const float summaryTop = detailTopFirstPage + 3 * detailHeight;
-    const QList<std::tuple<QString, float>> totals{{u"合计收入:"_s, 6.35f},
+    const QList<std::tuple<QString, float>> totals{{QStringLiteral("合计收入:"), 6.35f},
                                                    {kIncomeTotal, 21.43f},
-                                                   {u"合计支出:"_s, 50.80f},
+                                                   {QStringLiteral("合计支出:"), 50.80f},
                                                    {kExpenseTotal, 66.15f}};
     for (const auto& [text, left] : totals) {
         const ReportItem* item = findText(texts, text);
@@ -180,7 +186,7 @@ void TestStatementReport::threeEntriesPrintOnOnePage() {
                  qPrintable(text));
     }
 
-    QCOMPARE(pageNumberOn(form, page), u"1"_s);
+    QCOMPARE(pageNumberOn(form, page), QStringLiteral("1"));
     const ReportItem* number = itemsOf(page, form.QRBand4->Elements().front().get()).front();
     QVERIFY(near(number->X, 190.45f));
     QVERIFY(near(number->Y, footerTop + 8.47f));
@@ -188,8 +194,10 @@ void TestStatementReport::threeEntriesPrintOnOnePage() {
 
 void TestStatementReport::dataTextsAreTheQuerysDisplayTexts() {
     LedgerFixture ledger;
-    SaveSZ(Entry(u"SR080315001"_s, Day(2008, 3, 15), kIncome, 12.5, u"工资"_s, u"三月"_s));
-    SaveSZ(Entry(u"ZC080314001"_s, Day(2008, 3, 14), kExpense, 1234567.891, u"房租"_s));
+    SaveSZ(Entry(QStringLiteral("SR080315001"), Day(2008, 3, 15), kIncome, 12.5,
+                 QStringLiteral("工资"), QStringLiteral("三月")));
+    SaveSZ(Entry(QStringLiteral("ZC080314001"), Day(2008, 3, 14), kExpense, 1234567.891,
+                 QStringLiteral("房租")));
     listMarch2008();
     TBB_CXSZForm form(nullptr, &DM->ADOQuery1);
     const ReportPage page = form.QuickRep1->Layout().front();
@@ -201,9 +209,10 @@ void TestStatementReport::dataTextsAreTheQuerysDisplayTexts() {
             for (const ReportItem* item : itemsOf(page, element.get()))
                 rows[item->Row] += form.QuickRep1->ItemText(page, *item) + u'|';
     rows.sort();
-    const QStringList expected{
-        u"SR080315001|"_s + ShortDateText(Day(2008, 3, 15)) + u"|收入|工资|12.5|三月|"_s,
-        u"ZC080314001|"_s + ShortDateText(Day(2008, 3, 14)) + u"|支出|房租|1234567.891||"_s};
+    const QStringList expected{QStringLiteral("SR080315001|") + ShortDateText(Day(2008, 3, 15)) +
+                                   QStringLiteral("|收入|工资|12.5|三月|"),
+                               QStringLiteral("ZC080314001|") + ShortDateText(Day(2008, 3, 14)) +
+                                   QStringLiteral("|支出|房租|1234567.891||")};
     QCOMPARE(rows, expected);
 }
 
@@ -307,25 +316,27 @@ void TestStatementReport::pagesBreakWhereTheNextBandNoLongerFits() {
 
 void TestStatementReport::remarkPrintsOnOneLineAndIsCutAtTheTableBorder() {
     LedgerFixture ledger;
-    SaveSZ(Entry(u"SR080315001"_s, Day(2008, 3, 15), kIncome, 1, u"工资"_s,
-                 u"第一行\r\n第二行\n第三行"_s));
-    SaveSZ(Entry(u"SR080315002"_s, Day(2008, 3, 15), kIncome, 2, u"工资"_s, QString(80, u'备')));
+    SaveSZ(Entry(QStringLiteral("SR080315001"), Day(2008, 3, 15), kIncome, 1,
+                 QStringLiteral("工资"), QStringLiteral("第一行\r\n第二行\n第三行")));
+    SaveSZ(Entry(QStringLiteral("SR080315002"), Day(2008, 3, 15), kIncome, 2,
+                 QStringLiteral("工资"), QString(80, u'备')));
     listMarch2008();
     TBB_CXSZForm form(nullptr);
     const ReportPage page = form.QuickRep1->Layout().front();
     const auto remarks = [&] {
         for (const auto& element : form.QRBand3->Elements())
             if (auto* text = dynamic_cast<const TQRDBText*>(element.get());
-                text && text->DataField == u"remark"_s)
+                text && text->DataField == QStringLiteral("remark"))
                 return itemsOf(page, text);
         return std::vector<const ReportItem*>{};
     }();
     QCOMPARE(remarks.size(), size_t(2));
-    QCOMPARE(form.QuickRep1->ItemText(page, *remarks[0]), u"第一行 第二行 第三行"_s);
+    QCOMPARE(form.QuickRep1->ItemText(page, *remarks[0]), QStringLiteral("第一行 第二行 第三行"));
     QVERIFY(!remarks[0]->IsCut());
     QVERIFY(remarks[1]->IsCut());
     // The band stays as high as ever: the totals follow two rows.
-    const ReportItem* total = findText(placedTexts(*form.QuickRep1, page), u"合计收入:"_s);
+    const ReportItem* total =
+        findText(placedTexts(*form.QuickRep1, page), QStringLiteral("合计收入:"));
     QVERIFY(total && near(total->Y, detailTopFirstPage + 2 * detailHeight + 2.12f));
     // Every text of a row is cut at the table's right border.
     for (const ReportItem& item : page.Items)
@@ -334,9 +345,10 @@ void TestStatementReport::remarkPrintsOnOneLineAndIsCutAtTheTableBorder() {
 }
 
 void TestStatementReport::pdfShowsTheTextsOnTheirPages() {
-    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()) QSKIP("pdftotext is missing");
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is missing");
     LedgerFixture ledger;
-    insertEntries(ledger, 60, u"备注文字"_s);
+    insertEntries(ledger, 60, QStringLiteral("备注文字"));
     listMarch2008();
     TBB_CXSZForm form(nullptr);
     fillLikePrintCX(form);
@@ -344,7 +356,7 @@ void TestStatementReport::pdfShowsTheTextsOnTheirPages() {
     // PURSO_STATEMENT_PDF keeps the file for a look at it.
     QTemporaryDir dir;
     QString path = qEnvironmentVariable("PURSO_STATEMENT_PDF");
-    if (path.isEmpty()) path = dir.filePath(u"statement.pdf"_s);
+    if (path.isEmpty()) path = dir.filePath(QStringLiteral("statement.pdf"));
     form.QuickRep1->ExportPdf(path);
 
     const QStringList pages = pdfText(path).split(u'\f', Qt::SkipEmptyParts);
@@ -355,18 +367,20 @@ void TestStatementReport::pdfShowsTheTextsOnTheirPages() {
     QVERIFY(!second.contains(kTitle));
     for (const QString& page : pages)
         for (const QString& caption :
-             {u"序号"_s, u"单号"_s, u"日期"_s, u"收支类型"_s, u"收支项目"_s, u"收支金额"_s,
-              u"备注"_s, u"工资"_s, u"备注文字"_s})
+             {QStringLiteral("序号"), QStringLiteral("单号"), QStringLiteral("日期"),
+              QStringLiteral("收支类型"), QStringLiteral("收支项目"), QStringLiteral("收支金额"),
+              QStringLiteral("备注"), QStringLiteral("工资"), QStringLiteral("备注文字")})
             QVERIFY2(page.contains(caption), qPrintable(caption));
-    QVERIFY(first.contains(u"SR080315051"_s));
-    QVERIFY(!first.contains(u"SR080315052"_s));
-    QVERIFY(second.contains(u"SR080315060"_s));
-    QVERIFY(!first.contains(u"合计收入:"_s));
-    QVERIFY(second.contains(u"合计收入:"_s) && second.contains(u"合计支出:"_s));
+    QVERIFY(first.contains(QStringLiteral("SR080315051")));
+    QVERIFY(!first.contains(QStringLiteral("SR080315052")));
+    QVERIFY(second.contains(QStringLiteral("SR080315060")));
+    QVERIFY(!first.contains(QStringLiteral("合计收入:")));
+    QVERIFY(second.contains(QStringLiteral("合计收入:")) &&
+            second.contains(QStringLiteral("合计支出:")));
     QVERIFY(second.contains(kIncomeTotal) && second.contains(kExpenseTotal));
     // The page number is the last text of each page.
-    QCOMPARE(first.trimmed().split(u'\n').last().trimmed(), u"1"_s);
-    QCOMPARE(second.trimmed().split(u'\n').last().trimmed(), u"2"_s);
+    QCOMPARE(first.trimmed().split(u'\n').last().trimmed(), QStringLiteral("1"));
+    QCOMPARE(second.trimmed().split(u'\n').last().trimmed(), QStringLiteral("2"));
 }
 
 void TestStatementReport::previewOpensModallyOverTheOwnersWindow() {
@@ -396,7 +410,7 @@ void TestStatementReport::previewOpensModallyOverTheOwnersWindow() {
     form.QuickRep1->Preview();
     TQuickRep::OnPreviewShown = nullptr;
     QCOMPARE(pages, 2);
-    QCOMPARE(pageText, u"1 / 2"_s);
+    QCOMPARE(pageText, QStringLiteral("1 / 2"));
     QCOMPARE(parent, &owner);
 }
 

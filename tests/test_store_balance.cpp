@@ -1,8 +1,8 @@
 // The balance row and clearing the entry table.
 #include "common/core/errors.h"
-#include "fixtures/ledger_fixture.h"
-#include "fixtures/store_entries.h"
 #include "store/ledger.h"
+#include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/store_entries.h"
 
 #include <QtTest>
 #include <limits>

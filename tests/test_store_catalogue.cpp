@@ -1,9 +1,9 @@
 // The item catalogue: the drop-down lists, the item grid and the changes.
 #include "common/core/errors.h"
-#include "fixtures/ledger_fixture.h"
-#include "fixtures/store_entries.h"
 #include "platform/widgets/stringgrid.h"
 #include "store/ledger.h"
+#include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/store_entries.h"
 
 #include <QComboBox>
 #include <QtTest>

@@ -2,16 +2,14 @@
 // ledger: period buckets, item shares, the daily balance, the grains, and a
 // reading that leaves the listing on the shared query alone.
 #include "common/roundfloat.h"
-#include "fixtures/generated_ledger.h"
-#include "fixtures/store_entries.h"
 #include "platform/widgets/stringgrid.h"
 #include "store/chart_buckets.h"
 #include "store/dm.h"
 #include "store/ledger.h"
+#include "tests/fixtures/generated_ledger.h"
+#include "tests/fixtures/store_entries.h"
 
 #include <QtTest>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -51,14 +49,15 @@ private slots:
 
 private:
     double Sum(const QString& condition) {
-        return ledger_->Scalar(u"select sum(JE) from Base_SZ where "_s + condition).toDouble();
+        return ledger_->Scalar(QStringLiteral("select sum(JE) from Base_SZ where ") + condition)
+            .toDouble();
     }
     SqlSums Sums(const QString& condition) {
-        return {RoundFloat(2, Sum(condition + u" and SZType='收入'"_s)),
-                RoundFloat(2, Sum(condition + u" and SZType is not '收入'"_s))};
+        return {RoundFloat(2, Sum(condition + QStringLiteral(" and SZType='收入'"))),
+                RoundFloat(2, Sum(condition + QStringLiteral(" and SZType is not '收入'")))};
     }
     static QString Range(TDateTime from, TDateTime to) {
-        return u"InDate>='%1' and InDate<='%2'"_s.arg(Ymd(from), Ymd(to));
+        return QStringLiteral("InDate>='%1' and InDate<='%2'").arg(Ymd(from), Ymd(to));
     }
     ChartFigures Read(TDateTime from, TDateTime to) {
         std::optional<ChartFigures> figures = ReadChartFigures(from, to);
@@ -110,21 +109,23 @@ void TestStoreCharts::periodsMatchTheDatabase() {
     for (const PeriodTotals& period : totals) {
         QString in;
         if (grain == int(ChartGrain::Month))
-            in = u"substr(InDate,1,7)='%1'"_s.arg(period.Label);
+            in = QStringLiteral("substr(InDate,1,7)='%1'").arg(period.Label);
         else if (grain == int(ChartGrain::Quarter))
-            in = u"substr(InDate,1,4)='%1' and (cast(substr(InDate,6,2) as integer)+2)/3=%2"_s.arg(
-                period.Label.left(4), period.Label.mid(6));
+            in = QStringLiteral(
+                     "substr(InDate,1,4)='%1' and (cast(substr(InDate,6,2) as integer)+2)/3=%2")
+                     .arg(period.Label.left(4), period.Label.mid(6));
         else
-            in = u"substr(InDate,1,4)='%1'"_s.arg(period.Label);
-        const SqlSums sums = Sums(range + u" and "_s + in);
+            in = QStringLiteral("substr(InDate,1,4)='%1'").arg(period.Label);
+        const SqlSums sums = Sums(range + QStringLiteral(" and ") + in);
         QCOMPARE(period.Income, sums.Income);
         QCOMPARE(period.Expense, sums.Expense);
     }
     const SqlSums whole = Sums(range);
     QCOMPARE(TotalIncome(figures), whole.Income);
     QCOMPARE(TotalExpense(figures), whole.Expense);
-    QCOMPARE(figures.Entries,
-             ledger_->Scalar(u"select count(*) from Base_SZ where "_s + range).toInt());
+    QCOMPARE(
+        figures.Entries,
+        ledger_->Scalar(QStringLiteral("select count(*) from Base_SZ where ") + range).toInt());
 }
 
 void TestStoreCharts::grainFollowsTheRangeLength_data() {
@@ -159,25 +160,27 @@ void TestStoreCharts::itemSharesMatchTheDatabase() {
     const std::vector<ItemTotal> expense = LargestItems(figures.ExpenseItems);
     QCOMPARE(int(figures.ExpenseItems.size()), 14);
     QCOMPARE(int(expense.size()), 11);
-    QCOMPARE(expense.back().Item, u"其他"_s);
+    QCOMPARE(expense.back().Item, QStringLiteral("其他"));
     double kept = 0;
     for (int i = 0; i < 10; ++i) {
         const ItemTotal& item = expense[std::size_t(i)];
-        QCOMPARE(item.Amount,
-                 RoundFloat(2, Sum(range +
-                                   u" and SZType is not '收入' and SZItem='%1'"_s.arg(item.Item))));
+        QCOMPARE(
+            item.Amount,
+            RoundFloat(2, Sum(range + QStringLiteral(" and SZType is not '收入' and SZItem='%1'")
+                                          .arg(item.Item))));
         if (i > 0) QVERIFY(item.Amount <= expense[std::size_t(i - 1)].Amount);
         kept += figures.ExpenseItems[std::size_t(i)].Amount;
     }
     QVERIFY(expense[9].Amount >= expense.back().Amount / 4); // the rest is four small items
     QCOMPARE(expense.back().Amount,
-             RoundFloat(2, Sum(range + u" and SZType is not '收入'"_s) - kept));
+             RoundFloat(2, Sum(range + QStringLiteral(" and SZType is not '收入'")) - kept));
     const std::vector<ItemTotal> income = LargestItems(figures.IncomeItems);
     QCOMPARE(int(income.size()), 4);
     for (const ItemTotal& item : income)
-        QCOMPARE(
-            item.Amount,
-            RoundFloat(2, Sum(range + u" and SZType='收入' and SZItem='%1'"_s.arg(item.Item))));
+        QCOMPARE(item.Amount,
+                 RoundFloat(
+                     2, Sum(range +
+                            QStringLiteral(" and SZType='收入' and SZItem='%1'").arg(item.Item))));
 }
 
 void TestStoreCharts::dailyBalanceEndsAtTheBalanceLessLaterEntries_data() {
@@ -198,9 +201,9 @@ void TestStoreCharts::dailyBalanceEndsAtTheBalanceLessLaterEntries() {
     QCOMPARE(qint64(points.size()), from.daysTo(to) + 1);
     if (to >= kLast) QCOMPARE(points.back().Balance, GetYE());
     for (const BalancePoint& point : points) {
-        const QString later = u"InDate>'%1'"_s.arg(Ymd(point.Day));
-        const double net =
-            Sum(later + u" and SZType='收入'"_s) - Sum(later + u" and SZType is not '收入'"_s);
+        const QString later = QStringLiteral("InDate>'%1'").arg(Ymd(point.Day));
+        const double net = Sum(later + QStringLiteral(" and SZType='收入'")) -
+                           Sum(later + QStringLiteral(" and SZType is not '收入'"));
         QCOMPARE(point.Balance, RoundFloat(2, kBalance - net));
     }
     QCOMPARE(points.front().Day, DateToDateTime(from));
@@ -210,18 +213,18 @@ void TestStoreCharts::dailyBalanceEndsAtTheBalanceLessLaterEntries() {
 // As the query page totals its grid: only the exact text "收入" is income.
 void TestStoreCharts::typesOtherThanIncomeCountAsExpense() {
     LedgerFixture small;
-    small.Exec(u"insert into Base_SZ(DH,InDate,SZType,SZItem,JE) values "
-               u"('SR200101001','2020-01-01','收入','工资',100),"
-               u"('ZC200101001','2020-01-01','支出','餐饮',30.25),"
-               u"('ZC200101002','2020-01-01','','餐饮',1.5),"
-               u"('ZC200101003','2020-01-01',NULL,NULL,2),"
-               u"('ZC200102001','2020-01-02','收入 ','红包',4)"_s);
+    small.Exec(QStringLiteral("insert into Base_SZ(DH,InDate,SZType,SZItem,JE) values "
+                              "('SR200101001','2020-01-01','收入','工资',100),"
+                              "('ZC200101001','2020-01-01','支出','餐饮',30.25),"
+                              "('ZC200101002','2020-01-01','','餐饮',1.5),"
+                              "('ZC200101003','2020-01-01',NULL,NULL,2),"
+                              "('ZC200102001','2020-01-02','收入 ','红包',4)"));
     const ChartFigures figures = *ReadChartFigures(Day(2020, 1, 1), Day(2020, 1, 31));
     QCOMPARE(TotalIncome(figures), 100.0);
     QCOMPARE(TotalExpense(figures), 37.75);
     QCOMPARE(int(figures.Days.size()), 2);
     QCOMPARE(figures.Entries, 5);
-    QCOMPARE(figures.ExpenseItems.front().Item, u"餐饮"_s);
+    QCOMPARE(figures.ExpenseItems.front().Item, QStringLiteral("餐饮"));
     QCOMPARE(figures.ExpenseItems.front().Amount, 31.75);
 }
 
@@ -267,7 +270,8 @@ void TestStoreCharts::listingOnTheSharedQueryStaysOpen() {
     QVERIFY(DM->ADOQuery1.Active());
     QCOMPARE(DM->ADOQuery1.RecordCount(), listed);
     DM->ADOQuery1.First();
-    QCOMPARE(DM->ADOQuery1.FieldByName(u"InDate"_s).AsString().left(7), u"2020-01"_s);
+    QCOMPARE(DM->ADOQuery1.FieldByName(QStringLiteral("InDate")).AsString().left(7),
+             QStringLiteral("2020-01"));
 }
 
 QTEST_MAIN(TestStoreCharts)

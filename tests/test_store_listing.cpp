@@ -1,9 +1,9 @@
 // The date-range listing: the grid it fills and the result it leaves open.
 #include "common/core/errors.h"
-#include "fixtures/ledger_fixture.h"
-#include "fixtures/store_entries.h"
 #include "platform/widgets/stringgrid.h"
 #include "store/ledger.h"
+#include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/store_entries.h"
 
 #include <QtTest>
 

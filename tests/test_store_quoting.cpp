@@ -1,9 +1,9 @@
 // Text that looks like SQL, a marker or a date literal reaches the database
 // only as a bound value, and comes back exactly as it was given.
-#include "fixtures/ledger_fixture.h"
-#include "fixtures/store_entries.h"
 #include "platform/widgets/stringgrid.h"
 #include "store/ledger.h"
+#include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/store_entries.h"
 
 #include <QComboBox>
 #include <QtTest>

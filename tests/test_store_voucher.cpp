@@ -1,8 +1,8 @@
 // Voucher numbers: the next sequence of a prefix and day.
 #include "common/core/errors.h"
-#include "fixtures/ledger_fixture.h"
-#include "fixtures/store_entries.h"
 #include "store/ledger.h"
+#include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/store_entries.h"
 
 #include <QtTest>
 

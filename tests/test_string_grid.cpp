@@ -25,8 +25,9 @@ void LayOutQueryGrid(TStringGrid& grid, int rows) {
     for (int col = 1; col <= 5; ++col)
         grid.SetColWidths(col, 80);
     grid.SetColWidths(6, 250);
-    const QStringList captions{u"收支单号"_qs, u"日期"_qs,     u"收支类型"_qs,
-                               u"收支项目"_qs, u"收支金额"_qs, u"备注"_qs};
+    const QStringList captions{QStringLiteral("收支单号"), QStringLiteral("日期"),
+                               QStringLiteral("收支类型"), QStringLiteral("收支项目"),
+                               QStringLiteral("收支金额"), QStringLiteral("备注")};
     for (int col = 1; col <= 6; ++col)
         grid.SetCells(col, 0, captions[col - 1]);
 }
@@ -34,22 +35,22 @@ void LayOutQueryGrid(TStringGrid& grid, int rows) {
 void FillRow(TStringGrid& grid, int row) {
     grid.SetCellUtf8(1, row, "SR080315" + std::to_string(100 + row));
     grid.SetCellUtf8(2, row, "2008-03-15");
-    grid.SetCells(3, row, u"收入"_qs);
-    grid.SetCells(4, row, u"工资"_qs);
+    grid.SetCells(3, row, QStringLiteral("收入"));
+    grid.SetCells(4, row, QStringLiteral("工资"));
     grid.SetCellUtf8(5, row, std::to_string(row * 10));
-    grid.SetCells(6, row, u"备注 "_qs + QString::number(row));
+    grid.SetCells(6, row, QStringLiteral("备注 ") + QString::number(row));
 }
 
 // Texts held elsewhere, as a listing's rows are: "c<col>r<row>" with a tag.
 class TaggedSource final : public GridCellSource {
 public:
-    TaggedSource(std::string tag, int rows) {
+    TaggedSource(const std::string& tag, int rows) {
         for (int row = 0; row <= rows; ++row)
             for (int col = 0; col < 7; ++col)
                 texts_.push_back(tag + "c" + std::to_string(col) + "r" + std::to_string(row));
     }
     std::string_view CellUtf8(int col, int row) const override {
-        return texts_[std::size_t(row * 7 + col)];
+        return texts_[static_cast<std::size_t>(row) * 7 + static_cast<std::size_t>(col)];
     }
 
 private:
@@ -69,7 +70,7 @@ QList<int> SelectedRows(const TStringGrid& grid) {
 class TestStringGrid : public QObject {
     Q_OBJECT
 private slots:
-    void startsAsTheClassicGrid();
+    void startsFiveByFiveWithARowSelected();
     void cellsHoldText_data();
     void cellsHoldText();
     void rewritingACellKeepsOthers();
@@ -90,7 +91,7 @@ private slots:
     void nextSourceOrClearingLetsTheLastOneGo();
 };
 
-void TestStringGrid::startsAsTheClassicGrid() {
+void TestStringGrid::startsFiveByFiveWithARowSelected() {
     TStringGrid grid;
     QCOMPARE(grid.ColCount(), 5);
     QCOMPARE(grid.RowCount(), 5);
@@ -102,9 +103,9 @@ void TestStringGrid::startsAsTheClassicGrid() {
 
 void TestStringGrid::cellsHoldText_data() {
     QTest::addColumn<QString>("text");
-    QTest::newRow("ascii") << u"SR080315001"_qs;
-    QTest::newRow("chinese") << u"收支项目"_qs;
-    QTest::newRow("mixed with blanks") << u" 午餐 lunch 12.5 "_qs;
+    QTest::newRow("ascii") << QStringLiteral("SR080315001");
+    QTest::newRow("chinese") << QStringLiteral("收支项目");
+    QTest::newRow("mixed with blanks") << QStringLiteral(" 午餐 lunch 12.5 ");
     QTest::newRow("empty") << QString();
     QTest::newRow("long") << QString(5000, u'长');
 }
@@ -123,15 +124,15 @@ void TestStringGrid::cellsHoldText() {
 
 void TestStringGrid::rewritingACellKeepsOthers() {
     TStringGrid grid;
-    grid.SetCells(1, 1, u"first"_qs);
-    grid.SetCells(2, 1, u"second"_qs);
-    grid.SetCells(1, 1, u"longer than before"_qs);
-    grid.SetCells(2, 1, u"2nd"_qs);
-    grid.SetCells(1, 1, u"short"_qs);
+    grid.SetCells(1, 1, QStringLiteral("first"));
+    grid.SetCells(2, 1, QStringLiteral("second"));
+    grid.SetCells(1, 1, QStringLiteral("longer than before"));
+    grid.SetCells(2, 1, QStringLiteral("2nd"));
+    grid.SetCells(1, 1, QStringLiteral("short"));
     grid.SetCells(2, 1, QString());
-    grid.SetCells(2, 1, u"again"_qs);
-    QCOMPARE(grid.Cells(1, 1), u"short"_qs);
-    QCOMPARE(grid.Cells(2, 1), u"again"_qs);
+    grid.SetCells(2, 1, QStringLiteral("again"));
+    QCOMPARE(grid.Cells(1, 1), QStringLiteral("short"));
+    QCOMPARE(grid.Cells(2, 1), QStringLiteral("again"));
 }
 
 void TestStringGrid::outsideTheGrid() {
@@ -139,8 +140,8 @@ void TestStringGrid::outsideTheGrid() {
     QCOMPARE(grid.Cells(5, 1), QString());
     QCOMPARE(grid.Cells(1, 5), QString());
     QCOMPARE(grid.Cells(-1, 0), QString());
-    QVERIFY_THROWS_EXCEPTION(Exception, grid.SetCells(5, 1, u"x"_qs));
-    QVERIFY_THROWS_EXCEPTION(Exception, grid.SetCells(1, -1, u"x"_qs));
+    QVERIFY_THROWS_EXCEPTION(Exception, grid.SetCells(5, 1, QStringLiteral("x")));
+    QVERIFY_THROWS_EXCEPTION(Exception, grid.SetCells(1, -1, QStringLiteral("x")));
     QVERIFY_THROWS_EXCEPTION(Exception, grid.SetRow(5));
     QVERIFY_THROWS_EXCEPTION(Exception, grid.SetRow(0));
 }
@@ -148,14 +149,14 @@ void TestStringGrid::outsideTheGrid() {
 void TestStringGrid::headerRowAndFixedColumnAreTheViewsHeaders() {
     TStringGrid grid;
     LayOutQueryGrid(grid, 3);
-    grid.SetCells(0, 2, u"*"_qs);
-    QCOMPARE(grid.Cells(1, 0), u"收支单号"_qs);
+    grid.SetCells(0, 2, QStringLiteral("*"));
+    QCOMPARE(grid.Cells(1, 0), QStringLiteral("收支单号"));
     QCOMPARE(grid.Cells(0, 0), QString());
     QTRY_COMPARE(grid.model()->rowCount(), 2);
     QCOMPARE(grid.model()->columnCount(), 6);
-    QCOMPARE(grid.model()->headerData(0, Qt::Horizontal).toString(), u"收支单号"_qs);
-    QCOMPARE(grid.model()->headerData(5, Qt::Horizontal).toString(), u"备注"_qs);
-    QCOMPARE(grid.model()->headerData(1, Qt::Vertical).toString(), u"*"_qs);
+    QCOMPARE(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("收支单号"));
+    QCOMPARE(grid.model()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("备注"));
+    QCOMPARE(grid.model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("*"));
     QCOMPARE(grid.model()->headerData(0, Qt::Vertical).toString(), QString());
 }
 
@@ -165,15 +166,15 @@ void TestStringGrid::rowCountGrowsAndShrinks() {
     grid.SetRowCount(50);
     for (int row = 1; row < 50; ++row)
         FillRow(grid, row);
-    QCOMPARE(grid.Cells(5, 49), u"490"_qs);
+    QCOMPARE(grid.Cells(5, 49), QStringLiteral("490"));
     grid.SetRowCount(10);
     QCOMPARE(grid.RowCount(), 10);
-    QCOMPARE(grid.Cells(5, 9), u"90"_qs);
+    QCOMPARE(grid.Cells(5, 9), QStringLiteral("90"));
     QCOMPARE(grid.Cells(5, 10), QString());
     // Rows that come back are empty, not what they held before.
     grid.SetRowCount(20);
     QVERIFY(grid.CellEmpty(5, 15));
-    QCOMPARE(grid.Cells(1, 0), u"收支单号"_qs);
+    QCOMPARE(grid.Cells(1, 0), QStringLiteral("收支单号"));
     QTRY_COMPARE(grid.model()->rowCount(), 19);
 }
 
@@ -182,12 +183,12 @@ void TestStringGrid::columnCountKeepsTextsAndWidths() {
     LayOutQueryGrid(grid, 3);
     FillRow(grid, 1);
     grid.SetColCount(4);
-    QCOMPARE(grid.Cells(3, 1), u"收入"_qs);
+    QCOMPARE(grid.Cells(3, 1), QStringLiteral("收入"));
     QCOMPARE(grid.Cells(5, 1), QString());
     QCOMPARE(grid.ColWidths(2), 80);
     grid.SetColCount(7);
     QVERIFY(grid.CellEmpty(5, 1));
-    QCOMPARE(grid.Cells(3, 0), u"收支类型"_qs);
+    QCOMPARE(grid.Cells(3, 0), QStringLiteral("收支类型"));
     QCOMPARE(grid.model()->columnCount(), 6);
 }
 
@@ -203,20 +204,20 @@ void TestStringGrid::clearGrid() {
     LayOutQueryGrid(grid, rows);
     for (int row = 1; row < rows; ++row)
         FillRow(grid, row);
-    grid.SetCells(0, 1, u"fixed"_qs);
+    grid.SetCells(0, 1, QStringLiteral("fixed"));
     ClearGrid(&grid);
     QCOMPARE(grid.RowCount(), 2);
     QCOMPARE(grid.ColCount(), 7);
     for (int col = 0; col < 7; ++col)
         QVERIFY2(grid.CellEmpty(col, 1), qPrintable(grid.Cells(col, 1)));
     QCOMPARE(grid.Cells(0, 0), QString());
-    QCOMPARE(grid.Cells(1, 0), u"收支单号"_qs);
-    QCOMPARE(grid.Cells(6, 0), u"备注"_qs);
+    QCOMPARE(grid.Cells(1, 0), QStringLiteral("收支单号"));
+    QCOMPARE(grid.Cells(6, 0), QStringLiteral("备注"));
     QTRY_COMPARE(grid.model()->rowCount(), 1);
     // The grid fills again after the reset.
     grid.SetRowCount(3);
     FillRow(grid, 2);
-    QCOMPARE(grid.Cells(4, 2), u"工资"_qs);
+    QCOMPARE(grid.Cells(4, 2), QStringLiteral("工资"));
     QVERIFY(grid.CellEmpty(4, 1));
 }
 
@@ -235,7 +236,7 @@ void TestStringGrid::viewLearnsOfABurstOnce() {
     QTRY_COMPARE(grid.model()->rowCount(), 1000);
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(reset.count(), 0);
-    QCOMPARE(grid.model()->data(grid.model()->index(999, 4)).toString(), u"10000"_qs);
+    QCOMPARE(grid.model()->data(grid.model()->index(999, 4)).toString(), QStringLiteral("10000"));
 }
 
 void TestStringGrid::currentRowSelectsTheWholeRow() {
@@ -289,9 +290,9 @@ void TestStringGrid::cellsCannotBeEdited() {
     const QPoint centre = grid.visualRect(grid.model()->index(0, 0)).center();
     QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, centre);
     QTest::keyClick(grid.viewport(), Qt::Key_F2);
-    QTest::keyClicks(grid.viewport(), u"9"_qs);
+    QTest::keyClicks(grid.viewport(), QStringLiteral("9"));
     QVERIFY(!grid.findChild<QLineEdit*>());
-    QCOMPARE(grid.Cells(1, 1), u"SR080315101"_qs);
+    QCOMPARE(grid.Cells(1, 1), QStringLiteral("SR080315101"));
 }
 
 void TestStringGrid::rowHeightsAndWidths() {
@@ -337,19 +338,19 @@ void TestStringGrid::rowsShownFromASourceUntilWrittenOver() {
     LayOutQueryGrid(grid, 2);
     grid.ShowRows(std::make_shared<TaggedSource>("a", 4), 1, 4);
     QCOMPARE(grid.RowCount(), 5);
-    QCOMPARE(grid.Cells(1, 0), u"收支单号"_qs); // captions are not the source's
-    QVERIFY(grid.CellEmpty(0, 2));              // nor the fixed column
-    QCOMPARE(grid.Cells(6, 4), u"ac6r4"_qs);
+    QCOMPARE(grid.Cells(1, 0), QStringLiteral("收支单号")); // captions are not the source's
+    QVERIFY(grid.CellEmpty(0, 2));                          // nor the fixed column
+    QCOMPARE(grid.Cells(6, 4), QStringLiteral("ac6r4"));
     QCOMPARE(grid.CellUtf8(3, 2), std::string_view("ac3r2"));
-    grid.SetCells(3, 2, u"改过"_qs);
+    grid.SetCells(3, 2, QStringLiteral("改过"));
     grid.SetCells(4, 2, QString());
-    QCOMPARE(grid.Cells(3, 2), u"改过"_qs);
+    QCOMPARE(grid.Cells(3, 2), QStringLiteral("改过"));
     QVERIFY(grid.CellEmpty(4, 2));
-    QCOMPARE(grid.Cells(5, 2), u"ac5r2"_qs);
+    QCOMPARE(grid.Cells(5, 2), QStringLiteral("ac5r2"));
     grid.SetColCount(8); // a column more keeps what the rows show
-    QCOMPARE(grid.Cells(6, 3), u"ac6r3"_qs);
+    QCOMPARE(grid.Cells(6, 3), QStringLiteral("ac6r3"));
     QVERIFY(grid.CellEmpty(7, 3));
-    QCOMPARE(grid.model()->data(grid.model()->index(0, 0)).toString(), u"ac1r1"_qs);
+    QCOMPARE(grid.model()->data(grid.model()->index(0, 0)).toString(), QStringLiteral("ac1r1"));
 }
 
 void TestStringGrid::nextSourceOrClearingLetsTheLastOneGo() {
@@ -360,8 +361,8 @@ void TestStringGrid::nextSourceOrClearingLetsTheLastOneGo() {
     grid.ShowRows(std::move(first), 1, 3);
     grid.ShowRows(std::make_shared<TaggedSource>("b", 1), 1, 1);
     QVERIFY(firstAlive.expired()); // its texts went into the grid
-    QCOMPARE(grid.Cells(2, 1), u"bc2r1"_qs);
-    QCOMPARE(grid.Cells(2, 3), u"ac2r3"_qs);
+    QCOMPARE(grid.Cells(2, 1), QStringLiteral("bc2r1"));
+    QCOMPARE(grid.Cells(2, 3), QStringLiteral("ac2r3"));
     auto second = std::make_shared<TaggedSource>("c", 2);
     const std::weak_ptr<TaggedSource> secondAlive = second;
     grid.ShowRows(std::move(second), 1, 2);
@@ -369,7 +370,7 @@ void TestStringGrid::nextSourceOrClearingLetsTheLastOneGo() {
     QVERIFY(secondAlive.expired());
     for (int col = 0; col < grid.ColCount(); ++col)
         QVERIFY(grid.CellEmpty(col, 1));
-    QCOMPARE(grid.Cells(1, 0), u"收支单号"_qs);
+    QCOMPARE(grid.Cells(1, 0), QStringLiteral("收支单号"));
 }
 
 QTEST_MAIN(TestStringGrid)

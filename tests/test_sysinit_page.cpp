@@ -1,8 +1,8 @@
 // The system initialisation page, driven through the real window: the balance
 // editor with its key filter and checks, and the clearing of the history.
-#include "fixtures/store_entries.h"
-#include "fixtures/window_driver.h"
 #include "store/ledger.h"
+#include "tests/fixtures/store_entries.h"
+#include "tests/fixtures/window_driver.h"
 
 #include <QInputMethodEvent>
 #include <QtTest>

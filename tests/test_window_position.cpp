@@ -2,8 +2,8 @@
 // its top left when a scaled desktop makes the window larger than the screen.
 // The suite runs on a 1280 × 800 screen at twice the scale (640 × 400 for the
 // window), set up before the application starts.
-#include "fixtures/ledger_fixture.h"
-#include "fixtures/scripted_dialogs.h"
+#include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/scripted_dialogs.h"
 #include "ui/FMain.h"
 #include "ui/window_position.h"
 

@@ -3,12 +3,13 @@
 // engine's own checks, and the balance. Every check is printed; any failure
 // makes the exit code 1.
 #include "common/core/numbers.h"
+#include "platform/db/ledger_maintenance.h"
 #include "store/dm.h"
 #include "store/ledger.h"
+#include "store/ledger_files.h"
 #include "tools/purso-cli.h"
 
 #include <QFileInfo>
-#include <sqlite3.h>
 
 namespace {
 
@@ -44,31 +45,13 @@ void CheckFile(Report& report, const QString& path) {
     report.Passed(check, path);
 }
 
-// The rows a pragma returns; "ok" alone for a sound integrity_check.
-QStringList PragmaRows(const char* pragma) {
-    QStringList rows;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(DM->ADOConnection1.Handle(), pragma, -1, &statement, nullptr) !=
-        SQLITE_OK)
-        return {QString::fromUtf8(sqlite3_errmsg(DM->ADOConnection1.Handle()))};
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        QStringList fields;
-        for (int i = 0; i < sqlite3_column_count(statement); ++i)
-            fields << QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(statement, i)));
-        rows << fields.join(u' ');
-    }
-    sqlite3_finalize(statement);
-    return rows;
-}
-
 void CheckEngine(Report& report) {
-    const QStringList integrity = PragmaRows("PRAGMA integrity_check");
-    if (integrity == QStringList{QStringLiteral("ok")})
+    const QString integrity = OpenLedgerIntegrityProblem(DM->ADOConnection1);
+    if (integrity.isEmpty())
         report.Passed(QStringLiteral("完整性检查"), QStringLiteral("ok"));
     else
-        report.Failed(QStringLiteral("完整性检查"), integrity.join(QStringLiteral("；")));
-    const QStringList foreignKeys = PragmaRows("PRAGMA foreign_key_check");
+        report.Failed(QStringLiteral("完整性检查"), integrity);
+    const QStringList foreignKeys = ForeignKeyProblems(DM->ADOConnection1);
     if (foreignKeys.isEmpty())
         report.Passed(QStringLiteral("外键检查"), QStringLiteral("无问题"));
     else
@@ -87,8 +70,8 @@ int RunVerify(const QString& programDir, const QStringList& arguments) {
     if (!parser.Parse(arguments)) return kExitDone;
     parser.Positionals(0);
     Report report;
-    for (const QString& name : {QStringLiteral("Data/db.data"), QStringLiteral("Purso.ini"),
-                                QStringLiteral("Purso.conf")})
+    for (const QString& name :
+         {purso::LedgerDatabaseName(), purso::AccountFileName(), purso::SettingsFileName()})
         CheckFile(report, programDir + name);
     std::unique_ptr<LedgerSession> session;
     try {

@@ -4,6 +4,7 @@
 // Existing files are never touched.
 #include "common/core/errors.h"
 #include "store/delivery.h"
+#include "store/ledger_files.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -14,6 +15,10 @@
 
 namespace {
 
+// What a ledger is delivered with when no option says otherwise.
+ConnectionSettings DefaultSettings() {
+    return {QStringLiteral("aa"), QStringLiteral("846203"), QStringLiteral("5073482")};
+}
 const QString kStandardInput = QStringLiteral("-");
 
 void PrintError(const QString& text) {
@@ -76,16 +81,17 @@ int main(int argc, char** argv) {
         "--password-file and --db-password-file keep it off the command line."));
     parser.addHelpOption();
     parser.addVersionOption();
+    const ConnectionSettings defaults = DefaultSettings();
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Account user name."),
-                                  QStringLiteral("U"), QStringLiteral("aa"));
+                                  QStringLiteral("U"), defaults.UserID);
     const QCommandLineOption password(QStringLiteral("password"),
                                       QStringLiteral("Account user password."), QStringLiteral("P"),
-                                      QStringLiteral("846203"));
+                                      defaults.Password);
     const QCommandLineOption passwordFile = PasswordFileOption(
         QStringLiteral("password-file"), QStringLiteral("account user password"));
     const QCommandLineOption dbPassword(QStringLiteral("db-password"),
                                         QStringLiteral("Database password."), QStringLiteral("D"),
-                                        QStringLiteral("5073482"));
+                                        defaults.DatabasePassword);
     const QCommandLineOption dbPasswordFile =
         PasswordFileOption(QStringLiteral("db-password-file"), QStringLiteral("database password"));
     const QCommandLineOption ifAbsent(
@@ -101,7 +107,7 @@ int main(int argc, char** argv) {
     }
     QString dir = parser.positionalArguments().constFirst();
     if (!dir.endsWith(u'/')) dir += u'/';
-    if (parser.isSet(ifAbsent) && QFileInfo::exists(dir + QStringLiteral("Data/db.data"))) return 0;
+    if (parser.isSet(ifAbsent) && QFileInfo::exists(dir + purso::LedgerDatabaseName())) return 0;
     try {
         if (parser.value(passwordFile) == kStandardInput &&
             parser.value(dbPasswordFile) == kStandardInput)

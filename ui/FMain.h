@@ -55,11 +55,14 @@ public:
     void DelButtonClick();
     void PrintButtonClick();
     void BrowseButtonClick();
+    // What PrintCX does with the statement.
+    enum : std::uint8_t { kPrintStatement = 1, kPreviewStatement = 2 };
     void ChartButtonClick();
     void PrintCX(std::uint8_t mode);
     void ExportButtonClick();
 
     // Item settings.
+    enum : std::uint8_t { kSZItemAddMode = 1, kSZItemEditMode = 2, kSZItemBrowseMode = 3 };
     std::uint8_t SZItemEditMode = 0;
     void SetSZItemMode(std::uint8_t mode);
     void SZItemAddButtonClick();
@@ -68,7 +71,8 @@ public:
     void SZItemEditOKButtonClick();
     void SZItemEditEscButtonClick();
 
-    // System initialisation.
+    // System initialisation: its menu, or the balance's editor beside it.
+    enum : std::uint8_t { kSYSInitMenu = 1, kSYSInitBalanceEditor = 2 };
     void SetSYSInitMode(std::uint8_t state);
     void SYSInitYEButtonClick();
     void SYSInitYEOKButtonClick();

@@ -4,7 +4,6 @@
 #include "exchange/bill_import.h"
 #include "exchange/bill_reader.h"
 #include "platform/widgets/dialogs.h"
-#include "platform/widgets/file_dialogs.h"
 #include "store/backup.h"
 #include "store/backup_catalog.h"
 #include "store/restore.h"
@@ -35,9 +34,9 @@ void TMainForm::ShowLastBackup() {
 
 void TMainForm::ImportBillButtonClick() {
     const QString path =
-        AskOpenFileName({QStringLiteral("导入账单"),
-                         QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
-                         QStringLiteral("账单文件 (*.csv *.xlsx)")});
+        AskOpenFile({QStringLiteral("导入账单"),
+                     QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+                     QStringLiteral("账单文件 (*.csv *.xlsx)")});
     if (path.isEmpty()) return;
     Bill bill;
     try {

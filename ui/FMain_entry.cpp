@@ -4,6 +4,7 @@
 #include "common/core/text.h"
 #include "common/editkeyfilter.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/keypress.h"
 #include "store/ledger.h"
 #include "ui/FMain.h"
 #include "ui/entry_page.h"
@@ -52,7 +53,7 @@ void TMainForm::EntryDateChange(const EntryPage& page) {
 }
 
 void TMainForm::EntryAmountKeyPress(const EntryPage& page, char& key) {
-    if (key == 13) {
+    if (key == purso::keys::kEnter) {
         page.remarkMemo->setFocus();
         return;
     }

@@ -4,13 +4,9 @@
 #include "store/ledger.h"
 #include "ui/FMain.h"
 
-namespace {
-enum : std::uint8_t { kAddMode = 1, kEditMode = 2, kBrowseMode = 3 };
-}
-
 void TMainForm::SetSZItemMode(std::uint8_t mode) {
     SZItemEditMode = mode;
-    const bool browsing = mode == kBrowseMode;
+    const bool browsing = mode == kSZItemBrowseMode;
     for (QWidget* control :
          {static_cast<QWidget*>(SZItemStringGrid), static_cast<QWidget*>(SZItemAddButton),
           static_cast<QWidget*>(SZItemEditButton), static_cast<QWidget*>(SZItemDelButton)})
@@ -22,7 +18,7 @@ void TMainForm::SetSZItemMode(std::uint8_t mode) {
         return;
     }
     const int row = SZItemStringGrid->Row();
-    const bool adding = mode == kAddMode;
+    const bool adding = mode == kSZItemAddMode;
     SZItemEditGroupBox->setTitle(adding ? QStringLiteral("添加收支项目")
                                         : QStringLiteral("修改收支项目"));
     SZItemEditItemEdit->setText(adding ? QString() : SZItemStringGrid->Cells(1, row));
@@ -34,7 +30,7 @@ void TMainForm::SetSZItemMode(std::uint8_t mode) {
 }
 
 void TMainForm::SZItemAddButtonClick() {
-    SetSZItemMode(kAddMode);
+    SetSZItemMode(kSZItemAddMode);
 }
 
 void TMainForm::SZItemEditButtonClick() {
@@ -42,11 +38,11 @@ void TMainForm::SZItemEditButtonClick() {
         ShowMessage(QStringLiteral("请在列表中选择要修改的收支项目!"));
         return;
     }
-    SetSZItemMode(kEditMode);
+    SetSZItemMode(kSZItemEditMode);
 }
 
 void TMainForm::SZItemEditEscButtonClick() {
-    SetSZItemMode(kBrowseMode);
+    SetSZItemMode(kSZItemBrowseMode);
 }
 
 void TMainForm::SZItemDelButtonClick() {
@@ -57,12 +53,12 @@ void TMainForm::SZItemDelButtonClick() {
     }
     if (!ConfirmBox(QStringLiteral("确定要删除所选的收支项目吗?"))) return;
     DeleteSZItem(SZItemStringGrid->Cells(1, row), SZItemStringGrid->Cells(2, row));
-    SetSZItemMode(kBrowseMode);
+    SetSZItemMode(kSZItemBrowseMode);
 }
 
 void TMainForm::SZItemEditOKButtonClick() {
-    if (SZItemEditMode != kAddMode && SZItemEditMode != kEditMode) return;
-    const bool adding = SZItemEditMode == kAddMode;
+    if (SZItemEditMode != kSZItemAddMode && SZItemEditMode != kSZItemEditMode) return;
+    const bool adding = SZItemEditMode == kSZItemAddMode;
     const auto name = [this] { return Trim(SZItemEditItemEdit->text()); };
     const auto type = [this] { return SZItemEditTypeComboBox->currentText(); };
     if (name().isEmpty()) {
@@ -91,5 +87,5 @@ void TMainForm::SZItemEditOKButtonClick() {
         AddSZItem(name(), type());
     else
         UpdateSZItem(currentName, currentType, name(), type());
-    SetSZItemMode(kBrowseMode);
+    SetSZItemMode(kSZItemBrowseMode);
 }

@@ -71,17 +71,17 @@ void TMainForm::DelButtonClick() {
 }
 
 void TMainForm::PrintButtonClick() {
-    PrintCX(1);
+    PrintCX(kPrintStatement);
 }
 void TMainForm::BrowseButtonClick() {
-    PrintCX(2);
+    PrintCX(kPreviewStatement);
 }
 
 void TMainForm::PrintCX(std::uint8_t mode) {
     if (SZCXStringGrid->CellEmpty(1, 1)) return;
     TBB_CXSZForm form(this);
     FillStatement(form);
-    if (mode == 1)
+    if (mode == kPrintStatement)
         form.QuickRep1->Print();
     else
         form.QuickRep1->Preview();

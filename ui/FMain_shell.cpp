@@ -4,6 +4,8 @@
 #include "store/ledger.h"
 #include "ui/FMain.h"
 #include "ui/balance_colours.h"
+#include "ui/logging.h"
+#include "ui/version.h"
 
 void TMainForm::FormCreate() {
     InitForm();
@@ -13,7 +15,7 @@ void TMainForm::InitForm() {
     ShowYE();
     InitGrids();
     PageControl1->hide();
-    setWindowTitle(QStringLiteral("Purso V1.2"));
+    setWindowTitle(QStringLiteral("Purso V" PURSO_VERSION));
 }
 
 void TMainForm::ShowYE() {
@@ -43,6 +45,7 @@ void TMainForm::SizePageArea(const QWidget* mainGroupBox, const QWidget* editorG
 }
 
 void TMainForm::OpenPage(QWidget* tabSheet) {
+    qCDebug(purso::lcUi) << "page opened:" << tabSheet->objectName();
     PageControl1->setCurrentWidget(tabSheet);
     PageControl1->show();
 }
@@ -63,12 +66,12 @@ void TMainForm::SpeedButton3Click() {
 }
 
 void TMainForm::SpeedButton4Click() {
-    SetSZItemMode(3);
+    SetSZItemMode(kSZItemBrowseMode);
     OpenPage(TabSheet4);
 }
 
 void TMainForm::SpeedButton5Click() {
-    SetSYSInitMode(1);
+    SetSYSInitMode(kSYSInitMenu);
     OpenPage(TabSheet5);
 }
 

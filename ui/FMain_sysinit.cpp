@@ -3,16 +3,14 @@
 #include "common/core/text.h"
 #include "common/editkeyfilter.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/keypress.h"
 #include "store/backup.h"
 #include "store/ledger.h"
 #include "ui/FMain.h"
-
-namespace {
-enum : std::uint8_t { kMenu = 1, kBalanceEditor = 2 };
-}
+#include "ui/logging.h"
 
 void TMainForm::SetSYSInitMode(std::uint8_t state) {
-    const bool editing = state == kBalanceEditor;
+    const bool editing = state == kSYSInitBalanceEditor;
     SYSInitYEButton->setEnabled(!editing);
     SYSInitCButton->setEnabled(!editing);
     if (!editing) {
@@ -28,14 +26,14 @@ void TMainForm::SetSYSInitMode(std::uint8_t state) {
 }
 
 void TMainForm::SYSInitYEButtonClick() {
-    SetSYSInitMode(kBalanceEditor);
+    SetSYSInitMode(kSYSInitBalanceEditor);
 }
 void TMainForm::SYSInitYEEscButtonClick() {
-    SetSYSInitMode(kMenu);
+    SetSYSInitMode(kSYSInitMenu);
 }
 
 void TMainForm::SYSInitYEEditKeyPress(char& key) {
-    if (key == 13) {
+    if (key == purso::keys::kEnter) {
         SYSInitYEOKButton->setFocus();
         return;
     }
@@ -50,14 +48,16 @@ void TMainForm::SYSInitYEOKButtonClick() {
         return;
     }
     const double balance = StrToFloat(text);
-    BackupLedger(); // a failed backup stops the change: the box says why
+    const QString backup = BackupLedger(); // a failed backup stops the change: the box says why
     SetYE(balance);
-    SetSYSInitMode(kMenu);
+    qCInfo(purso::lcUi).noquote() << "new balance set; the ledger before it:" << backup;
+    SetSYSInitMode(kSYSInitMenu);
     ShowYE();
 }
 
 void TMainForm::SYSInitCButtonClick() {
     if (!ConfirmBox(QStringLiteral("确定要清除历史收支记录吗?"))) return;
-    BackupLedger();
+    const QString backup = BackupLedger();
     ClearSZ();
+    qCInfo(purso::lcUi).noquote() << "history cleared; the ledger before it:" << backup;
 }

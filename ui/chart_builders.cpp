@@ -20,7 +20,7 @@
 namespace {
 
 const QColor kNetColour(0, 64, 160);
-constexpr qint64 kMsecsPerDay = 24 * 60 * 60 * 1000;
+constexpr qint64 kMsecsPerDay = qint64{24} * 60 * 60 * 1000;
 // Beyond this many periods the axis labels stand upright, so that none overlap,
 // and beyond twice that many only every second (third...) period is labelled,
 // so that each label has room.

@@ -1,8 +1,8 @@
 #include "ui/chart_window.h"
 
 #include "common/core/errors.h"
+#include "platform/widgets/dialogs.h"
 #include "platform/widgets/guard.h"
-#include "platform/widgets/save_dialog.h"
 #include "store/chart_buckets.h"
 #include "ui/chart_builders.h"
 
@@ -121,10 +121,12 @@ void TChartForm::SaveButtonClick() {
     auto* view = static_cast<QChartView*>(ChartTabs->currentWidget());
     const QString caption = ChartTabs->tabText(ChartTabs->currentIndex());
     const QString folder = StartFolder();
-    const QString chosen = AskSavePath(
-        this, {QStringLiteral("保存图片"),
-               QDir(folder).filePath(caption + u'_' + rangeName_ + QStringLiteral(".png")),
-               QStringLiteral("PNG 图片 (*.png)")});
+    const QString chosen = AskSaveFile({QStringLiteral("保存图片"),
+                                        folder,
+                                        caption + u'_' + rangeName_ + QStringLiteral(".png"),
+                                        {QStringLiteral("PNG 图片 (*.png)")},
+                                        {}})
+                               .Path;
     if (chosen.isEmpty()) return;
     WritePng(view->grab().toImage(), WithPngSuffix(chosen));
 }

@@ -40,8 +40,8 @@ CivilDate CivilFromDays(qint64 days) {
 // 1899-12-30 is 25569 days before 1970-01-01.
 constexpr qint64 kDaysFrom1899To1970 = 25569;
 
-// The whole-day part: the classic encoding keeps the time of day as the
-// fraction's magnitude, so the day is the value truncated toward zero.
+// The whole-day part: a TDateTime keeps the time of day as the fraction's
+// magnitude, also before 1899-12-30, so the day is the value truncated toward zero.
 qint64 DayNumber(TDateTime value) {
     if (!std::isfinite(value) || std::fabs(value) > 1e9) return 0;
     return static_cast<qint64>(value);

@@ -31,3 +31,7 @@ class EDatabaseError : public Exception {
 class ERangeError : public Exception {
     using Exception::Exception;
 };
+
+// What a caught failure says, for a log line: its Message(), a standard
+// exception's what(), or a note that it said nothing.
+QString FailureText(const std::exception_ptr& failure);

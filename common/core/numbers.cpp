@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -61,7 +62,7 @@ char* WriteGeneral(double value, char* out) {
     // digits holds "[-]d.dddddddddddddde[+-]xx".
     const char* p = digits;
     if (*p == '-') *out++ = *p++;
-    char mantissa[kPrecision];
+    char mantissa[kPrecision] = {};
     int count = 0;
     for (; *p != 'e'; ++p)
         if (*p != '.') mantissa[count++] = *p;
@@ -106,8 +107,12 @@ bool IsDigit(char16_t c) {
 // anything outside ASCII (no such text is a number). Works on UTF-16 code
 // units and UTF-8 bytes alike: both keep ASCII as it is and use only values
 // from 0x80 up for everything else.
+template <typename Unit> std::uint32_t CodeOf(Unit c) {
+    return static_cast<std::make_unsigned_t<Unit>>(c);
+}
+
 template <typename Unit> std::string TrimmedAscii(const Unit* text, std::size_t size) {
-    const auto blank = [](Unit c) { return static_cast<std::uint32_t>(c) <= 0x20; };
+    const auto blank = [](Unit c) { return CodeOf(c) <= 0x20; };
     std::size_t begin = 0;
     std::size_t end = size;
     while (begin < end && blank(text[begin]))
@@ -117,7 +122,7 @@ template <typename Unit> std::string TrimmedAscii(const Unit* text, std::size_t 
     std::string ascii;
     ascii.reserve(end - begin);
     for (std::size_t i = begin; i < end; ++i) {
-        const auto c = static_cast<std::uint32_t>(text[i]);
+        const std::uint32_t c = CodeOf(text[i]);
         if (c >= 0x80) return {};
         ascii.push_back(static_cast<char>(c));
     }

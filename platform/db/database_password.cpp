@@ -18,19 +18,25 @@ void WriteDatabasePassword(sqlite3* db, const QString& password) {
     if (sqlite3_step(stmt.get()) != SQLITE_DONE) ThrowStatementError(db, sql);
 }
 
-void CheckDatabasePassword(sqlite3* db, const QString& path, const QString& password) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, "select Verifier from Purso_Security", -1, &raw, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_finalize(raw);
+namespace {
+
+// A file without the verifier table is refused in its own words: no password
+// was ever set on it, which is not a failed statement of the program.
+SqliteStatement PrepareVerifierLookup(sqlite3* db, const QString& path) {
+    try {
+        return PrepareStatement(db, QStringLiteral("select Verifier from Purso_Security"));
+    } catch (const EDatabaseError&) {
         throw EDatabaseError(
             QStringLiteral("数据库文件“%1”缺少密码校验信息：%2").arg(path, SqliteMessage(db)));
     }
-    SqliteStatement stmt(raw);
+}
+
+} // namespace
+
+void CheckDatabasePassword(sqlite3* db, const QString& path, const QString& password) {
+    const SqliteStatement stmt = PrepareVerifierLookup(db, path);
     const bool found = sqlite3_step(stmt.get()) == SQLITE_ROW;
-    const QByteArray hash =
-        found ? QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)))
-              : QByteArray();
+    const QByteArray hash = found ? ColumnText(stmt.get(), 0).toUtf8() : QByteArray();
     if (hash.isEmpty() ||
         !VerifyPassword(hash, password, QStringLiteral("数据库文件“%1”").arg(path)))
         throw EDatabaseError(QStringLiteral("数据库密码不正确（数据库文件“%1”）").arg(path));

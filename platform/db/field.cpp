@@ -20,7 +20,8 @@ struct Cell {
 
 } // namespace
 
-// Past the last row the cursor still reads the last one, as a dataset at its end does.
+// Past the last row the cursor still reads the last one: a loop that stops on
+// Eof() after Next() may still read the fields of the row it stopped on.
 static Cell CurrentCell(ResultSet* result, int row, int column) {
     if (!result) return Cell{result, -1, column};
     if (row < result->RowsRead() || result->HasRow(row)) return Cell{result, row, column};

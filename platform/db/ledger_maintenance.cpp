@@ -165,3 +165,23 @@ void RestoreLedgerFrom(TADOConnection& connection, const QString& path,
     connection.Statements().Clear();
     CopyPages(copy.get(), OpenLedgerHandle(connection));
 }
+
+QString OpenLedgerIntegrityProblem(TADOConnection& connection) {
+    return IntegrityProblemOf(OpenLedgerHandle(connection));
+}
+
+QStringList ForeignKeyProblems(TADOConnection& connection) {
+    sqlite3* db = OpenLedgerHandle(connection);
+    const QString sql = QStringLiteral("PRAGMA foreign_key_check");
+    SqliteStatement check = PrepareStatement(db, sql);
+    QStringList rows;
+    int step;
+    while ((step = sqlite3_step(check.get())) == SQLITE_ROW) {
+        QStringList fields;
+        for (int i = 0; i < sqlite3_column_count(check.get()); ++i)
+            fields << ColumnText(check.get(), i);
+        rows << fields.join(u' ');
+    }
+    if (step != SQLITE_DONE) ThrowStatementError(db, sql);
+    return rows;
+}

@@ -4,6 +4,7 @@
 // and the integrity check of such a copy. The folders above never reach
 // SQLite for it.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class TADOConnection;
@@ -20,6 +21,11 @@ void CopyLedgerTo(TADOConnection& connection, const QString& target);
 
 // What integrity_check finds in the file, opened read-only; empty when it passes.
 QString IntegrityProblem(const QString& path);
+
+// The engine's own checks of the open ledger: what integrity_check finds
+// (empty when it passes) and the rows foreign_key_check reports.
+QString OpenLedgerIntegrityProblem(TADOConnection& connection);
+QStringList ForeignKeyProblems(TADOConnection& connection);
 
 // Puts the content of the ledger file at path in place of the open ledger's.
 // path must pass what the connection checks in a ledger at start-up (header,

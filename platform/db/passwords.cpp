@@ -10,12 +10,12 @@ namespace {
 
 // Interactive cost, yet well above the usual minimum for stored verifiers.
 constexpr unsigned long long kOpsLimit = 2;
-constexpr size_t kMemLimit = 19u * 1024u * 1024u;
+constexpr size_t kMemLimit = size_t{19} * 1024 * 1024;
 
 // The most a stored verifier may ask for: a crafted cost of 1 GiB and ten
 // passes would make every start take seconds and a gigabyte before refusing.
 constexpr unsigned long long kMaxOpsLimit = 10;
-constexpr unsigned long long kMaxMemKiB = 256u * 1024u;
+constexpr unsigned long long kMaxMemKiB = 256ULL * 1024;
 
 // Why the stored string is refused, empty when its cost is acceptable.
 QString CostProblem(const QByteArray& hash) {

@@ -25,7 +25,7 @@ ResultSet::~ResultSet() {
 
 std::shared_ptr<ResultRows> ResultSet::Recycle() {
     // Lookups come one after another; a listing's arrays are not worth keeping.
-    constexpr std::size_t kKeptBytes = 64 * 1024;
+    constexpr std::size_t kKeptBytes = std::size_t{64} * 1024;
     stmt_.NoteResult(RowsRead(), /*ended=*/false);
     stmt_.Release();
     std::shared_ptr<ResultRows> rows = std::move(rows_);

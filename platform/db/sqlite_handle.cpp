@@ -1,6 +1,7 @@
 #include "platform/db/sqlite_handle.h"
 
 #include "common/core/errors.h"
+#include "platform/db/logging.h"
 #include "platform/db/private_files.h"
 
 SqliteDatabase OpenSqliteFile(const QString& path, int flags) {
@@ -9,6 +10,7 @@ SqliteDatabase OpenSqliteFile(const QString& path, int flags) {
     SqliteDatabase db(raw);
     if (rc != SQLITE_OK) {
         const QString reason = db ? SqliteMessage(db.get()) : QString::fromUtf8(sqlite3_errstr(rc));
+        qCWarning(purso::lcDb).noquote() << "cannot open" << path << "-" << reason;
         throw EDatabaseError(QStringLiteral("无法打开文件“%1”：%2").arg(path, reason));
     }
     sqlite3_extended_result_codes(db.get(), 1);
@@ -67,6 +69,8 @@ QString SqliteMessage(sqlite3* db) {
 }
 
 void ThrowStatementError(sqlite3* db, const QString& sql) {
+    // The statement as written holds markers, never the values bound to them.
+    qCWarning(purso::lcDb).noquote() << "statement failed:" << SqliteMessage(db) << "-" << sql;
     throw EDatabaseError(
         QStringLiteral("SQL 语句执行失败：%1\n语句：%2").arg(SqliteMessage(db), sql));
 }

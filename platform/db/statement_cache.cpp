@@ -3,6 +3,16 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+struct StatementLease::Slot {
+    SqliteStatement stmt;
+    bool lent = false;
+    StatementHolder* holder = nullptr;
+    std::shared_ptr<const ResultColumns> columns;
+    int describedAt = -1;          // the recompilation count the columns were described at
+    bool runsOn = false;           // its last result seen went past one row
+    std::vector<QByteArray> bound; // texts bound in place, until the bindings are cleared
+};
+
 namespace {
 // Listings put their dates into the text, so texts keep coming; the cache
 // keeps the most recently used ones.

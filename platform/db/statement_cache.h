@@ -53,7 +53,7 @@ public:
 
 private:
     friend class StatementCache;
-    struct Slot;
+    struct Slot; // the cache's record of one compiled statement (statement_cache.cpp)
     explicit StatementLease(std::shared_ptr<Slot> slot) : slot_(std::move(slot)) {}
     std::shared_ptr<Slot> slot_;
 };
@@ -87,14 +87,4 @@ private:
     std::uint64_t uses_ = 0;
     bool finishScheduled_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // for the queued finish
-};
-
-struct StatementLease::Slot {
-    SqliteStatement stmt;
-    bool lent = false;
-    StatementHolder* holder = nullptr;
-    std::shared_ptr<const ResultColumns> columns;
-    int describedAt = -1;          // the recompilation count the columns were described at
-    bool runsOn = false;           // its last result seen went past one row
-    std::vector<QByteArray> bound; // texts bound in place, until the bindings are cleared
 };

@@ -1,4 +1,6 @@
+#include "common/core/errors.h"
 #include "platform/db/ado.h"
+#include "platform/db/logging.h"
 #include "platform/db/sqlite_handle.h"
 #include "platform/db/statement_cache.h"
 
@@ -14,6 +16,8 @@ void RunInTransaction(TADOConnection& connection, const std::function<void()>& f
     } catch (...) {
         if (connection.Handle() == db && db && !sqlite3_get_autocommit(db))
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        qCWarning(purso::lcDb).noquote()
+            << "transaction rolled back:" << FailureText(std::current_exception());
         throw;
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/printing/quickrep.h"
 
 #include "common/core/errors.h"
+#include "platform/printing/logging.h"
 #include "platform/printing/report_dataset.h"
 #include "platform/printing/report_font.h"
 #include "platform/printing/report_layout.h"
@@ -18,6 +19,16 @@
 #include <QWidget>
 
 std::function<void(TQRPreview&)> TQuickRep::OnPreviewShown;
+
+namespace {
+
+// The user is told that printing failed; the log tells at which step.
+[[noreturn]] void PrintingFailed(const char* step, int page) {
+    qCWarning(purso::lcPrinting) << "printing failed:" << step << "at page" << page;
+    throw Exception(QStringLiteral("无法打印报表"));
+}
+
+} // namespace
 
 TQuickRep::TQuickRep(QObject* owner) : QObject(owner), Font(DefaultReportFont()) {}
 
@@ -89,15 +100,15 @@ void TQuickRep::setUpPrinter(QPrinter& printer) const {
 bool TQuickRep::paintPages(QPagedPaintDevice& device, const ReportPageMaker& maker,
                            const std::function<bool(int)>& pageDone) const {
     QPainter painter;
-    if (!painter.begin(&device)) throw Exception(QStringLiteral("无法打印报表"));
+    if (!painter.begin(&device)) PrintingFailed("the device would not start", 1);
     bool stopped = false;
     for (int i = 0; i < maker.PageCount() && !stopped; ++i) {
-        if (i > 0 && !device.newPage()) throw Exception(QStringLiteral("无法打印报表"));
+        if (i > 0 && !device.newPage()) PrintingFailed("no new page", i + 1);
         Paint(painter, maker.Page(i));
         stopped = pageDone && !pageDone(i + 1);
     }
     // A job the user cancelled ends unfinished by design.
-    if (!painter.end() && !stopped) throw Exception(QStringLiteral("无法打印报表"));
+    if (!painter.end() && !stopped) PrintingFailed("the job would not finish", maker.PageCount());
     return !stopped;
 }
 
@@ -123,6 +134,8 @@ void TQuickRep::printTo(QPrinter& printer, QWidget* window) {
     const ReportPageMaker maker = pageMaker();
     setUpPrinter(printer);
     const int count = maker.PageCount();
+    qCDebug(purso::lcPrinting).noquote()
+        << "printing" << count << "pages on" << printer.printerName();
     QProgressDialog progress(QString(), QStringLiteral("取消"), 0, count, window);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);

@@ -135,13 +135,3 @@ ReportPage ReportPageMaker::Page(int index) const {
     joinVerticalRules(page.Items);
     return page;
 }
-
-std::vector<ReportPage> LayOutReport(const ReportBands& bands, const ReportLayoutSettings& settings,
-                                     ReportDataSet* dataSet) {
-    const ReportPageMaker maker(bands, settings, dataSet);
-    std::vector<ReportPage> pages;
-    pages.reserve(maker.PageCount());
-    for (int i = 0; i < maker.PageCount(); ++i)
-        pages.push_back(maker.Page(i));
-    return pages;
-}

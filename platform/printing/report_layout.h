@@ -38,7 +38,6 @@ public:
                     ReportDataSet* dataSet);
 
     int PageCount() const { return pagination_.PageCount(); }
-    const ReportPagination& Pagination() const { return pagination_; }
     // Lays out page `index` (0-based); moves the dataset to the rows it places.
     ReportPage Page(int index) const;
 
@@ -49,7 +48,3 @@ private:
     mutable ReportTextMeter meter_; // remembers widths it measured
     ReportPagination pagination_;
 };
-
-// Every page at once, for a caller that wants to look at them all.
-std::vector<ReportPage> LayOutReport(const ReportBands& bands, const ReportLayoutSettings& settings,
-                                     ReportDataSet* dataSet);

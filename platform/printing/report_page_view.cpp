@@ -1,5 +1,6 @@
 #include "platform/printing/report_page_view.h"
 
+#include "platform/printing/logging.h"
 #include "platform/widgets/guard.h"
 
 #include <QKeyEvent>
@@ -212,6 +213,7 @@ void ReportPageView::paintPage(QPainter& painter, int index, const QRect& rect) 
     try {
         source_.PaintPage(painter, index);
     } catch (...) {
+        qCWarning(purso::lcPrinting) << "painting page" << index + 1 << "of the preview failed";
         reportFailure(std::current_exception());
     }
     painter.restore();

@@ -43,6 +43,11 @@ public:
         Show(text, caption, QMessageBox::Critical, QMessageBox::Ok);
     }
     SaveFileAnswer SaveFile(const SaveFileRequest& request) override;
+    QString OpenFile(const OpenFileRequest& request) override {
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), request.Caption,
+                                            request.Folder, request.Filter, nullptr,
+                                            QFileDialog::DontUseNativeDialog);
+    }
 
 private:
     static int Show(const QString& text, const QString& caption, QMessageBox::Icon icon,
@@ -111,6 +116,10 @@ void ShowErrorBox(const QString& text) {
 
 SaveFileAnswer AskSaveFile(const SaveFileRequest& request) {
     return currentHost->SaveFile(request);
+}
+
+QString AskOpenFile(const OpenFileRequest& request) {
+    return currentHost->OpenFile(request);
 }
 
 QString ErrorBoxText(const QString& text) {

@@ -1,5 +1,5 @@
 #pragma once
-// Every message box and save dialog goes through one seam, so tests can answer them.
+// Every message box and file dialog goes through one seam, so tests can answer them.
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +20,14 @@ struct SaveFileAnswer {
     QString Filter; // the file type chosen
 };
 
+// What an open dialog asks: its caption, the folder it opens in and the file
+// types it shows ("账单文件 (*.csv *.xlsx)").
+struct OpenFileRequest {
+    QString Caption;
+    QString Folder;
+    QString Filter;
+};
+
 class DialogHost {
 public:
     virtual ~DialogHost() = default;
@@ -31,6 +39,8 @@ public:
     virtual void Error(const QString& text, const QString& caption) = 0;
     // The toolkit's own save dialog (not the desktop's), in Chinese.
     virtual SaveFileAnswer SaveFile(const SaveFileRequest& request) = 0;
+    // The toolkit's own open dialog: the chosen file, empty when cancelled.
+    virtual QString OpenFile(const OpenFileRequest& request) = 0;
 };
 
 // Installs a host (tests); nullptr restores the real message boxes.
@@ -43,3 +53,4 @@ bool ConfirmBox(const QString& text, const QString& caption = QStringLiteral("�
 void ShowErrorBox(const QString& text);
 QString ErrorBoxText(const QString& text);
 SaveFileAnswer AskSaveFile(const SaveFileRequest& request);
+QString AskOpenFile(const OpenFileRequest& request);

@@ -10,7 +10,12 @@
 
 namespace {
 
-constexpr char kNoKey = 0;
+using namespace purso::keys;
+constexpr char kNoKey = kNone;
+// The control characters of the clipboard shortcuts.
+constexpr char kCopy = 3;
+constexpr char kPaste = 22;
+constexpr char kCut = 24;
 // What a character outside the one-byte range is handed to the handler as: a
 // character that no amount filter lets through, so such text is refused.
 constexpr char kForeignCharacter = '\x7f';
@@ -21,11 +26,11 @@ char CharacterOf(const QKeyEvent& event) {
     switch (event.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return 13;
+        return kEnter;
     case Qt::Key_Backspace:
-        return 8;
+        return kBackspace;
     case Qt::Key_Escape:
-        return 27;
+        return kEscape;
     default:
         break;
     }
@@ -33,11 +38,11 @@ char CharacterOf(const QKeyEvent& event) {
     if (control) {
         switch (event.key()) {
         case Qt::Key_C:
-            return 3;
+            return kCopy;
         case Qt::Key_V:
-            return 22;
+            return kPaste;
         case Qt::Key_X:
-            return 24;
+            return kCut;
         default:
             return kNoKey;
         }
@@ -61,11 +66,11 @@ QChar TextOf(char key) {
 
 Qt::Key KeyFor(char key) {
     switch (key) {
-    case 13:
+    case kEnter:
         return Qt::Key_Return;
-    case 8:
+    case kBackspace:
         return Qt::Key_Backspace;
-    case 27:
+    case kEscape:
         return Qt::Key_Escape;
     default:
         // Printable ASCII keys share their codes with the upper-case letter.
@@ -117,7 +122,7 @@ private:
     // Text composed by an input method arrives without key presses; each of
     // its characters goes through the handler like a typed one.
     bool FilterInputMethod(QObject* watched, QInputMethodEvent* event) {
-        const QString commit = event->commitString();
+        const QString& commit = event->commitString();
         if (commit.isEmpty()) return false;
         QString kept;
         for (const QChar c : commit) {

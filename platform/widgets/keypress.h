@@ -1,8 +1,18 @@
 #pragma once
 // Key-press handlers for edits: the handler sees the typed character (Enter as
-// 13, backspace as 8) and may replace it; character 0 swallows the key.
+// keys::kEnter, backspace as keys::kBackspace) and may replace it;
+// keys::kNone swallows the key.
 #include <QObject>
 #include <functional>
+
+namespace purso::keys {
+// The characters a handler sees for the keys that type none, and the one it
+// hands back to drop a key.
+inline constexpr char kNone = 0;
+inline constexpr char kBackspace = 8;
+inline constexpr char kEnter = 13;
+inline constexpr char kEscape = 27;
+} // namespace purso::keys
 
 class QWidget;
 

@@ -21,7 +21,7 @@ public:
     }
 };
 
-// The classic grid's defaults: five by five, one fixed row and column.
+// A new grid: five columns by five rows, one fixed row and one fixed column.
 constexpr int kDefaultCount = 5;
 constexpr int kDefaultColWidth = 64;
 constexpr int kDefaultRowHeight = 24;
@@ -164,7 +164,8 @@ void TStringGrid::ScheduleSync() {
 void TStringGrid::SyncView() {
     syncPending_ = false;
     model_->SyncView();
-    // Like the classic grid, there is always a current row once there are rows.
+    // There is always a current row once there are rows, so that the handlers
+    // that read Row() always find one.
     if (!currentIndex().isValid() && model_->rowCount() > 0 && model_->columnCount() > 0)
         selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::ClearAndSelect |
                                                                    QItemSelectionModel::Rows);

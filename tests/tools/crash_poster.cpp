@@ -32,7 +32,8 @@ TSZItem RandomEntry(std::mt19937& random) {
     entry.Remark = QStringLiteral("第%1笔\n备注").arg(random() % 100000);
     // Spread over twenty years, so that no day runs out of voucher numbers.
     for (;;) {
-        entry.InDate = DateToDateTime(QDate(2000, 1, 1).addDays(random() % 7300));
+        entry.InDate =
+            DateToDateTime(QDate(2000, 1, 1).addDays(static_cast<qint64>(random() % 7300)));
         entry.DH = NewDH(income ? QStringLiteral("SR") : QStringLiteral("ZC"), entry.InDate);
         if (!entry.DH.isEmpty()) return entry;
     }

@@ -1,0 +1,5 @@
+#include "app/logging.h"
+
+namespace purso {
+Q_LOGGING_CATEGORY(lcApp, "purso.app", QtInfoMsg)
+} // namespace purso

@@ -1,0 +1,5 @@
+#include "report/logging.h"
+
+namespace purso {
+Q_LOGGING_CATEGORY(lcReport, "purso.report", QtInfoMsg)
+} // namespace purso

@@ -1,0 +1,5 @@
+#include "ui/logging.h"
+
+namespace purso {
+Q_LOGGING_CATEGORY(lcUi, "purso.ui", QtInfoMsg)
+} // namespace purso
