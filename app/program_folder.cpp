@@ -5,7 +5,6 @@
 #include "store/connection_settings.h"
 #include "store/delivery.h"
 #include "store/ledger_files.h"
-#include "store/ledger_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,7 +54,7 @@ bool DeliverIfAbsent(const ProgramFolder& folder) {
 }
 
 ProgramFolder PrepareProgramFolder() {
-    const ProgramFolder folder = ChooseProgramFolder(ProgramDirectory());
+    ProgramFolder folder = ChooseProgramFolder(ProgramDirectory());
     DeliverIfAbsent(folder);
     return folder;
 }

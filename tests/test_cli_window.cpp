@@ -16,8 +16,6 @@
 #include <QToolButton>
 #include <QtTest>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 struct EntryAction {
@@ -30,28 +28,37 @@ struct EntryAction {
 using Actions = QList<EntryAction>;
 
 const QString kStartingLedger =
-    u"insert into Base_SZItem(Item,Type) values('工资','收入'),('奖金','收入'),"
-    u"('餐饮','支出'),('交通','支出');"
-    u"update Base_ZT set JE=1000.5;"_s;
+    QStringLiteral("insert into Base_SZItem(Item,Type) values('工资','收入'),('奖金','收入'),"
+                   "('餐饮','支出'),('交通','支出');"
+                   "update Base_ZT set JE=1000.5;");
 
 void EnterInWindow(WindowDriver& window, const EntryAction& action) {
     TMainForm& form = *window.form;
-    const bool income = action.Type == u"收入"_s;
-    const QString prefix = income ? u"SR"_s : u"ZC"_s;
+    const bool income = action.Type == QStringLiteral("收入");
+    const QString prefix = income ? QStringLiteral("SR") : QStringLiteral("ZC");
     window.Click(income ? form.SpeedButton1 : form.SpeedButton2);
-    form.findChild<TDateTimePicker*>(prefix + u"DateTimePicker"_s)->setDate(action.Day);
-    auto* items = form.findChild<QComboBox*>(prefix + u"ItemComboBox"_s);
+    form.findChild<TDateTimePicker*>(prefix + QStringLiteral("DateTimePicker"))
+        ->setDate(action.Day);
+    auto* items = form.findChild<QComboBox*>(prefix + QStringLiteral("ItemComboBox"));
     items->setCurrentIndex(items->findText(action.Item));
-    QTest::keyClicks(form.findChild<QLineEdit*>(prefix + u"JEEdit"_s), action.Amount);
-    form.findChild<QPlainTextEdit*>(prefix + u"RemarkMemo"_s)->setPlainText(action.Remark);
+    QTest::keyClicks(form.findChild<QLineEdit*>(prefix + QStringLiteral("JEEdit")), action.Amount);
+    form.findChild<QPlainTextEdit*>(prefix + QStringLiteral("RemarkMemo"))
+        ->setPlainText(action.Remark);
     window.Click(income ? form.SRSaveButton : form.ZCSaveButton);
 }
 
 QStringList CliAdd(const EntryAction& action) {
-    return {u"add"_s,      u"--type"_s,  action.Type,
-            u"--item"_s,   action.Item,  u"--amount"_s,
-            action.Amount, u"--date"_s,  action.Day.toString(u"yyyy-MM-dd"_s),
-            u"--remark"_s, action.Remark};
+    return {QStringLiteral("add"),
+            QStringLiteral("--type"),
+            action.Type,
+            QStringLiteral("--item"),
+            action.Item,
+            QStringLiteral("--amount"),
+            action.Amount,
+            QStringLiteral("--date"),
+            action.Day.toString(QStringLiteral("yyyy-MM-dd")),
+            QStringLiteral("--remark"),
+            action.Remark};
 }
 
 } // namespace
@@ -66,20 +73,28 @@ private slots:
 void TestCliWindow::sameActionsSameLedger_data() {
     QTest::addColumn<Actions>("actions");
     const QDate day(2024, 3, 5);
-    QTest::newRow("one income") << Actions{{u"收入"_s, u"工资"_s, u"8000"_s, day, {}}};
+    QTest::newRow("one income") << Actions{
+        {QStringLiteral("收入"), QStringLiteral("工资"), QStringLiteral("8000"), day, {}}};
     QTest::newRow("one expense with a remark")
-        << Actions{{u"支出"_s, u"餐饮"_s, u"35.5"_s, day, u"午饭"_s}};
-    QTest::newRow("numbers follow on within a day")
-        << Actions{{u"支出"_s, u"餐饮"_s, u"12"_s, day, {}},
-                   {u"支出"_s, u"交通"_s, u"4.25"_s, day, {}},
-                   {u"收入"_s, u"奖金"_s, u"300"_s, day, {}},
-                   {u"支出"_s, u"餐饮"_s, u".5"_s, day.addDays(1), {}}};
+        << Actions{{QStringLiteral("支出"), QStringLiteral("餐饮"), QStringLiteral("35.5"), day,
+                    QStringLiteral("午饭")}};
+    QTest::newRow("numbers follow on within a day") << Actions{
+        {QStringLiteral("支出"), QStringLiteral("餐饮"), QStringLiteral("12"), day, {}},
+        {QStringLiteral("支出"), QStringLiteral("交通"), QStringLiteral("4.25"), day, {}},
+        {QStringLiteral("收入"), QStringLiteral("奖金"), QStringLiteral("300"), day, {}},
+        {QStringLiteral("支出"), QStringLiteral("餐饮"), QStringLiteral(".5"), day.addDays(1), {}}};
     QTest::newRow("remark of two lines")
-        << Actions{{u"收入"_s, u"奖金"_s, u"0.1"_s, day, u"第一行\n第二行"_s},
-                   {u"支出"_s, u"交通"_s, u"0.2"_s, day, u"x"_s}};
-    QTest::newRow("balance below zero")
-        << Actions{{u"支出"_s, u"餐饮"_s, u"2000.75"_s, day, {}},
-                   {u"支出"_s, u"交通"_s, u"1"_s, day.addDays(-40), {}}};
+        << Actions{{QStringLiteral("收入"), QStringLiteral("奖金"), QStringLiteral("0.1"), day,
+                    QStringLiteral("第一行\n第二行")},
+                   {QStringLiteral("支出"), QStringLiteral("交通"), QStringLiteral("0.2"), day,
+                    QStringLiteral("x")}};
+    QTest::newRow("balance below zero") << Actions{
+        {QStringLiteral("支出"), QStringLiteral("餐饮"), QStringLiteral("2000.75"), day, {}},
+        {QStringLiteral("支出"),
+         QStringLiteral("交通"),
+         QStringLiteral("1"),
+         day.addDays(-40),
+         {}}};
 }
 
 void TestCliWindow::sameActionsSameLedger() {
@@ -88,11 +103,12 @@ void TestCliWindow::sameActionsSameLedger() {
     const QString cliDir = cliFolder.path() + u'/';
     DeliverLedger(cliDir, LedgerFixture::DefaultSettings());
     {
-        SqliteDatabase db = OpenSqliteFile(cliDir + u"Data/db.data"_s, SQLITE_OPEN_READWRITE);
+        SqliteDatabase db =
+            OpenSqliteFile(cliDir + QStringLiteral("Data/db.data"), SQLITE_OPEN_READWRITE);
         ExecuteStatements(db.get(), kStartingLedger);
     }
     for (const EntryAction& action : actions) {
-        const CliRun run = RunCli(QStringList{u"--dir"_s, cliDir} + CliAdd(action));
+        const CliRun run = RunCli(QStringList{QStringLiteral("--dir"), cliDir} + CliAdd(action));
         QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
     }
 
@@ -102,24 +118,27 @@ void TestCliWindow::sameActionsSameLedger() {
     QVERIFY(window.Active());
     for (const EntryAction& action : actions)
         EnterInWindow(window, action);
-    QCOMPARE(window.dialogs.Texts().filter(u"保存成功"_s).size(), actions.size());
+    QCOMPARE(window.dialogs.Texts().filter(QStringLiteral("保存成功")).size(), actions.size());
 
     const QStringList stored = StoredEntries(window.ledger.ProgramDir());
     QCOMPARE(stored.size(), actions.size());
     QCOMPARE(StoredEntries(cliDir), stored);
     QCOMPARE(StoredBalance(cliDir), StoredBalance(window.ledger.ProgramDir()));
-    const CliRun balance = RunCli({u"--dir"_s, cliDir, u"balance"_s});
+    const CliRun balance = RunCli({QStringLiteral("--dir"), cliDir, QStringLiteral("balance")});
     QCOMPARE(balance.Out, window.form->ZTJELabel->text() + u'\n');
 
     // The query page's range and totals against the listing's.
     window.Click(window.form->SpeedButton3);
     window.form->DateTimePicker1->setDate(QDate(2024, 1, 1));
-    window.form->findChild<TDateTimePicker*>(u"DateTimePicker2"_s)->setDate(QDate(2024, 12, 31));
+    window.form->findChild<TDateTimePicker*>(QStringLiteral("DateTimePicker2"))
+        ->setDate(QDate(2024, 12, 31));
     window.Click(window.form->CXButton);
-    const CliRun list = RunCli(
-        {u"--dir"_s, cliDir, u"list"_s, u"--from"_s, u"2024-01-01"_s, u"--to"_s, u"2024-12-31"_s});
-    QVERIFY2(list.Out.endsWith(u"合计收入："_s + window.form->SRLabel->text() + u"\n合计支出："_s +
-                               window.form->ZCLabel->text() + u'\n'),
+    const CliRun list = RunCli({QStringLiteral("--dir"), cliDir, QStringLiteral("list"),
+                                QStringLiteral("--from"), QStringLiteral("2024-01-01"),
+                                QStringLiteral("--to"), QStringLiteral("2024-12-31")});
+    QVERIFY2(list.Out.endsWith(QStringLiteral("合计收入：") + window.form->SRLabel->text() +
+                               QStringLiteral("\n合计支出：") + window.form->ZCLabel->text() +
+                               u'\n'),
              qPrintable(list.Out));
 }
 

@@ -3,8 +3,8 @@
 // ledger is; a ledger there that fails to open is never replaced.
 #include "app/program_folder.h"
 #include "app/run.h"
-#include "fixtures/scripted_dialogs.h"
 #include "platform/db/sqlite_handle.h"
+#include "tests/fixtures/scripted_dialogs.h"
 #include "ui/FMain.h"
 
 #include <QApplication>
@@ -14,8 +14,6 @@
 #include <QTimer>
 #include <QtTest>
 #include <sys/stat.h>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -34,7 +32,7 @@ QString StartAndQuit(const QString& programDir) {
             QApplication::exit(0);
         });
     });
-    return code == 0 ? balance : u"exit %1"_s.arg(code);
+    return code == 0 ? balance : QStringLiteral("exit %1").arg(code);
 }
 
 } // namespace
@@ -59,8 +57,8 @@ private:
 // An empty home of its own for every test, and an executable folder with nothing beside it.
 void TestProgramFolder::init() {
     root_ = std::make_unique<QTemporaryDir>();
-    executableDir_ = root_->filePath(u"usr/bin/"_s);
-    home_ = root_->filePath(u"home"_s);
+    executableDir_ = root_->filePath(QStringLiteral("usr/bin/"));
+    home_ = root_->filePath(QStringLiteral("home"));
     QDir().mkpath(executableDir_);
     QDir().mkpath(home_);
     qputenv("HOME", QFile::encodeName(home_));
@@ -74,36 +72,38 @@ void TestProgramFolder::cleanup() {
 void TestProgramFolder::installedFirstStartDeliversAndOpens() {
     const ProgramFolder folder = ChooseProgramFolder(executableDir_);
     QCOMPARE(folder.Mode, FolderMode::Installed);
-    QCOMPARE(folder.Path, home_ + u"/.local/share/Purso/"_s);
+    QCOMPARE(folder.Path, home_ + QStringLiteral("/.local/share/Purso/"));
     QVERIFY(DeliverIfAbsent(folder));
     QCOMPARE(Mode(folder.Path), 0700);
-    QCOMPARE(Mode(folder.Path + u"Purso.conf"_s), 0600);
-    QCOMPARE(Mode(folder.Path + u"Data/db.data"_s), 0600);
-    QVERIFY(!QFile::exists(executableDir_ + u"Data"_s));
+    QCOMPARE(Mode(folder.Path + QStringLiteral("Purso.conf")), 0600);
+    QCOMPARE(Mode(folder.Path + QStringLiteral("Data/db.data")), 0600);
+    QVERIFY(!QFile::exists(executableDir_ + QStringLiteral("Data")));
 
     ScriptedDialogs dialogs;
-    QCOMPARE(StartAndQuit(folder.Path), u"0 元"_s);
+    QCOMPARE(StartAndQuit(folder.Path), QStringLiteral("0 元"));
     QCOMPARE(dialogs.Texts(), QStringList());
 
     // The second start finds the same ledger and delivers nothing.
     {
-        SqliteDatabase db = OpenSqliteFile(folder.Path + u"Data/db.data"_s, SQLITE_OPEN_READWRITE);
-        ExecuteStatements(db.get(), u"update Base_ZT set JE=1500.75"_s);
+        SqliteDatabase db =
+            OpenSqliteFile(folder.Path + QStringLiteral("Data/db.data"), SQLITE_OPEN_READWRITE);
+        ExecuteStatements(db.get(), QStringLiteral("update Base_ZT set JE=1500.75"));
     }
     QCOMPARE(ChooseProgramFolder(executableDir_).Path, folder.Path);
     QVERIFY(!DeliverIfAbsent(folder));
-    QCOMPARE(StartAndQuit(folder.Path), u"1500.75 元"_s);
+    QCOMPARE(StartAndQuit(folder.Path), QStringLiteral("1500.75 元"));
     QCOMPARE(dialogs.Texts(), QStringList());
 
     // XDG_DATA_HOME, when set, is the user's data folder.
-    qputenv("XDG_DATA_HOME", QFile::encodeName(root_->filePath(u"xdg"_s)));
-    QCOMPARE(ChooseProgramFolder(executableDir_).Path, root_->filePath(u"xdg/Purso/"_s));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root_->filePath(QStringLiteral("xdg"))));
+    QCOMPARE(ChooseProgramFolder(executableDir_).Path,
+             root_->filePath(QStringLiteral("xdg/Purso/")));
 }
 
 void TestProgramFolder::portableWinsBesideItsFiles_data() {
     QTest::addColumn<QString>("beside");
-    QTest::newRow("Data folder") << u"Data/"_s;
-    QTest::newRow("settings file") << u"Purso.conf"_s;
+    QTest::newRow("Data folder") << QStringLiteral("Data/");
+    QTest::newRow("settings file") << QStringLiteral("Purso.conf");
 }
 
 void TestProgramFolder::portableWinsBesideItsFiles() {
@@ -116,16 +116,16 @@ void TestProgramFolder::portableWinsBesideItsFiles() {
     QCOMPARE(folder.Mode, FolderMode::Portable);
     QCOMPARE(folder.Path, executableDir_);
     QVERIFY(!DeliverIfAbsent(folder));
-    QVERIFY(!QFile::exists(home_ + u"/.local/share/Purso"_s));
+    QVERIFY(!QFile::exists(home_ + QStringLiteral("/.local/share/Purso")));
 }
 
 // Any one of the ledger's files in the folder stops the delivery; the start
 // then fails as it does for a portable folder, and the file stays as it was.
 void TestProgramFolder::existingLedgerIsNeverReplaced_data() {
     QTest::addColumn<QString>("present");
-    QTest::newRow("damaged database") << u"Data/db.data"_s;
-    QTest::newRow("settings only") << u"Purso.conf"_s;
-    QTest::newRow("account file only") << u"Purso.ini"_s;
+    QTest::newRow("damaged database") << QStringLiteral("Data/db.data");
+    QTest::newRow("settings only") << QStringLiteral("Purso.conf");
+    QTest::newRow("account file only") << QStringLiteral("Purso.ini");
 }
 
 void TestProgramFolder::existingLedgerIsNeverReplaced() {
@@ -141,7 +141,7 @@ void TestProgramFolder::existingLedgerIsNeverReplaced() {
     QVERIFY(!DeliverIfAbsent(folder));
     ScriptedDialogs dialogs;
     StartAndQuit(folder.Path);
-    QVERIFY2(dialogs.Texts().contains(u"数据库连接失败!"_s),
+    QVERIFY2(dialogs.Texts().contains(QStringLiteral("数据库连接失败!")),
              qPrintable(dialogs.Texts().join(u'|')));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("not ours"));

@@ -82,7 +82,7 @@ bool CommandParser::Parse(const QStringList& arguments) {
 }
 
 QStringList CommandParser::Positionals(qsizetype count) const {
-    const QStringList positionals = parser_.positionalArguments();
+    QStringList positionals = parser_.positionalArguments();
     if (positionals.size() != count)
         throw UsageError(count == 0 ? QStringLiteral("多余的参数：%1").arg(positionals.join(u' '))
                                     : QStringLiteral("需要 %1 个参数，给出了 %2 个")
