@@ -1,0 +1,45 @@
+#include "platform/db/pg_query.h"
+#include "platform/db/pg_session.h"
+#include "platform/db/sqlite_handle.h"
+
+void RunInServerTransaction(TADOConnection& connection, const std::function<void()>& fn) {
+    ExecuteOnServer(connection, QStringLiteral("BEGIN"));
+    try {
+        fn();
+        ExecuteOnServer(connection, QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (PgSession* session = connection.Server(); session && !session->Lost()) {
+            try {
+                session->Execute(QStringLiteral("ROLLBACK"));
+            } catch (const EDatabaseError&) {
+                // The error that ended the work is the one to tell.
+            }
+        }
+        throw;
+    }
+}
+
+namespace {
+
+void Execute(TADOConnection& connection, const QString& sql) {
+    if (connection.Server())
+        ExecuteOnServer(connection, sql);
+    else
+        ExecuteStatements(connection.Handle(), sql);
+}
+
+} // namespace
+
+// The same statements on both engines.
+void RunInSavepoint(TADOConnection& connection, const std::function<void()>& fn) {
+    Execute(connection, QStringLiteral("SAVEPOINT purso_attempt"));
+    try {
+        fn();
+        Execute(connection, QStringLiteral("RELEASE SAVEPOINT purso_attempt"));
+    } catch (const EDatabaseError&) {
+        if (connection.Connected())
+            Execute(connection, QStringLiteral("ROLLBACK TO SAVEPOINT purso_attempt; "
+                                               "RELEASE SAVEPOINT purso_attempt"));
+        throw;
+    }
+}
