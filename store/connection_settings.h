@@ -39,3 +39,7 @@ void SaveConnectionSettings(const QString& path, const ConnectionSettings& setti
 // (Engine=postgresql): its provider, the server's items and the ledger's
 // database password.
 QString ServerConnectionString(const ConnectionSettings& settings);
+// The settings for the server a libpq connection string names
+// ("host=… port=… dbname=… user=…"); throws EDatabaseError on a text libpq
+// cannot read.
+ConnectionSettings ServerSettingsFromConninfo(const QString& conninfo);

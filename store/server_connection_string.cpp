@@ -1,5 +1,6 @@
 #include "platform/db/ado.h"
 #include "platform/db/connection_string.h"
+#include "platform/db/pg_ledger.h"
 #include "store/connection_settings.h"
 
 QString ServerConnectionString(const ConnectionSettings& settings) {
@@ -19,4 +20,23 @@ QString ServerConnectionString(const ConnectionSettings& settings) {
             text += u';' + QString::fromLatin1(key) + u'=' + ConnectionStringValue(*value);
     return text + QStringLiteral(";Jet OLEDB:Database Password =\"%1\"")
                       .arg(ConnectionStringQuotedText(settings.DatabasePassword));
+}
+
+ConnectionSettings ServerSettingsFromConninfo(const QString& conninfo) {
+    const std::pair<const char*, QString ConnectionSettings::*> fields[] = {
+        {"Host", &ConnectionSettings::Host},
+        {"Port", &ConnectionSettings::Port},
+        {"Database", &ConnectionSettings::Database},
+        {"User ID", &ConnectionSettings::User},
+        {"Password", &ConnectionSettings::Password},
+        {"Service", &ConnectionSettings::Service},
+        {"SslMode", &ConnectionSettings::SslMode},
+        {"SslRootCert", &ConnectionSettings::SslRootCert},
+        {"Connect Timeout", &ConnectionSettings::ConnectTimeout}};
+    ConnectionSettings settings;
+    settings.Engine = QStringLiteral("postgresql");
+    for (const auto& [key, value] : ParsePgConninfo(conninfo))
+        for (const auto& [name, field] : fields)
+            if (key == QLatin1StringView(name)) settings.*field = value;
+    return settings;
 }

@@ -3,6 +3,8 @@
 // whenever a connection opens it.
 #include <QString>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class ConnectionStringItems;
 class PgSession;
@@ -19,3 +21,8 @@ std::unique_ptr<PgSession> OpenServerLedger(const ConnectionStringItems& items);
 // refused and left as it is.
 void CreateServerLedger(const QString& connectionString, const QString& schemaSql,
                         const QString& databasePassword);
+
+// The items of a libpq connection string ("host=… port=… dbname=…"), as
+// the settings file and the connection string name them; throws
+// EDatabaseError on a text libpq cannot read.
+std::vector<std::pair<QString, QString>> ParsePgConninfo(const QString& conninfo);

@@ -3,6 +3,7 @@
 #include "common/core/errors.h"
 #include "platform/db/ado.h"
 #include "platform/db/connection_string.h"
+#include "platform/db/pg_ledger.h"
 
 namespace {
 

@@ -55,8 +55,3 @@ private:
     QString password_; // only to keep it out of any message the server sends back
     QHash<QByteArray, QByteArray> prepared_; // statement text -> its prepared name
 };
-
-// The items of a libpq connection string ("host=… port=… dbname=…"), as
-// the settings file and the connection string name them; throws
-// EDatabaseError on a text libpq cannot read.
-std::vector<std::pair<QString, QString>> ParsePgConninfo(const QString& conninfo);

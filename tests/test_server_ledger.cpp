@@ -1,0 +1,348 @@
+// The shared ledger on a real PostgreSQL server: delivery by purso-initdb,
+// connections refused with messages that name the server and hold no
+// secret, several processes saving on one day at once, and the server
+// killed and started again under a posting loop.
+#include "app/connect.h"
+#include "common/core/errors.h"
+#include "platform/db/file_identity.h"
+#include "store/dm.h"
+#include "store/ledger.h"
+#include "tests/fixtures/server_under_test.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kDatabasePassword = QStringLiteral("家庭账本-7731");
+
+QString Tool(const QString& name) {
+    return QCoreApplication::applicationDirPath() + u'/' + name;
+}
+
+QString Conninfo(const ConnectionSettings& settings) {
+    return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+        .arg(settings.Host, settings.Port, settings.Database, settings.User);
+}
+
+struct ToolRun {
+    int Exit = -1;
+    QString Output;
+};
+
+ToolRun Run(const QString& program, const QStringList& arguments, int timeoutMs = 60000) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs)) process.kill();
+    return {process.exitCode(),
+            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())};
+}
+
+// A ledger made by purso-initdb on a database of its own, and the program
+// folder whose settings reach it.
+class ServerLedger {
+public:
+    explicit ServerLedger(const ConnectionSettings& server = {}) : database_(CreateTestDatabase()) {
+        settings_ = server.Host.isEmpty() ? TestServerSettings(database_) : server;
+        settings_.Database = database_;
+        QFile passwordFile(dir_.filePath(QStringLiteral("db-password")));
+        if (!passwordFile.open(QIODevice::WriteOnly)) qFatal("no password file");
+        passwordFile.write(kDatabasePassword.toUtf8() + '\n');
+        passwordFile.close();
+        const ToolRun made =
+            Run(Tool(QStringLiteral("purso-initdb")),
+                {QStringLiteral("--postgresql"), Conninfo(settings_),
+                 QStringLiteral("--db-password-file"), passwordFile.fileName(), ProgramDir()});
+        if (made.Exit != 0) qFatal("purso-initdb failed: %s", qPrintable(made.Output));
+    }
+    ~ServerLedger() {
+        if (DM == module_.get()) DM = nullptr;
+        module_.reset();
+        DropTestDatabase(database_);
+    }
+    ServerLedger(const ServerLedger&) = delete;
+    ServerLedger& operator=(const ServerLedger&) = delete;
+
+    QString ProgramDir() const { return dir_.path() + u'/'; }
+    const QString& Database() const { return database_; }
+    const ConnectionSettings& Settings() const { return settings_; }
+    // Purso's own start: the settings file read, the connection opened.
+    TDM& Open() {
+        module_ = std::make_unique<TDM>();
+        DM = module_.get();
+        OpenConnection(ProgramDir());
+        return *module_;
+    }
+    QVariant Scalar(const QString& sql) const { return ScalarOnTestDatabase(database_, sql); }
+
+private:
+    QTemporaryDir dir_;
+    QString database_;
+    ConnectionSettings settings_;
+    std::unique_ptr<TDM> module_;
+};
+
+QString OpenFailure(const QString& connectionString) {
+    TDM module;
+    module.ADOConnection1.ConnectionString = connectionString;
+    try {
+        module.ADOConnection1.Open();
+    } catch (const EDatabaseError& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+// The lines "DH AMOUNT" of every poster, keyed by the stored number.
+QMap<QString, double> Acknowledged(const QStringList& outputs) {
+    QMap<QString, double> stored;
+    for (const QString& output : outputs)
+        for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList parts = line.split(u' ');
+            if (parts.size() == 2) stored.insert(parts[0], parts[1].toDouble());
+        }
+    return stored;
+}
+
+double SignedSum(const QMap<QString, double>& entries) {
+    double sum = 0;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        sum += it.key().startsWith(QStringLiteral("SR")) ? it.value() : -it.value();
+    return sum;
+}
+
+// Every stored number of the prefix, in order: 001, 002, ... with no gap.
+void CheckGapless(const ServerLedger& ledger, const QString& prefix, int expected) {
+    const QString numbers =
+        ledger
+            .Scalar(QStringLiteral("select string_agg(DH, ',' order by DH) from Base_SZ "
+                                   "where DH like '%1%%'")
+                        .arg(prefix))
+            .toString();
+    const QStringList list = numbers.split(u',', Qt::SkipEmptyParts);
+    QCOMPARE(list.size(), expected);
+    for (int i = 0; i < list.size(); ++i)
+        QCOMPARE(list[i], prefix + QStringLiteral("240520") +
+                              QString::number(i + 1).rightJustified(3, u'0'));
+}
+
+// A server of the test's own, for killing it without touching the others'.
+class OwnServer {
+public:
+    OwnServer() {
+        state_ = dir_.filePath(QStringLiteral("server"));
+        Script(QStringLiteral("start"));
+        QFile file(state_);
+        file.open(QIODevice::ReadOnly);
+        conninfo_ = QString::fromUtf8(file.readAll()).trimmed();
+    }
+    ~OwnServer() { Script(QStringLiteral("stop")); }
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+    void Script(const QString& action) {
+        const ToolRun run = Run(qEnvironmentVariable("PURSO_TEST_SOURCE_DIR") +
+                                    QStringLiteral("/scripts/pg-test-server.sh"),
+                                {action, state_}, 120000);
+        if (run.Exit != 0)
+            qFatal("pg-test-server.sh %s: %s", qPrintable(action), qPrintable(run.Output));
+    }
+    const QString& State() const { return state_; }
+
+private:
+    QTemporaryDir dir_;
+    QString state_;
+    QString conninfo_;
+};
+
+} // namespace
+
+class TestServerLedger : public QObject {
+    Q_OBJECT
+private slots:
+    void initdbDeliversAndRefusesASecondTime();
+    void refusedConnections_data();
+    void refusedConnections();
+    void concurrentPosting_data();
+    void concurrentPosting();
+    void serverKilledDuringPosting();
+};
+
+void TestServerLedger::initdbDeliversAndRefusesASecondTime() {
+    ServerLedger ledger;
+    const QString settingsPath = ledger.ProgramDir() + ConnectionSettingsFileName();
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(settingsPath).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 0777), 0600);
+    QFile settings(settingsPath);
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(settings.readAll());
+    QVERIFY(text.contains(QStringLiteral("Engine=postgresql\n")));
+    QVERIFY(text.contains(QStringLiteral("Database=") + ledger.Database()));
+    QCOMPARE(ledger.Scalar(QStringLiteral("select Version from Purso_Meta")).toLongLong(),
+             qlonglong(kLedgerUserVersion));
+    QVERIFY(!ledger.Scalar(QStringLiteral("select Verifier from Purso_Security"))
+                 .toString()
+                 .contains(kDatabasePassword));
+
+    ledger.Open();
+    QCOMPARE(GetYE(), 0.0);
+    QCOMPARE(NewDH(QStringLiteral("SR"), DateToDateTime(QDate(2024, 5, 20))),
+             QStringLiteral("SR240520001"));
+
+    QTemporaryDir other;
+    const ToolRun again = Run(Tool(QStringLiteral("purso-initdb")),
+                              {QStringLiteral("--postgresql"), Conninfo(ledger.Settings()),
+                               QStringLiteral("--db-password"), QStringLiteral("x"), other.path()});
+    QCOMPARE(again.Exit, 1);
+    QVERIFY2(again.Output.contains(QStringLiteral("已有本程序的表")), qPrintable(again.Output));
+    QVERIFY(!QFile::exists(other.filePath(ConnectionSettingsFileName())));
+}
+
+void TestServerLedger::refusedConnections_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("wrong server password")
+        << QStringLiteral("password") << QStringLiteral("password authentication failed");
+    QTest::newRow("no such database")
+        << QStringLiteral("database") << QStringLiteral("does not exist");
+    QTest::newRow("SSL required, server without") << QStringLiteral("ssl") << QStringLiteral("SSL");
+    QTest::newRow("wrong ledger password")
+        << QStringLiteral("ledger") << QStringLiteral("数据库密码不正确");
+}
+
+// Over TCP with a login of its own, so that the server asks for a password.
+void TestServerLedger::refusedConnections() {
+    QFETCH(QString, change);
+    QFETCH(QString, expected);
+    const QString secret = QStringLiteral("family-secret-5521");
+    ExecAsServerAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE "
+                                     "rolname='purso_family') THEN CREATE ROLE purso_family LOGIN "
+                                     "PASSWORD '%1'; END IF; END$$")
+                          .arg(secret));
+    ConnectionSettings tcp = TestServerSettings(QString());
+    tcp.Host = QStringLiteral("127.0.0.1");
+    ServerLedger ledger;
+    ExecAsServerAdmin(
+        QStringLiteral("GRANT ALL ON DATABASE %1 TO purso_family").arg(ledger.Database()));
+    ExecOnTestDatabase(ledger.Database(),
+                       QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO purso_family"));
+    ConnectionSettings settings = ledger.Settings();
+    settings.Host = tcp.Host;
+    settings.User = QStringLiteral("purso_family");
+    settings.Password = secret;
+    settings.DatabasePassword = kDatabasePassword;
+    QCOMPARE(OpenFailure(ServerConnectionString(settings)), QString()); // the right ones open
+    QString shownSecret = secret;
+    if (change == QStringLiteral("password"))
+        settings.Password = shownSecret = QStringLiteral("wrong-guess-9917");
+    if (change == QStringLiteral("database")) settings.Database = QStringLiteral("no_such_ledger");
+    if (change == QStringLiteral("ssl")) settings.SslMode = QStringLiteral("require");
+    if (change == QStringLiteral("ledger"))
+        settings.DatabasePassword = shownSecret = QStringLiteral("错的密码-4410");
+    const QString message = OpenFailure(ServerConnectionString(settings));
+    QVERIFY2(message.contains(expected), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("127.0.0.1:") + settings.Port), qPrintable(message));
+    QVERIFY2(!message.contains(shownSecret), qPrintable(message));
+    QVERIFY2(!message.contains(secret), qPrintable(message));
+    QVERIFY2(!message.contains(kDatabasePassword), qPrintable(message));
+}
+
+void TestServerLedger::concurrentPosting_data() {
+    QTest::addColumn<int>("processes");
+    QTest::addColumn<int>("entries");
+    QTest::newRow("2 x 500") << 2 << 500;
+    // 999 numbers a day for each type: four posters of 499 use 998 of each.
+    QTest::newRow("4 x 499") << 4 << 499;
+}
+
+void TestServerLedger::concurrentPosting() {
+    QFETCH(int, processes);
+    QFETCH(int, entries);
+    ServerLedger ledger;
+    std::vector<std::unique_ptr<QProcess>> posters;
+    for (int i = 0; i < processes; ++i) {
+        posters.push_back(std::make_unique<QProcess>());
+        posters.back()->start(Tool(QStringLiteral("server_poster")),
+                              {ledger.ProgramDir(), QString::number(entries),
+                               QString::number(i % 2), QString::number(i + 1)});
+    }
+    QStringList outputs;
+    for (auto& poster : posters) {
+        QVERIFY(poster->waitForFinished(300000));
+        QCOMPARE(poster->exitCode(), 0);
+        const QString out = QString::fromUtf8(poster->readAllStandardOutput());
+        QVERIFY2(!out.contains(QStringLiteral("ERR")), poster->readAllStandardError().constData());
+        outputs << out;
+    }
+    const QMap<QString, double> acknowledged = Acknowledged(outputs);
+    const int total = processes * entries;
+    QCOMPARE(acknowledged.size(), total); // no number reported twice
+    QCOMPARE(ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(),
+             qlonglong(total));
+    const int income = (total + (processes % 2 == 0 ? 0 : 1)) / 2;
+    CheckGapless(ledger, QStringLiteral("SR"), income);
+    CheckGapless(ledger, QStringLiteral("ZC"), total - income);
+    QCOMPARE(ledger.Scalar(QStringLiteral("select JE from Base_ZT")).toDouble(),
+             SignedSum(acknowledged));
+    QCOMPARE(ledger
+                 .Scalar(QStringLiteral("select sum(case when SZType='收入' then JE else -JE end) "
+                                        "from Base_SZ"))
+                 .toDouble(),
+             SignedSum(acknowledged));
+}
+
+void TestServerLedger::serverKilledDuringPosting() {
+    OwnServer server;
+    const QByteArray previous = qgetenv("PURSO_TEST_SERVER");
+    qputenv("PURSO_TEST_SERVER", server.State().toUtf8());
+    {
+        ServerLedger ledger;
+        ledger.Open();
+        QCOMPARE(GetYE(), 0.0);
+        QProcess poster;
+        poster.start(
+            Tool(QStringLiteral("server_poster")),
+            {ledger.ProgramDir(), QStringLiteral("300"), QStringLiteral("0"), QStringLiteral("9")});
+        QVERIFY(poster.waitForStarted());
+        QString output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += QString::fromUtf8(poster.readAllStandardOutput()),
+                                  output.count(u'\n') >= 60),
+                                 60000);
+        server.Script(QStringLiteral("kill"));
+        // The window's own connection: the action in progress fails, naming the server.
+        try {
+            GetYE();
+            QFAIL("a read on a killed server succeeded");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.Message().contains(ledger.Settings().Host), qPrintable(e.Message()));
+            QVERIFY(!e.Message().contains(kDatabasePassword));
+        }
+        server.Script(QStringLiteral("restart"));
+        QVERIFY(poster.waitForFinished(180000));
+        QCOMPARE(poster.exitCode(), 0);
+        output += QString::fromUtf8(poster.readAllStandardOutput());
+        QVERIFY2(output.contains(QStringLiteral("ERR")), "the poster never saw the server gone");
+        const QMap<QString, double> acknowledged = Acknowledged({output});
+        QCOMPARE(acknowledged.size(), 300);
+        // The next action reconnects by itself.
+        const double balance = GetYE();
+        QCOMPARE(balance, SignedSum(acknowledged));
+        QCOMPARE(ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(), 300LL);
+        QCOMPARE(
+            ledger
+                .Scalar(QStringLiteral("select sum(case when SZType='收入' then JE else -JE end) "
+                                       "from Base_SZ"))
+                .toDouble(),
+            balance);
+    }
+    qputenv("PURSO_TEST_SERVER", previous);
+}
+
+QTEST_GUILESS_MAIN(TestServerLedger)
+#include "test_server_ledger.moc"
