@@ -5,11 +5,13 @@
 #include "app/connect.h"
 #include "common/core/errors.h"
 #include "platform/db/file_identity.h"
+#include "store/delivery.h"
 #include "store/dm.h"
 #include "store/ledger.h"
 #include "tests/fixtures/server_under_test.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -160,6 +162,86 @@ private:
     QString conninfo_;
 };
 
+// Every row of every table of the ledger in a program folder, in a fixed
+// order: texts as their bytes, amounts with every digit of the double.
+QStringList Dump(const QString& programDir) {
+    TDM module;
+    TADOConnection& connection = module.ADOConnection1;
+    connection.ConnectionString = BuildConnectionString(
+        programDir, LoadConnectionSettings(programDir + ConnectionSettingsFileName()));
+    connection.Open();
+    const QStringList statements{
+        QStringLiteral("select DH,ZTName,InDate,SZType,SZItem,JE,Remark from Base_SZ order by DH"),
+        QStringLiteral("select Item,Type from Base_SZItem order by autoid"),
+        QStringLiteral("select JE from Base_ZT"),
+        QStringLiteral("select Source,RowKey,DH from Base_Import order by Source,RowKey"),
+        QStringLiteral("select Source,SZType,Category,SZItem from Base_ImportMap order by Source")};
+    QStringList rows;
+    TADOQuery query;
+    query.Connection = &connection;
+    for (const QString& sql : statements) {
+        query.SQL.Clear();
+        query.SQL.Add(sql);
+        query.Open();
+        for (; !query.Eof(); query.Next()) {
+            QStringList cells;
+            for (int c = 0; c < query.FieldCount(); ++c) {
+                const TField field = query.Fields(c);
+                cells << (field.FieldName().compare(QStringLiteral("JE"), Qt::CaseInsensitive) == 0
+                              ? QString::number(field.AsFloat(), 'g', 17)
+                              : QString::fromUtf8(field.Utf8().data(),
+                                                  qsizetype(field.Utf8().size())));
+            }
+            rows << cells.join(QChar(0x1f));
+        }
+    }
+    return rows;
+}
+
+QByteArray FileHash(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// A file ledger with the texts that break careless copies: Chinese, quotes,
+// line breaks, a backslash, blanks at the ends; amounts that are no round
+// decimal; an item and an import record of each kind.
+void FillFileLedger(const QString& programDir) {
+    TDM module;
+    DM = &module;
+    module.ADOConnection1.ConnectionString = BuildConnectionString(
+        programDir, LoadConnectionSettings(programDir + ConnectionSettingsFileName()));
+    const QStringList remarks{
+        QStringLiteral("午饭'和\"晚饭\""), QStringLiteral("第一行\n第二行\r\n第三行"),
+        QStringLiteral("  两端有空格  "), QStringLiteral("反斜杠\\与%s"), QString()};
+    SetYE(1234.56);
+    AddSZItem(QStringLiteral("工资"), QStringLiteral("收入"));
+    AddSZItem(QStringLiteral("O'Brien 的\"店\""), QStringLiteral("支出"));
+    for (int i = 0; i < 40; ++i) {
+        TSZItem entry;
+        const bool income = i % 3 == 0;
+        entry.SZType = income ? QStringLiteral("收入") : QStringLiteral("支出");
+        entry.ZTName = QStringLiteral("A");
+        entry.SZItem = income ? QStringLiteral("工资") : QStringLiteral("O'Brien 的\"店\"");
+        entry.JE = 0.1 * (i + 1) + 1.0 / 3.0;
+        entry.Remark = remarks[i % remarks.size()];
+        entry.InDate = DateToDateTime(QDate(2023, 12, 25).addDays(i / 4));
+        entry.DH = NewDH(income ? QStringLiteral("SR") : QStringLiteral("ZC"), entry.InDate);
+        SaveSZ(entry);
+    }
+    TADOQuery query;
+    query.Connection = &module.ADOConnection1;
+    query.SQL.Add(QStringLiteral("insert into Base_Import(Source,RowKey,DH) values('alipay','行 1',"
+                                 "'SR231225001')"));
+    query.ExecSQL();
+    query.SQL.Clear();
+    query.SQL.Add(QStringLiteral("insert into Base_ImportMap(Source,SZType,Category,SZItem) "
+                                 "values('wechat','支出','餐饮','O''Brien 的\"店\"')"));
+    query.ExecSQL();
+    DM = nullptr;
+}
+
 } // namespace
 
 class TestServerLedger : public QObject {
@@ -171,6 +253,7 @@ private slots:
     void concurrentPosting_data();
     void concurrentPosting();
     void serverKilledDuringPosting();
+    void migrationRoundTrip();
 };
 
 void TestServerLedger::initdbDeliversAndRefusesASecondTime() {
@@ -342,6 +425,42 @@ void TestServerLedger::serverKilledDuringPosting() {
             balance);
     }
     qputenv("PURSO_TEST_SERVER", previous);
+}
+
+void TestServerLedger::migrationRoundTrip() {
+    QTemporaryDir file;
+    QTemporaryDir server;
+    QTemporaryDir back;
+    const QString fileDir = file.path() + u'/';
+    DeliverLedger(fileDir, ConnectionSettings{QStringLiteral("aa"), QStringLiteral("846203"),
+                                              QStringLiteral("5073482")});
+    FillFileLedger(fileDir);
+    const QStringList original = Dump(fileDir);
+    QCOMPARE(original.size(), 40 + 2 + 1 + 1 + 1);
+    const QByteArray sourceHash = FileHash(fileDir + QStringLiteral("Data/db.data"));
+
+    const QString database = CreateTestDatabase();
+    const auto dropped = qScopeGuard([&] { DropTestDatabase(database); });
+    const ToolRun up = Run(Tool(QStringLiteral("purso-migrate")),
+                           {fileDir, QStringLiteral("--to-postgresql"),
+                            Conninfo(TestServerSettings(database)), server.path()});
+    QVERIFY2(up.Exit == 0, qPrintable(up.Output));
+    QVERIFY2(up.Output.contains(QStringLiteral("核对一致：记录 40 条")), qPrintable(up.Output));
+    QCOMPARE(Dump(server.path() + u'/'), original);
+    QCOMPARE(FileHash(fileDir + QStringLiteral("Data/db.data")), sourceHash);
+
+    const ToolRun down = Run(Tool(QStringLiteral("purso-migrate")),
+                             {server.path(), QStringLiteral("--to-sqlite"), back.path()});
+    QVERIFY2(down.Exit == 0, qPrintable(down.Output));
+    QCOMPARE(Dump(back.path() + u'/'), original);
+
+    // A second migration onto the same database is refused, and nothing changes there.
+    QTemporaryDir again;
+    const ToolRun twice = Run(Tool(QStringLiteral("purso-migrate")),
+                              {fileDir, QStringLiteral("--to-postgresql"),
+                               Conninfo(TestServerSettings(database)), again.path()});
+    QCOMPARE(twice.Exit, 1);
+    QCOMPARE(Dump(server.path() + u'/'), original);
 }
 
 QTEST_GUILESS_MAIN(TestServerLedger)

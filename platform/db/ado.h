@@ -171,6 +171,10 @@ private:
 // none does. The error that fn raises goes on to the caller after the rollback.
 void RunInTransaction(TADOConnection& connection, const std::function<void()>& fn);
 
+// Runs fn reading one consistent state of the ledger, however others write
+// meanwhile (on the server a REPEATABLE READ, read-only transaction).
+void RunInSnapshot(TADOConnection& connection, const std::function<void()>& fn);
+
 // Inside a transaction: runs fn so that its failure undoes only its own work
 // (a savepoint) and the transaction goes on; the error goes on to the caller.
 void RunInSavepoint(TADOConnection& connection, const std::function<void()>& fn);

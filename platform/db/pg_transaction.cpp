@@ -43,3 +43,25 @@ void RunInSavepoint(TADOConnection& connection, const std::function<void()>& fn)
         throw;
     }
 }
+
+void RunInSnapshot(TADOConnection& connection, const std::function<void()>& fn) {
+    if (!connection.Connected()) connection.Open();
+    // SQLite's read transaction sees one state of the file until it ends.
+    const QString begin = connection.Server()
+                              ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                              : QStringLiteral("BEGIN DEFERRED");
+    Execute(connection, begin);
+    try {
+        fn();
+        Execute(connection, QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (connection.Connected()) {
+            try {
+                Execute(connection, QStringLiteral("ROLLBACK"));
+            } catch (const EDatabaseError&) {
+                // The error that ended the reading is the one to tell.
+            }
+        }
+        throw;
+    }
+}
