@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/background_connection.h"
+#include "app/connect.h"
 #include "app/ledger_health.h"
 #include "app/single_instance.h"
 #include "app/translations.h"
@@ -18,8 +19,10 @@ int RunPurso(QApplication& app, const QString& programDir,
     InstallChineseTranslations(app);
 
     // Before the data module: a second Purso must not touch the database at all.
-    const auto instanceLock = ClaimProgramFolder(programDir);
-    if (!instanceLock) return 1;
+    // A ledger on the shared server is meant for several windows at once.
+    const bool shared = LedgerOnServer(programDir);
+    const auto instanceLock = shared ? nullptr : ClaimProgramFolder(programDir);
+    if (!shared && !instanceLock) return 1;
 
     TDM dataModule;
     DM = &dataModule;

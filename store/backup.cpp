@@ -2,7 +2,9 @@
 
 #include "common/core/errors.h"
 #include "platform/db/ledger_maintenance.h"
+#include "store/backup_catalog.h"
 #include "store/dm.h"
+#include "store/server_backup.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,9 +19,14 @@ namespace {
 }
 
 QString BackupFolder(TADOConnection& connection) {
+    if (!connection.Connected()) connection.Open();
     const QString folder =
-        QFileInfo(LedgerFilePath(connection)).absolutePath() + QStringLiteral("/Backup");
+        connection.Server()
+            ? BackupFolderOfLedger()
+            : QFileInfo(LedgerFilePath(connection)).absolutePath() + QStringLiteral("/Backup");
     if (QFileInfo(folder).isDir()) return folder;
+    // A server ledger's program folder may have no Data folder yet.
+    if (connection.Server()) QDir().mkpath(QFileInfo(folder).path());
     // Private to its owner, like the ledger it holds copies of.
     if (!QDir().mkdir(folder,
                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
@@ -103,7 +110,10 @@ QString BackupLedger(const QString& spared) {
     const QString path = FreshName(folder);
     const QString partial = folder + QStringLiteral("/.%1.partial").arg(QFileInfo(path).fileName());
     try {
-        CopyLedgerTo(connection, partial);
+        if (connection.Server())
+            CopyServerLedgerTo(connection, partial);
+        else
+            CopyLedgerTo(connection, partial);
         VerifyBackup(partial);
     } catch (const EDatabaseError& error) {
         RemovePartial(partial);

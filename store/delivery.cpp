@@ -35,7 +35,9 @@ QString TemporaryName(const QString& path) {
                              .arg(QCoreApplication::applicationPid());
 }
 
-void WriteDatabase(const QString& path, const QString& databasePassword) {
+} // namespace
+
+void CreateLedgerFile(const QString& path, const QString& databasePassword) {
     SqliteDatabase db = CreateSqliteFile(path);
     ExecuteStatements(db.get(), QStringLiteral("PRAGMA journal_mode=DELETE;"
                                                "PRAGMA application_id=%1;"
@@ -48,6 +50,8 @@ void WriteDatabase(const QString& path, const QString& databasePassword) {
     WriteDatabasePassword(db.get(), databasePassword);
     ExecuteStatements(db.get(), QStringLiteral("COMMIT;"));
 }
+
+namespace {
 
 // Removes what a failed delivery made, so that nothing half-made stays behind.
 void RemoveAll(const std::vector<QString>& paths) {
@@ -82,7 +86,7 @@ void DeliverLedger(const QString& programDir, const ConnectionSettings& settings
     RemoveAll(scratch); // left over from an interrupted run of ours
     std::vector<QString> placed;
     try {
-        WriteDatabase(temporary.Database, settings.DatabasePassword);
+        CreateLedgerFile(temporary.Database, settings.DatabasePassword);
         CreateAccountFile(temporary.Account, settings.UserID, settings.Password);
         SaveConnectionSettings(temporary.Settings, settings);
         const auto from = temporary.All();

@@ -19,3 +19,7 @@ bool LedgerAbsent(const QString& programDir);
 // tables, or settings already beside the program, are refused before
 // anything is written.
 void DeliverServerLedger(const QString& programDir, const ConnectionSettings& settings);
+
+// A new ledger file alone at path (owner-only; an existing file is refused):
+// schema, one balance row of 0, identity and the database password's verifier.
+void CreateLedgerFile(const QString& path, const QString& databasePassword);

@@ -93,6 +93,16 @@ void RefuseFilledTarget(TADOConnection& target) {
                 QStringLiteral("目标账本的“%1”表已有数据，迁移只能写入新建的账本").arg(table.Name));
 }
 
+void EmptyTarget(TADOConnection& target) {
+    TADOQuery query;
+    query.Connection = &target;
+    for (const CopiedTable& table : CopiedTables()) {
+        query.SQL.Clear();
+        query.SQL.Add(QStringLiteral("delete from %1").arg(table.Name));
+        query.ExecSQL();
+    }
+}
+
 } // namespace
 
 LedgerTotals ReadTotals(TADOConnection& ledger) {
@@ -126,12 +136,15 @@ QString TotalsText(const LedgerTotals& totals) {
         .arg(totals.ImportRows);
 }
 
-LedgerTotals CopyLedger(TADOConnection& source, TADOConnection& target) {
+LedgerTotals CopyLedger(TADOConnection& source, TADOConnection& target, CopyInto into) {
     LedgerTotals copied;
     RunInSnapshot(source, [&] {
         const LedgerTotals expected = ReadTotals(source);
         RunInTransaction(target, [&] {
-            RefuseFilledTarget(target);
+            if (into == CopyInto::Replace)
+                EmptyTarget(target);
+            else
+                RefuseFilledTarget(target);
             for (const CopiedTable& table : CopiedTables())
                 CopyTable(source, target, table);
             CopyBalance(source, target);

@@ -25,7 +25,11 @@ LedgerTotals ReadTotals(TADOConnection& ledger);
 // compares the totals of both and, when they differ, throws EDatabaseError
 // "迁移后核对不一致：..." and rolls everything back. source is only read.
 // Returns the totals.
-LedgerTotals CopyLedger(TADOConnection& source, TADOConnection& target);
+// With CopyInto::Replace, target's entries, items and import records are
+// deleted first, in the same transaction (a backup put back).
+enum class CopyInto { NewLedger, Replace };
+LedgerTotals CopyLedger(TADOConnection& source, TADOConnection& target,
+                        CopyInto into = CopyInto::NewLedger);
 
 // The totals as a line for a report.
 QString TotalsText(const LedgerTotals& totals);

@@ -5,9 +5,12 @@
 #include "app/connect.h"
 #include "common/core/errors.h"
 #include "platform/db/file_identity.h"
+#include "store/backup.h"
+#include "store/backup_catalog.h"
 #include "store/delivery.h"
 #include "store/dm.h"
 #include "store/ledger.h"
+#include "store/restore.h"
 #include "tests/fixtures/server_under_test.h"
 
 #include <QCoreApplication>
@@ -254,6 +257,7 @@ private slots:
     void concurrentPosting();
     void serverKilledDuringPosting();
     void migrationRoundTrip();
+    void backupIsAFileAndRestoresIntoTheServer();
 };
 
 void TestServerLedger::initdbDeliversAndRefusesASecondTime() {
@@ -384,47 +388,47 @@ void TestServerLedger::serverKilledDuringPosting() {
     OwnServer server;
     const QByteArray previous = qgetenv("PURSO_TEST_SERVER");
     qputenv("PURSO_TEST_SERVER", server.State().toUtf8());
-    {
-        ServerLedger ledger;
-        ledger.Open();
-        QCOMPARE(GetYE(), 0.0);
-        QProcess poster;
-        poster.start(
-            Tool(QStringLiteral("server_poster")),
-            {ledger.ProgramDir(), QStringLiteral("300"), QStringLiteral("0"), QStringLiteral("9")});
-        QVERIFY(poster.waitForStarted());
-        QString output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += QString::fromUtf8(poster.readAllStandardOutput()),
-                                  output.count(u'\n') >= 60),
-                                 60000);
-        server.Script(QStringLiteral("kill"));
-        // The window's own connection: the action in progress fails, naming the server.
-        try {
-            GetYE();
-            QFAIL("a read on a killed server succeeded");
-        } catch (const EDatabaseError& e) {
-            QVERIFY2(e.Message().contains(ledger.Settings().Host), qPrintable(e.Message()));
-            QVERIFY(!e.Message().contains(kDatabasePassword));
-        }
-        server.Script(QStringLiteral("restart"));
-        QVERIFY(poster.waitForFinished(180000));
-        QCOMPARE(poster.exitCode(), 0);
-        output += QString::fromUtf8(poster.readAllStandardOutput());
-        QVERIFY2(output.contains(QStringLiteral("ERR")), "the poster never saw the server gone");
-        const QMap<QString, double> acknowledged = Acknowledged({output});
-        QCOMPARE(acknowledged.size(), 300);
-        // The next action reconnects by itself.
-        const double balance = GetYE();
-        QCOMPARE(balance, SignedSum(acknowledged));
-        QCOMPARE(ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(), 300LL);
-        QCOMPARE(
-            ledger
-                .Scalar(QStringLiteral("select sum(case when SZType='收入' then JE else -JE end) "
-                                       "from Base_SZ"))
-                .toDouble(),
-            balance);
+    const auto restored = qScopeGuard([&] { qputenv("PURSO_TEST_SERVER", previous); });
+    ServerLedger ledger;
+    ledger.Open();
+    QCOMPARE(GetYE(), 0.0);
+    QProcess poster;
+    poster.start(Tool(QStringLiteral("server_poster")), {ledger.ProgramDir(), QStringLiteral("300"),
+                                                         QStringLiteral("0"), QStringLiteral("9")});
+    QVERIFY(poster.waitForStarted());
+    QString output;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (output += QString::fromUtf8(poster.readAllStandardOutput()), output.count(u'\n') >= 60),
+        60000);
+    server.Script(QStringLiteral("kill"));
+    // The window's own connection: the action in progress fails, naming the server.
+    try {
+        GetYE();
+        QFAIL("a read on a killed server succeeded");
+    } catch (const EDatabaseError& e) {
+        QVERIFY2(e.Message().contains(ledger.Settings().Host), qPrintable(e.Message()));
+        QVERIFY(!e.Message().contains(kDatabasePassword));
     }
-    qputenv("PURSO_TEST_SERVER", previous);
+    server.Script(QStringLiteral("restart"));
+    QVERIFY(poster.waitForFinished(180000));
+    QCOMPARE(poster.exitCode(), 0);
+    output += QString::fromUtf8(poster.readAllStandardOutput());
+    QVERIFY2(output.contains(QStringLiteral("ERR")), "the poster never saw the server gone");
+    const QMap<QString, double> acknowledged = Acknowledged({output});
+    QCOMPARE(acknowledged.size(), 300);
+    // The next action reconnects by itself.
+    const double balance = GetYE();
+    const QMap<QString, double> stored = Acknowledged(
+        {ledger
+             .Scalar(QStringLiteral("select string_agg(DH || ' ' || cast(JE as text), E'\\n') "
+                                    "from Base_SZ"))
+             .toString()});
+    for (auto it = acknowledged.cbegin(); it != acknowledged.cend(); ++it)
+        QCOMPARE(stored.value(it.key(), -1), it.value());
+    // A commit the server made just before it was killed is stored though its
+    // answer never came: the poster saved that entry again. One at most.
+    QVERIFY(stored.size() - acknowledged.size() <= 1);
+    QCOMPARE(balance, SignedSum(stored));
 }
 
 void TestServerLedger::migrationRoundTrip() {
@@ -461,6 +465,50 @@ void TestServerLedger::migrationRoundTrip() {
                                Conninfo(TestServerSettings(database)), again.path()});
     QCOMPARE(twice.Exit, 1);
     QCOMPARE(Dump(server.path() + u'/'), original);
+}
+
+namespace {
+void PostIncome(double amount, int day) {
+    TSZItem entry;
+    entry.SZType = QStringLiteral("收入");
+    entry.ZTName = QStringLiteral("A");
+    entry.SZItem = QStringLiteral("工资");
+    entry.JE = amount;
+    entry.InDate = DateToDateTime(QDate(2024, 6, day));
+    entry.DH = NewDH(QStringLiteral("SR"), entry.InDate);
+    SaveSZ(entry);
+}
+} // namespace
+
+// The backup lands in the program folder's Data/Backup as a ledger file the
+// data page lists; putting it back replaces the server's rows, after a backup
+// of the ledger as it was.
+void TestServerLedger::backupIsAFileAndRestoresIntoTheServer() {
+    ServerLedger ledger;
+    ledger.Open();
+    PostIncome(100.25, 1);
+    PostIncome(50.5, 2);
+    const QString backup = BackupLedger();
+    QVERIFY2(backup.startsWith(ledger.ProgramDir() + QStringLiteral("Data/Backup/db-")),
+             qPrintable(backup));
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(backup).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 0777), 0600);
+    QCOMPARE(ListBackups().size(), 1);
+    PostIncome(7, 3);
+    SetYE(-1);
+    const QString before = RestoreBackup(backup);
+    QVERIFY(QFile::exists(before));
+    QCOMPARE(ListBackups().size(), 2);
+    QCOMPARE(GetYE(), 150.75);
+    QCOMPARE(ledger.Scalar(QStringLiteral("select string_agg(DH, ',' order by DH) from Base_SZ"))
+                 .toString(),
+             QStringLiteral("SR240601001,SR240602001"));
+    // The ledger as it was before the restore is in the other backup, all of it.
+    QVERIFY(before != backup);
+    RestoreBackup(before);
+    QCOMPARE(GetYE(), -1.0);
+    QCOMPARE(ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(), 3LL);
 }
 
 QTEST_GUILESS_MAIN(TestServerLedger)

@@ -37,9 +37,15 @@ void RunInSavepoint(TADOConnection& connection, const std::function<void()>& fn)
         fn();
         Execute(connection, QStringLiteral("RELEASE SAVEPOINT purso_attempt"));
     } catch (const EDatabaseError&) {
-        if (connection.Connected())
-            Execute(connection, QStringLiteral("ROLLBACK TO SAVEPOINT purso_attempt; "
-                                               "RELEASE SAVEPOINT purso_attempt"));
+        // A failure may have ended the whole transaction (SQLite rolls back on
+        // a full disk): then there is no savepoint left, and the failure that
+        // ended the work is the one to tell.
+        try {
+            if (connection.Connected())
+                Execute(connection, QStringLiteral("ROLLBACK TO SAVEPOINT purso_attempt; "
+                                                   "RELEASE SAVEPOINT purso_attempt"));
+        } catch (const EDatabaseError&) {
+        }
         throw;
     }
 }
