@@ -42,6 +42,10 @@ void DeleteByNumber(const QString& table, const QString& dh) {
 
 } // namespace
 
+void HoldBalance() {
+    PrepareShared({QStringLiteral("update Base_ZT set JE=JE")}).ExecSQL();
+}
+
 void PostEntry(const TSZItem& item) {
     CheckAmountInRange(item.JE);
     CheckBalanceMoveInRange(IsExpense(item.SZType) ? -item.JE : item.JE);
@@ -56,10 +60,6 @@ void PostEntry(const TSZItem& item) {
 // the number looked up again is free: one further attempt is enough, and no
 // machine can keep losing its number to a faster one.
 constexpr int kNumberAttempts = 3;
-
-void HoldBalance() {
-    PrepareShared({QStringLiteral("update Base_ZT set JE=JE")}).ExecSQL();
-}
 
 void PostUnderFreeNumber(TSZItem& entry) {
     HoldBalance();
