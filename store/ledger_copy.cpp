@@ -3,6 +3,7 @@
 #include "common/core/numbers.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -53,6 +54,24 @@ QVariant CellValue(const TField& field, bool number) {
     return number ? QVariant(field.AsFloat()) : QVariant(field.AsString());
 }
 
+// Rows go in a few hundred to a statement: one round trip to a server for
+// each of them would take most of the copy's time. The parameters are set by
+// their place, which is their order in the text.
+constexpr int kRowsPerInsert = 200;
+
+void PrepareInsert(TADOQuery& writer, const CopiedTable& table, int rows) {
+    QStringList tuples;
+    for (int row = 0; row < rows; ++row) {
+        QStringList markers;
+        for (const QString& column : table.Columns)
+            markers << QStringLiteral(":%1_%2").arg(column).arg(row);
+        tuples << u'(' + markers.join(u',') + u')';
+    }
+    writer.SQL.Clear();
+    writer.SQL.Add(QStringLiteral("insert into %1(%2) values%3")
+                       .arg(table.Name, table.Columns.join(u','), tuples.join(u',')));
+}
+
 void CopyTable(TADOConnection& source, TADOConnection& target, const CopiedTable& table) {
     TADOQuery reader;
     reader.Connection = &source;
@@ -61,18 +80,22 @@ void CopyTable(TADOConnection& source, TADOConnection& target, const CopiedTable
     reader.Open();
     TADOQuery writer;
     writer.Connection = &target;
-    QStringList markers;
-    for (const QString& column : table.Columns)
-        markers << u':' + column;
-    writer.SQL.Add(QStringLiteral("insert into %1(%2) values(%3)")
-                       .arg(table.Name, table.Columns.join(u','), markers.join(u',')));
     std::vector<TField> fields;
-    for (const QString& column : table.Columns)
+    std::vector<bool> numbers;
+    for (const QString& column : table.Columns) {
         fields.push_back(reader.FieldByName(column));
-    for (; !reader.Eof(); reader.Next()) {
-        for (qsizetype c = 0; c < table.Columns.size(); ++c)
-            writer.Parameters.ParamByName(table.Columns[c]).Value = CellValue(
-                fields[static_cast<std::size_t>(c)], table.Numbers.contains(table.Columns[c]));
+        numbers.push_back(table.Numbers.contains(column));
+    }
+    const int rows = reader.RecordCount();
+    const int columns = int(fields.size());
+    int prepared = 0;
+    for (int first = 0; first < rows; first += kRowsPerInsert) {
+        const int batch = std::min(kRowsPerInsert, rows - first);
+        if (batch != prepared) PrepareInsert(writer, table, prepared = batch);
+        for (int row = 0; row < batch; ++row, reader.Next())
+            for (int c = 0; c < columns; ++c)
+                writer.Parameters[row * columns + c].Value =
+                    CellValue(fields[std::size_t(c)], numbers[std::size_t(c)]);
         writer.ExecSQL();
     }
 }

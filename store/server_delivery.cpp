@@ -3,6 +3,7 @@
 #include "store/delivery.h"
 #include "store/schema.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 void DeliverServerLedger(const QString& programDir, const ConnectionSettings& settings) {
@@ -11,6 +12,7 @@ void DeliverServerLedger(const QString& programDir, const ConnectionSettings& se
     const QString settingsPath = dir + ConnectionSettingsFileName();
     if (QFileInfo::exists(settingsPath))
         throw EDatabaseError(QStringLiteral("文件“%1”已存在，不会覆盖").arg(settingsPath));
+    if (!QDir().mkpath(dir)) throw EDatabaseError(QStringLiteral("无法创建目录“%1”").arg(dir));
     CreateServerLedger(ServerConnectionString(settings), LedgerServerSchemaSql(),
                        settings.DatabasePassword);
     SaveConnectionSettings(settingsPath, settings);

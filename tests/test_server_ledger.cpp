@@ -221,7 +221,8 @@ void FillFileLedger(const QString& programDir) {
     SetYE(1234.56);
     AddSZItem(QStringLiteral("工资"), QStringLiteral("收入"));
     AddSZItem(QStringLiteral("O'Brien 的\"店\""), QStringLiteral("支出"));
-    for (int i = 0; i < 40; ++i) {
+    // More entries than one insert of the copy carries, and not a multiple of it.
+    for (int i = 0; i < 450; ++i) {
         TSZItem entry;
         const bool income = i % 3 == 0;
         entry.SZType = income ? QStringLiteral("收入") : QStringLiteral("支出");
@@ -440,7 +441,7 @@ void TestServerLedger::migrationRoundTrip() {
                                               QStringLiteral("5073482")});
     FillFileLedger(fileDir);
     const QStringList original = Dump(fileDir);
-    QCOMPARE(original.size(), 40 + 2 + 1 + 1 + 1);
+    QCOMPARE(original.size(), 450 + 2 + 1 + 1 + 1);
     const QByteArray sourceHash = FileHash(fileDir + QStringLiteral("Data/db.data"));
 
     const QString database = CreateTestDatabase();
@@ -449,7 +450,7 @@ void TestServerLedger::migrationRoundTrip() {
                            {fileDir, QStringLiteral("--to-postgresql"),
                             Conninfo(TestServerSettings(database)), server.path()});
     QVERIFY2(up.Exit == 0, qPrintable(up.Output));
-    QVERIFY2(up.Output.contains(QStringLiteral("核对一致：记录 40 条")), qPrintable(up.Output));
+    QVERIFY2(up.Output.contains(QStringLiteral("核对一致：记录 450 条")), qPrintable(up.Output));
     QCOMPARE(Dump(server.path() + u'/'), original);
     QCOMPARE(FileHash(fileDir + QStringLiteral("Data/db.data")), sourceHash);
 
