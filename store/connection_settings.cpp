@@ -169,11 +169,15 @@ QString ConnectionSettingsFileName() {
     return QStringLiteral("Purso.conf");
 }
 
-void CheckConnectionSettings(const ConnectionSettings& settings) {
+static void CheckEngine(const ConnectionSettings& settings) {
     if (!settings.Engine.isEmpty() && !settings.OnServer() &&
         settings.Engine.compare(QStringLiteral("sqlite"), Qt::CaseInsensitive) != 0)
         throw EDatabaseError(
             QStringLiteral("连接设置“%1”只能是“sqlite”或“postgresql”").arg(kEngineKey));
+}
+
+void CheckConnectionSettings(const ConnectionSettings& settings) {
+    CheckEngine(settings);
     if (settings.OnServer()) {
         if (settings.Database.isEmpty() && settings.Service.isEmpty())
             throw EDatabaseError(QStringLiteral("连接设置缺少“Database”或“Service”项"));
@@ -209,6 +213,7 @@ ConnectionSettings LoadConnectionSettings(const QString& path) {
         *field = text->mid(equals + 1);
         found.append(key);
     }
+    CheckEngine(settings);
     for (const QString& key : RequiredKeys(settings))
         if (!found.contains(key, Qt::CaseInsensitive))
             throw EDatabaseError(QStringLiteral("连接设置文件“%1”缺少“%2”项").arg(path, key));

@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int kDefaultConnectTimeout = 5;
+constexpr qsizetype kKeptStatements = 64;
 
 // The settings' names and libpq's, in the settings' order.
 struct PgKey {
@@ -128,6 +129,13 @@ PgResult PgSession::Run(const QByteArray& sql, const PgValues& values, const QSt
     PgResult result;
     if (prepare) {
         auto found = prepared_.find(sql);
+        if (found == prepared_.end() && prepared_.size() >= kKeptStatements) {
+            // Listings put their dates into the text, so texts keep coming:
+            // the server keeps no more of them than the program runs often.
+            Execute(QStringLiteral("DEALLOCATE ALL"));
+            prepared_.clear();
+            found = prepared_.end();
+        }
         if (found == prepared_.end()) {
             const QByteArray name = "purso_" + QByteArray::number(prepared_.size() + 1);
             PgResult made(PQprepare(conn_, name.constData(), sql.constData(), count, nullptr));
