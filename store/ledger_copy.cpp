@@ -57,7 +57,7 @@ QVariant CellValue(const TField& field, bool number) {
 // Rows go in a few hundred to a statement: one round trip to a server for
 // each of them would take most of the copy's time. The parameters are set by
 // their place, which is their order in the text.
-constexpr int kRowsPerInsert = 200;
+constexpr int kRowsPerInsert = 1000;
 
 void PrepareInsert(TADOQuery& writer, const CopiedTable& table, int rows) {
     QStringList tuples;

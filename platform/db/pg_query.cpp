@@ -44,8 +44,15 @@ QByteArray ValueText(const TParameter& parameter, const QString& shown) {
 PgValues BoundValues(const PgStatementText& statement, TParameters& parameters,
                      const QString& shown) {
     PgValues values;
-    for (const QString& name : statement.ParameterNames) {
-        const TParameter& parameter = parameters.ParamByName(name);
+    const QStringList& names = statement.ParameterNames;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        // The query lists its parameters in the text's order too: looked up
+        // by name only when it does not (a statement of a thousand markers
+        // would otherwise take a million comparisons a run).
+        const bool inPlace = i < parameters.Count() &&
+                             parameters[int(i)].Name.compare(names[i], Qt::CaseInsensitive) == 0;
+        const TParameter& parameter =
+            inPlace ? parameters[int(i)] : parameters.ParamByName(names[i]);
         const bool null = !parameter.Value.isValid();
         values.Nulls.push_back(null);
         values.Texts.push_back(null ? QByteArray() : ValueText(parameter, shown));
