@@ -3,6 +3,7 @@
 #include "app/logging.h"
 #include "common/core/errors.h"
 #include "platform/widgets/dialogs.h"
+#include "store/backup_catalog.h"
 #include "store/dm.h"
 #include "store/migration.h"
 
@@ -12,8 +13,11 @@ void OpenConnection(const QString& programDir) {
     TADOConnection& connection = DM->ADOConnection1;
     connection.Close();
     connection.BeforeConnect = [&connection, programDir] {
-        connection.ConnectionString = BuildConnectionString(
-            programDir, LoadConnectionSettings(programDir + ConnectionSettingsFileName()));
+        const ConnectionSettings settings =
+            LoadConnectionSettings(programDir + ConnectionSettingsFileName());
+        // A server ledger's backups are files in the program folder.
+        if (settings.OnServer()) SetServerBackupFolder(programDir + QStringLiteral("Data/Backup"));
+        connection.ConnectionString = BuildConnectionString(programDir, settings);
     };
     connection.Open();
     MigrateLedger();
@@ -40,4 +44,12 @@ void ConnectDB(const QString& programDir) {
         return;
     }
     ShowIfReadOnly();
+}
+
+bool LedgerOnServer(const QString& programDir) {
+    try {
+        return LoadConnectionSettings(programDir + ConnectionSettingsFileName()).OnServer();
+    } catch (const std::exception&) {
+        return false; // told when the connection opens
+    }
 }

@@ -19,3 +19,6 @@ void ShowConnectFailure();
 // After a successful opening: tells the user, once, that the ledger can be
 // viewed but not saved to, before any save fails.
 void ShowIfReadOnly();
+// True when the folder's settings name the shared ledger server
+// (Engine=postgresql), which many windows use at once.
+bool LedgerOnServer(const QString& programDir);

@@ -14,6 +14,7 @@ QString ProgramDirectory() {
 // add an item of its own. One multi-argument fill, so that a "%" inside a path
 // or password is never taken for a place of a later argument.
 QString BuildConnectionString(const QString& programDir, const ConnectionSettings& settings) {
+    if (settings.OnServer()) return ServerConnectionString(settings);
     const QString databasePath = programDir + purso::LedgerDatabaseName();
     const QString accountPath = programDir + purso::AccountFileName();
     return SConnectionStringTemplate.arg(

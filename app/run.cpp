@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/background_connection.h"
+#include "app/connect.h"
 #include "app/ledger_health.h"
 #include "app/logging.h"
 #include "app/single_instance.h"
@@ -20,8 +21,10 @@ int RunPurso(QApplication& app, const QString& programDir,
 
     // Before the data module: a second Purso must not touch the database at all.
     qCDebug(purso::lcApp).noquote() << "starting on the program folder" << programDir;
-    const auto instanceLock = ClaimProgramFolder(programDir);
-    if (!instanceLock) {
+    // A ledger on the shared server is meant for several windows at once.
+    const bool shared = LedgerOnServer(programDir);
+    const auto instanceLock = shared ? nullptr : ClaimProgramFolder(programDir);
+    if (!shared && !instanceLock) {
         qCInfo(purso::lcApp).noquote() << "another Purso runs on" << programDir << "- ending";
         return 1;
     }

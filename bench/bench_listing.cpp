@@ -16,13 +16,7 @@ namespace {
 using RangeOf = DayRange (*)(const BenchLedger&);
 
 void OursListing(benchmark::State& state, int entries, RangeOf rangeOf) {
-    const DayRange range = rangeOf(UseLedger(entries));
-    TMainForm& form = MainWindow();
-    for (auto _ : state) {
-        QuerySZ(form.SZCXStringGrid, range.From, range.To);
-        form.SumCX();
-    }
-    state.counters["rows"] = DM->ADOQuery1.RecordCount();
+    ListInTheQueryGrid(state, rangeOf(UseLedger(entries)));
 }
 
 struct RawTotals {

@@ -1,9 +1,11 @@
 #include "bench/context.h"
 
 #include "store/dm.h"
+#include "store/ledger.h"
 #include "ui/FMain.h"
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
@@ -62,4 +64,13 @@ DayRange Everything(const BenchLedger& ledger) {
 std::string RangeSelect(const DayRange& range) {
     return "select * from Base_SZ where InDate>='" + FormatYMD(range.From).toStdString() +
            "' and InDate<='" + FormatYMD(range.To).toStdString() + "'";
+}
+
+void ListInTheQueryGrid(benchmark::State& state, const DayRange& range) {
+    TMainForm& form = MainWindow();
+    for (auto _ : state) {
+        QuerySZ(form.SZCXStringGrid, range.From, range.To);
+        form.SumCX();
+    }
+    state.counters["rows"] = DM->ADOQuery1.RecordCount();
 }

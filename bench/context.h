@@ -24,5 +24,11 @@ DayRange LastMonth(const BenchLedger& ledger);
 DayRange LastYear(const BenchLedger& ledger);
 DayRange LastTenYears(const BenchLedger& ledger);
 DayRange Everything(const BenchLedger& ledger);
+// Our side of a listing: QuerySZ and SumCX into the query grid of the main
+// window, once an iteration, on the ledger DM is connected to.
+namespace benchmark {
+class State;
+}
+void ListInTheQueryGrid(benchmark::State& state, const DayRange& range);
 // The statement of the range as the dialect runs it, for the raw references.
 std::string RangeSelect(const DayRange& range);

@@ -13,7 +13,7 @@ import platform
 import subprocess
 import sys
 
-SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup", "export", "import", "charts"]
+SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup", "export", "import", "charts", "server"]
 
 # The quick suites run several times over and each side's median is taken: on
 # a shared machine a single run of either can land in different weather. (The
@@ -148,6 +148,23 @@ def build_rows(table, sizes, pages):
                 "B", "≤ 250 B (ours)", 250.0, bpr)
         rep.add("QTableWidget bytes per row", case, rep.get("grid", case, "upper", "bytes_per_row"),
                 None, "B", "upper bound", float("inf"), 0, ref_expected=False)
+    # The shared ledger on a PostgreSQL server on loopback, beside raw libpq.
+    for size in sizes:
+        for rng in ("month", "year"):
+            case = f"{rng}@{size}"
+            rep.add("server listing", case, rep.get("server listing", case, "ours"),
+                    rep.get("server listing", case, "ref"), "ms", "≤ 1.5x", 1.5)
+        case = f"1000days@{size}"
+        rep.add("server voucher number", case + " (per call)",
+                per(rep.get("server voucher", case, "ours"), 1000, 1000),
+                per(rep.get("server voucher", case, "ref"), 1000, 1000), "µs", "≤ 2x", 2.0)
+        case = f"entry@{size}"
+        rep.add("server posting", case, rep.get("server posting", case, "ours"),
+                rep.get("server posting", case, "ref"), "ms", "≤ 1.3x", 1.3)
+        case = f"rows@{size}"
+        rep.add("migration file → server (ref: COPY)", case,
+                rep.get("server migration", case, "ours"),
+                rep.get("server migration", case, "ref"), "ms", "≤ 2x", 2.0)
     for p in pages:
         case = f"pdf@{p}p"
         ours_pp = per_page(rep, "statement", case, "ours")

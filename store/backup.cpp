@@ -4,6 +4,7 @@
 #include "platform/db/ledger_maintenance.h"
 #include "store/backup_catalog.h"
 #include "store/dm.h"
+#include "store/server_backup.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,8 +19,12 @@ namespace {
 }
 
 QString BackupFolder(TADOConnection& connection) {
-    QString folder = BackupFolderOf(LedgerFilePath(connection));
+    if (!connection.Connected()) connection.Open();
+    QString folder =
+        connection.Server() ? BackupFolderOfLedger() : BackupFolderOf(LedgerFilePath(connection));
     if (QFileInfo(folder).isDir()) return folder;
+    // A server ledger's program folder may have no Data folder yet.
+    if (connection.Server()) QDir().mkpath(QFileInfo(folder).path());
     // Private to its owner, like the ledger it holds copies of.
     if (!QDir().mkdir(folder,
                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
@@ -74,8 +79,8 @@ void RemoveLeftovers(const QString& folder) {
 // The fresh backup always stays, however the other files are named or dated
 // (a clock that was ahead, files copied in); of the others the newest by
 // modification time fill the rest of the kept number.
-void RemoveOldBackups(const QString& databasePath, const QString& fresh, const QString& spared) {
-    QList<BackupFile> others = ListBackupsOf(databasePath);
+void RemoveOldBackups(const QString& folder, const QString& fresh, const QString& spared) {
+    QList<BackupFile> others = ListBackupsIn(folder);
     others.removeIf(
         [&](const BackupFile& backup) { return QFileInfo(backup.Path) == QFileInfo(fresh); });
     const QFileInfo sparedFile(spared);
@@ -100,7 +105,10 @@ QString BackupLedger(const QString& spared) {
     QString path = FreshName(folder);
     const QString partial = folder + QStringLiteral("/.%1.partial").arg(QFileInfo(path).fileName());
     try {
-        CopyLedgerTo(connection, partial);
+        if (connection.Server())
+            CopyServerLedgerTo(connection, partial);
+        else
+            CopyLedgerTo(connection, partial);
         VerifyBackup(partial);
     } catch (const EDatabaseError& error) {
         RemovePartial(partial);
@@ -112,6 +120,6 @@ QString BackupLedger(const QString& spared) {
         RemovePartial(partial);
         Fail(QStringLiteral("无法写入文件“%1”").arg(path));
     }
-    RemoveOldBackups(LedgerFilePath(connection), path, spared);
+    RemoveOldBackups(folder, path, spared);
     return path;
 }

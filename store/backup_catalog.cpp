@@ -1,5 +1,6 @@
 #include "store/backup_catalog.h"
 
+#include "platform/db/ado.h"
 #include "platform/db/connection_string.h"
 #include "store/dm.h"
 #include "store/ledger_files.h"
@@ -8,14 +9,19 @@
 #include <QFileInfo>
 #include <algorithm>
 
-QString BackupFolderOf(const QString& databasePath) {
-    return QFileInfo(databasePath).absolutePath() + u'/' + purso::BackupFolderName();
+namespace {
+
+QString& ServerBackupFolder() {
+    static QString folder;
+    return folder;
 }
 
-QList<BackupFile> ListBackupsOf(const QString& databasePath) {
+} // namespace
+
+QList<BackupFile> ListBackupsIn(const QString& folder) {
     QList<BackupFile> backups;
-    const QFileInfoList files = QDir(BackupFolderOf(databasePath))
-                                    .entryInfoList({QStringLiteral("db-*.data")}, QDir::Files);
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("db-*.data")}, QDir::Files);
     for (const QFileInfo& file : files)
         backups.append({file.absoluteFilePath(), file.lastModified(), file.size()});
     std::sort(backups.begin(), backups.end(), [](const BackupFile& a, const BackupFile& b) {
@@ -24,12 +30,31 @@ QList<BackupFile> ListBackupsOf(const QString& databasePath) {
     return backups;
 }
 
+QString BackupFolderOf(const QString& databasePath) {
+    return QFileInfo(databasePath).absolutePath() + u'/' + purso::BackupFolderName();
+}
+
+QList<BackupFile> ListBackupsOf(const QString& databasePath) {
+    return ListBackupsIn(BackupFolderOf(databasePath));
+}
+
 QString NewestBackup(const QString& databasePath) {
     const QList<BackupFile> backups = ListBackupsOf(databasePath);
     return backups.isEmpty() ? QString() : backups.first().Path;
 }
 
+void SetServerBackupFolder(const QString& folder) {
+    ServerBackupFolder() = folder;
+}
+
+QString BackupFolderOfLedger() {
+    const auto items = ConnectionStringItems::Parse(DM->ADOConnection1.ConnectionString);
+    if (items.Value(QStringLiteral("Provider"))
+            .compare(ServerProviderName(), Qt::CaseInsensitive) == 0)
+        return ServerBackupFolder();
+    return BackupFolderOf(items.Value(QStringLiteral("Data Source")));
+}
+
 QList<BackupFile> ListBackups() {
-    return ListBackupsOf(ConnectionStringItems::Parse(DM->ADOConnection1.ConnectionString)
-                             .Value(QStringLiteral("Data Source")));
+    return ListBackupsIn(BackupFolderOfLedger());
 }

@@ -13,12 +13,21 @@ struct BackupFile {
     qint64 Size = 0;
 };
 
+// Every backup in a backup folder, newest first (by modification time, then by name).
+QList<BackupFile> ListBackupsIn(const QString& folder);
 // Backup/ in the folder of the database file.
 QString BackupFolderOf(const QString& databasePath);
-// Every backup of that database, newest first (by modification time, then by name).
+// Every backup of that database, newest first.
 QList<BackupFile> ListBackupsOf(const QString& databasePath);
 // The newest of them, or "" when there is none.
 QString NewestBackup(const QString& databasePath);
 
-// The same for the ledger DM->ADOConnection1 is set to (it need not be open).
+// The backup folder of the ledger DM->ADOConnection1 is set to (it need not
+// be open): Backup beside the ledger file, or for a ledger on the server the
+// folder set below.
+QString BackupFolderOfLedger();
+// Where the backups of a server ledger go: the program folder's Data/Backup,
+// set when the connection is set up.
+void SetServerBackupFolder(const QString& folder);
+// Every backup of that ledger, newest first.
 QList<BackupFile> ListBackups();

@@ -2,6 +2,7 @@
 #include "store/amount_range.h"
 #include "store/dm.h"
 #include "store/ledger.h"
+#include "store/posting_steps.h"
 #include "store/shared_query.h"
 
 double GetYE() {
@@ -17,11 +18,17 @@ double GetYE(TADOQuery& query) {
 
 void SetYE(double value) {
     CheckAmountInRange(value);
-    TADOQuery& query = PrepareShared({QStringLiteral("update Base_ZT set JE=:JE")});
-    BindFloat(query, QStringLiteral("JE"), value);
-    query.ExecSQL();
+    RunInTransaction(DM->ADOConnection1, [value] {
+        HoldBalance();
+        TADOQuery& query = PrepareShared({QStringLiteral("update Base_ZT set JE=:JE")});
+        BindFloat(query, QStringLiteral("JE"), value);
+        query.ExecSQL();
+    });
 }
 
 void ClearSZ() {
-    PrepareShared({QStringLiteral("delete from Base_SZ")}).ExecSQL();
+    RunInTransaction(DM->ADOConnection1, [] {
+        HoldBalance();
+        PrepareShared({QStringLiteral("delete from Base_SZ")}).ExecSQL();
+    });
 }

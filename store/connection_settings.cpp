@@ -39,7 +39,33 @@ void CheckValue(const QString& key, const QString& value) {
                 QStringLiteral("连接设置“%1”含有不允许的控制字符（如换行）").arg(key));
 }
 
+// The server's settings, in the file's order: key and field.
+struct ServerKey {
+    const char16_t* Key;
+    QString ConnectionSettings::*Field;
+};
+constexpr ServerKey kServerKeys[] = {{u"Host", &ConnectionSettings::Host},
+                                     {u"Port", &ConnectionSettings::Port},
+                                     {u"Database", &ConnectionSettings::Database},
+                                     {u"User", &ConnectionSettings::User},
+                                     {u"Password", &ConnectionSettings::Password},
+                                     {u"Service", &ConnectionSettings::Service},
+                                     {u"SslMode", &ConnectionSettings::SslMode},
+                                     {u"SslRootCert", &ConnectionSettings::SslRootCert},
+                                     {u"ConnectTimeout", &ConnectionSettings::ConnectTimeout}};
+const QString kEngineKey = QStringLiteral("Engine");
+const QString kServerEngine = QStringLiteral("postgresql");
+
+QString ServerSettingsText(const ConnectionSettings& settings) {
+    QString text = QStringLiteral("[Connection]\n%1=%2\n").arg(kEngineKey, kServerEngine);
+    for (const ServerKey& key : kServerKeys)
+        if (!(settings.*key.Field).isEmpty())
+            text += QStringLiteral("%1=%2\n").arg(QString::fromUtf16(key.Key), settings.*key.Field);
+    return text + QStringLiteral("%1=%2\n").arg(kDatabasePasswordKey, settings.DatabasePassword);
+}
+
 QString SettingsText(const ConnectionSettings& settings) {
+    if (settings.OnServer()) return ServerSettingsText(settings);
     return QStringLiteral("[Connection]\n%1=%2\n%3=%4\n%5=%6\n")
         .arg(kUserIdKey, settings.UserID, kPasswordKey, settings.Password, kDatabasePasswordKey,
              settings.DatabasePassword);
@@ -116,6 +142,11 @@ bool IsIgnored(const QString& line) {
 }
 
 QString* FieldOf(ConnectionSettings& settings, const QString& key) {
+    if (key.compare(kEngineKey, Qt::CaseInsensitive) == 0) return &settings.Engine;
+    for (const ServerKey& server : kServerKeys)
+        if (key.compare(QString::fromUtf16(server.Key), Qt::CaseInsensitive) == 0 &&
+            server.Field != &ConnectionSettings::Password)
+            return &(settings.*server.Field);
     if (key.compare(kUserIdKey, Qt::CaseInsensitive) == 0) return &settings.UserID;
     if (key.compare(kPasswordKey, Qt::CaseInsensitive) == 0) return &settings.Password;
     if (key.compare(kDatabasePasswordKey, Qt::CaseInsensitive) == 0)
@@ -125,11 +156,37 @@ QString* FieldOf(ConnectionSettings& settings, const QString& key) {
 
 } // namespace
 
+bool ConnectionSettings::OnServer() const {
+    return Engine.compare(kServerEngine, Qt::CaseInsensitive) == 0;
+}
+
+// The keys a file of the engine must have.
+static QStringList RequiredKeys(const ConnectionSettings& settings) {
+    if (settings.OnServer()) return {kDatabasePasswordKey};
+    return {kUserIdKey, kPasswordKey, kDatabasePasswordKey};
+}
+
 QString ConnectionSettingsFileName() {
     return purso::SettingsFileName();
 }
 
+static void CheckEngine(const ConnectionSettings& settings) {
+    if (!settings.Engine.isEmpty() && !settings.OnServer() &&
+        settings.Engine.compare(QStringLiteral("sqlite"), Qt::CaseInsensitive) != 0)
+        throw EDatabaseError(
+            QStringLiteral("连接设置“%1”只能是“sqlite”或“postgresql”").arg(kEngineKey));
+}
+
 void CheckConnectionSettings(const ConnectionSettings& settings) {
+    CheckEngine(settings);
+    if (settings.OnServer()) {
+        if (settings.Database.isEmpty() && settings.Service.isEmpty())
+            throw EDatabaseError(QStringLiteral("连接设置缺少“Database”或“Service”项"));
+        for (const ServerKey& key : kServerKeys)
+            CheckValue(QString::fromUtf16(key.Key), settings.*key.Field);
+        CheckValue(kDatabasePasswordKey, settings.DatabasePassword);
+        return;
+    }
     if (settings.UserID.isEmpty())
         throw EDatabaseError(QStringLiteral("连接设置“%1”不能为空").arg(kUserIdKey));
     CheckValue(kUserIdKey, settings.UserID);
@@ -157,7 +214,8 @@ ConnectionSettings LoadConnectionSettings(const QString& path) {
         *field = text->mid(equals + 1);
         found.append(key);
     }
-    for (const QString& key : {kUserIdKey, kPasswordKey, kDatabasePasswordKey})
+    CheckEngine(settings);
+    for (const QString& key : RequiredKeys(settings))
         if (!found.contains(key, Qt::CaseInsensitive))
             throw EDatabaseError(QStringLiteral("连接设置文件“%1”缺少“%2”项").arg(path, key));
     return settings;

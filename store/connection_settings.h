@@ -5,8 +5,20 @@
 
 struct ConnectionSettings {
     QString UserID;
-    QString Password;         // the account (workgroup) user's password
+    QString Password;         // the account (workgroup) user's password; the server login's
     QString DatabasePassword; // the ledger database's password
+    // "sqlite" (the ledger file beside the program, when empty) or
+    // "postgresql" (the shared ledger server named by the fields below).
+    QString Engine{};
+    QString Host{};
+    QString Port{};
+    QString Database{};
+    QString User{};    // the server login
+    QString Service{}; // a pg_service.conf entry, in place of the fields above
+    QString SslMode{}; // "prefer" when empty
+    QString SslRootCert{};
+    QString ConnectTimeout{}; // seconds, 5 when empty
+    bool OnServer() const;
 };
 
 // The settings file's name beside the program.
@@ -22,3 +34,12 @@ ConnectionSettings LoadConnectionSettings(const QString& path);
 void CheckConnectionSettings(const ConnectionSettings& settings);
 // Writes the file with owner-only permissions; an existing file is refused.
 void SaveConnectionSettings(const QString& path, const ConnectionSettings& settings);
+
+// The connection string for the shared ledger server the settings name
+// (Engine=postgresql): its provider, the server's items and the ledger's
+// database password.
+QString ServerConnectionString(const ConnectionSettings& settings);
+// The settings for the server a libpq connection string names
+// ("host=… port=… dbname=… user=…"); throws EDatabaseError on a text libpq
+// cannot read.
+ConnectionSettings ServerSettingsFromConninfo(const QString& conninfo);

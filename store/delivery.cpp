@@ -36,10 +36,14 @@ QString TemporaryName(const QString& path) {
                              .arg(QCoreApplication::applicationPid());
 }
 
-void WriteDatabase(const QString& path, const QString& databasePassword) {
+} // namespace
+
+void CreateNewLedgerFile(const QString& path, const QString& databasePassword) {
     CreateLedgerFile(path, LedgerSchemaSql() + QStringLiteral("insert into Base_ZT(JE) values(0);"),
                      databasePassword);
 }
+
+namespace {
 
 // Removes what a failed delivery made, so that nothing half-made stays behind.
 void RemoveAll(const std::vector<QString>& paths) {
@@ -74,7 +78,7 @@ void DeliverLedger(const QString& programDir, const ConnectionSettings& settings
     RemoveAll(scratch); // left over from an interrupted run of ours
     std::vector<QString> placed;
     try {
-        WriteDatabase(temporary.Database, settings.DatabasePassword);
+        CreateNewLedgerFile(temporary.Database, settings.DatabasePassword);
         CreateAccountFile(temporary.Account, settings.UserID, settings.Password);
         SaveConnectionSettings(temporary.Settings, settings);
         const auto from = temporary.All();

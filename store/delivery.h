@@ -11,3 +11,15 @@
 void DeliverLedger(const QString& programDir, const ConnectionSettings& settings);
 // True when none of the three files exists yet.
 bool LedgerAbsent(const QString& programDir);
+
+// A new ledger on the shared ledger server that settings name (Engine=
+// postgresql), in its empty database: the server's schema, the balance row,
+// the ledger's identity and version and the database password's verifier;
+// then ProgramDir/Purso.conf. A database that already holds the ledger's
+// tables, or settings already beside the program, are refused before
+// anything is written.
+void DeliverServerLedger(const QString& programDir, const ConnectionSettings& settings);
+
+// A new ledger file alone at path (owner-only; an existing file is refused):
+// schema, one balance row of 0, identity and the database password's verifier.
+void CreateNewLedgerFile(const QString& path, const QString& databasePassword);

@@ -92,6 +92,9 @@ QString MappedItem(const QString& source, const QString& type, const QString& ca
 void StoreImport(const QList<ImportedEntry>& entries, const QList<ImportedItem>& newItems,
                  const QList<CategoryChoice>& choices) {
     RunInTransaction(DM->ADOConnection1, [&] {
+        // The day's numbers are looked up once the other saves wait behind
+        // this one, so that on the shared ledger none of them is taken meanwhile.
+        HoldBalance();
         QHash<QString, int> next = FirstSequences(entries);
         for (const ImportedItem& item : newItems)
             AddSZItem(item.Item, item.Type);

@@ -24,7 +24,9 @@ void ClearSZ();
 QString NewDH(const QString& prefix, TDateTime date);
 
 // Posting and deletion.
-void SaveSZ(const TSZItem& item);
+// Returns the voucher number it stored: item's own, or on a shared ledger,
+// when another machine stored that number a moment before, the day's next.
+QString SaveSZ(const TSZItem& item);
 void DeleteSZ(const QString& dh);
 
 // Item catalogue.

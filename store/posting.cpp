@@ -42,6 +42,10 @@ void DeleteByNumber(const QString& table, const QString& dh) {
 
 } // namespace
 
+void HoldBalance() {
+    PrepareShared({QStringLiteral("update Base_ZT set JE=JE")}).ExecSQL();
+}
+
 void PostEntry(const TSZItem& item) {
     CheckAmountInRange(item.JE);
     CheckBalanceMoveInRange(IsExpense(item.SZType) ? -item.JE : item.JE);
@@ -49,12 +53,37 @@ void PostEntry(const TSZItem& item) {
     MoveBalance(item.SZType, item.JE);
 }
 
-void SaveSZ(const TSZItem& item) {
+// On the shared ledger the voucher number is unique: two machines that took
+// the same number at the same moment both save, the second under the day's
+// next number, looked up again inside its transaction. Saves queue on the
+// balance row from their start (they would at their balance move anyway), so
+// the number looked up again is free: one further attempt is enough, and no
+// machine can keep losing its number to a faster one.
+constexpr int kNumberAttempts = 3;
+
+void PostUnderFreeNumber(TSZItem& entry) {
+    HoldBalance();
+    for (int attempt = 1;; ++attempt) {
+        try {
+            RunInSavepoint(DM->ADOConnection1, [&entry] { PostEntry(entry); });
+            return;
+        } catch (const EDuplicateKey&) {
+            if (attempt == kNumberAttempts) throw;
+            const QString next = NewDH(entry.DH.left(2), entry.InDate);
+            if (next.isEmpty()) throw;
+            entry.DH = next;
+        }
+    }
+}
+
+QString SaveSZ(const TSZItem& item) {
     // An entry without its balance move (or the reverse) would leave the
     // balance wrong for good, so both statements stand or fall together; so
     // does a move that would take the balance beyond any finite number.
     CheckAmountInRange(item.JE);
-    RunInTransaction(DM->ADOConnection1, [&item] { PostEntry(item); });
+    TSZItem entry = item;
+    RunInTransaction(DM->ADOConnection1, [&entry] { PostUnderFreeNumber(entry); });
+    return entry.DH;
 }
 
 // An entry that came from a bill file forgets its import record with it, so

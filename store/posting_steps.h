@@ -6,3 +6,8 @@
 // Inserts the entry and moves the balance by it, inside the caller's transaction;
 // an amount or a balance that would not be a finite number is refused first.
 void PostEntry(const TSZItem& item);
+
+// Inside a transaction: takes the balance row for the rest of it, so that on
+// the shared ledger the saves, the setting of the balance and the clearing of
+// the history run one after another, none of them half-way through another.
+void HoldBalance();

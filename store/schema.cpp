@@ -65,3 +65,7 @@ QString LedgerSchemaSql(int version) {
 QString LedgerMigrationSql(int toVersion) {
     return Migrations().value(toVersion - 2);
 }
+
+QString LedgerServerSchemaSql() {
+    return LedgerSchemaSql() + QStringLiteral("CREATE UNIQUE INDEX Base_SZ_DH ON Base_SZ(DH);\n");
+}

@@ -12,3 +12,6 @@
 QString LedgerSchemaSql(int version = kLedgerUserVersion);
 // The statements that turn a ledger of version toVersion - 1 into toVersion.
 QString LedgerMigrationSql(int toVersion);
+// The same on the shared ledger server, where two machines may take the
+// same voucher number at the same moment: the number is also kept unique.
+QString LedgerServerSchemaSql();

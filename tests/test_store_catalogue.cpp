@@ -167,7 +167,7 @@ void TestStoreCatalogue::renameAndDeleteLeaveEntriesAlone() {
     QVERIFY(!SZItemExists(QStringLiteral("奖金"), kIncome));
     QCOMPARE(ledger
                  .Scalar(QStringLiteral("select group_concat(SZItem) from "
-                                        "(select SZItem from Base_SZ order by DH)"))
+                                        "(select SZItem from Base_SZ order by DH) as t"))
                  .toString(),
              QStringLiteral("工资,奖金"));
 }
@@ -180,7 +180,7 @@ void TestStoreCatalogue::updateToTheSamePairChangesNothing() {
     UpdateSZItem(QStringLiteral("无此项"), kIncome, QStringLiteral("x"), kIncome); // no match
     QCOMPARE(ledger
                  .Scalar(QStringLiteral("select group_concat(Item||'/'||Type) from "
-                                        "(select * from Base_SZItem order by autoid)"))
+                                        "(select * from Base_SZItem order by autoid) as t"))
                  .toString(),
              QStringLiteral("工资/收入,餐饮/支出"));
 }

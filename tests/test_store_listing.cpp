@@ -131,6 +131,9 @@ void TestStoreListing::amountsInTheGeneralFormat() {
 }
 
 void TestStoreListing::entryWithoutNumberIsOverwritten() {
+    if (LedgerFixture::OnServer())
+        QSKIP(
+            "the server keeps voucher numbers unique, so two entries without one cannot be stored");
     LedgerFixture ledger;
     Post(QStringLiteral("SR080315001"), Day(2008, 3, 15));
     Post(QString(), Day(2008, 3, 15), 5);

@@ -91,6 +91,8 @@ void TestStorePosting::emptyTextsStoredAsEmptyText() {
 }
 
 void TestStorePosting::failedBalanceUpdateLeavesNoEntry() {
+    if (LedgerFixture::OnServer())
+        QSKIP("the refusing trigger is written in SQLite's trigger syntax");
     LedgerFixture ledger;
     SetYE(500);
     FailUpdatesOf(ledger, QStringLiteral("Base_ZT"), QStringLiteral("update"));
@@ -110,6 +112,8 @@ void TestStorePosting::failedBalanceUpdateLeavesNoEntry() {
 }
 
 void TestStorePosting::failedInsertLeavesBalance() {
+    if (LedgerFixture::OnServer())
+        QSKIP("the refusing trigger is written in SQLite's trigger syntax");
     LedgerFixture ledger;
     SetYE(500);
     FailUpdatesOf(ledger, QStringLiteral("Base_SZ"), QStringLiteral("insert"));

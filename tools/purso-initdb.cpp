@@ -2,6 +2,10 @@
 //              [--db-password D | --db-password-file F] [--if-absent] DIR
 // Delivers a new ledger into DIR: Data/db.data, Purso.ini and Purso.conf.
 // Existing files are never touched.
+// purso-initdb --postgresql CONNINFO [--password-file F]
+//              [--db-password D | --db-password-file F] DIR
+// Makes a new ledger on the server's empty database that the libpq
+// connection string names, and writes DIR/Purso.conf to reach it.
 #include "common/core/errors.h"
 #include "store/delivery.h"
 #include "store/ledger_files.h"
@@ -97,7 +101,14 @@ int main(int argc, char** argv) {
     const QCommandLineOption ifAbsent(
         QStringLiteral("if-absent"),
         QStringLiteral("Do nothing (and succeed) when the database already exists."));
-    parser.addOptions({user, password, passwordFile, dbPassword, dbPasswordFile, ifAbsent});
+    const QCommandLineOption postgresql(
+        QStringLiteral("postgresql"),
+        QStringLiteral("Make the ledger on the PostgreSQL server's empty database that the libpq "
+                       "connection string C names (\"host=... port=... dbname=... user=...\"); "
+                       "the server login's password from C or --password-file."),
+        QStringLiteral("C"));
+    parser.addOptions(
+        {user, password, passwordFile, dbPassword, dbPasswordFile, ifAbsent, postgresql});
     parser.addPositionalArgument(QStringLiteral("DIR"),
                                  QStringLiteral("The program directory to deliver into."));
     parser.process(app);
@@ -112,6 +123,14 @@ int main(int argc, char** argv) {
         if (parser.value(passwordFile) == kStandardInput &&
             parser.value(dbPasswordFile) == kStandardInput)
             throw EDatabaseError(QStringLiteral("标准输入只能提供一个密码"));
+        if (parser.isSet(postgresql)) {
+            ConnectionSettings settings = ServerSettingsFromConninfo(parser.value(postgresql));
+            if (parser.isSet(passwordFile))
+                settings.Password = Password(parser, password, passwordFile);
+            settings.DatabasePassword = Password(parser, dbPassword, dbPasswordFile);
+            DeliverServerLedger(dir, settings);
+            return 0;
+        }
         DeliverLedger(dir, ConnectionSettings{parser.value(user),
                                               Password(parser, password, passwordFile),
                                               Password(parser, dbPassword, dbPasswordFile)});

@@ -1,8 +1,10 @@
 #pragma once
 // Data access in the shape the ledger code is written against: one connection,
 // queries with line-wise statement text, named parameters and fields read by
-// name. The embedded provider runs on SQLite; <sqlite3.h> stays out of here.
+// name. The embedded provider runs on SQLite, the shared one on a PostgreSQL
+// server through libpq; <sqlite3.h> and <libpq-fe.h> stay out of here.
 #include "common/core/dates.h"
+#include "common/core/errors.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,7 @@
 #include <vector>
 
 struct sqlite3;
+class PgSession;
 class TADOQuery;
 class ResultSet;
 class ResultRows;
@@ -49,8 +52,11 @@ public:
     // its owner): reading works, every save fails.
     bool ReadOnly() const;
 
-    // For the layer's own queries and for tools that need the raw handle.
+    // For the layer's own queries and for tools that need the raw handle
+    // (none while open on a server).
     sqlite3* Handle() const;
+    // The server session while open on the shared ledger server, else none.
+    PgSession* Server() const;
     // The compiled statements the queries reuse.
     StatementCache& Statements() const;
 
@@ -167,3 +173,22 @@ private:
 // Runs fn inside one transaction on the connection: all of it takes effect or
 // none does. The error that fn raises goes on to the caller after the rollback.
 void RunInTransaction(TADOConnection& connection, const std::function<void()>& fn);
+
+// Runs fn reading one consistent state of the ledger, however others write
+// meanwhile (on the server a REPEATABLE READ, read-only transaction).
+void RunInSnapshot(TADOConnection& connection, const std::function<void()>& fn);
+
+// Inside a transaction: runs fn so that its failure undoes only its own work
+// (a savepoint) and the transaction goes on; the error goes on to the caller.
+void RunInSavepoint(TADOConnection& connection, const std::function<void()>& fn);
+
+// A row that would repeat a key the ledger keeps unique (on the server: a
+// voucher number another machine stored a moment before).
+class EDuplicateKey : public EDatabaseError {
+    using EDatabaseError::EDatabaseError;
+};
+
+// The provider names a connection string gives: the embedded ledger file and
+// the shared ledger server.
+QString EmbeddedProviderName(); // "Microsoft.Jet.OLEDB.4.0"
+QString ServerProviderName();   // "PostgreSQL"

@@ -5,6 +5,8 @@
 #include "platform/db/database_password.h"
 #include "platform/db/file_checks.h"
 #include "platform/db/file_identity.h"
+#include "platform/db/pg_ledger.h"
+#include "platform/db/pg_session.h"
 #include "platform/db/schema_check.h"
 #include "platform/db/sqlite_handle.h"
 #include "platform/db/statement_cache.h"
@@ -15,6 +17,7 @@
 namespace {
 
 const QString kEmbeddedProvider = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
+const QString kServerProvider = QStringLiteral("PostgreSQL");
 constexpr int kBusyTimeoutMs = 5000;
 
 const ExpectedFile kLedgerFile{QStringLiteral("数据库文件"), kLedgerApplicationId,
@@ -25,11 +28,14 @@ QString RequiredItem(const ConnectionStringItems& items, const QString& key) {
     return items.Value(key);
 }
 
-void CheckProvider(const ConnectionStringItems& items) {
+// True for the shared ledger server, false for the embedded ledger file.
+bool CheckProvider(const ConnectionStringItems& items) {
     const QString provider = RequiredItem(items, QStringLiteral("Provider"));
+    if (provider.compare(kServerProvider, Qt::CaseInsensitive) == 0) return true;
     if (provider.compare(kEmbeddedProvider, Qt::CaseInsensitive) != 0)
-        throw EDatabaseError(QStringLiteral("不支持的数据提供程序“%1”，只能使用“%2”")
-                                 .arg(provider, kEmbeddedProvider));
+        throw EDatabaseError(QStringLiteral("不支持的数据提供程序“%1”，只能使用“%2”或“%3”")
+                                 .arg(provider, kEmbeddedProvider, kServerProvider));
+    return false;
 }
 
 // Never creates the file: a missing ledger must not turn into an empty one.
@@ -59,7 +65,16 @@ SqliteDatabase OpenLedger(const ConnectionStringItems& items, const QString& sch
 struct TADOConnection::Impl {
     SqliteDatabase db;
     StatementCache statements; // emptied before db is closed
+    // The server keeps the account in its own logins: no account file.
+    std::unique_ptr<PgSession> server;
 };
+
+QString EmbeddedProviderName() {
+    return kEmbeddedProvider;
+}
+QString ServerProviderName() {
+    return kServerProvider;
+}
 
 TADOConnection::TADOConnection() : impl_(std::make_unique<Impl>()) {}
 TADOConnection::~TADOConnection() {
@@ -70,7 +85,10 @@ void TADOConnection::Open() {
     if (Connected()) return;
     if (BeforeConnect) BeforeConnect();
     const auto items = ConnectionStringItems::Parse(ConnectionString);
-    CheckProvider(items);
+    if (CheckProvider(items)) {
+        impl_->server = OpenServerLedger(items);
+        return;
+    }
     const QString accountFile = RequiredItem(items, QStringLiteral("Jet OLEDB:System database"));
     const QString user = RequiredItem(items, QStringLiteral("User ID"));
     const QString password = items.Value(QStringLiteral("Password"));
@@ -96,14 +114,19 @@ void TADOConnection::Open() {
 void TADOConnection::Close() {
     impl_->statements.Clear();
     impl_->db.reset();
+    impl_->server.reset();
 }
 
 bool TADOConnection::Connected() const {
-    return impl_->db != nullptr;
+    return impl_->db != nullptr || impl_->server != nullptr;
+}
+
+PgSession* TADOConnection::Server() const {
+    return impl_->server.get();
 }
 
 bool TADOConnection::ReadOnly() const {
-    return Connected() && sqlite3_db_readonly(impl_->db.get(), "main") == 1;
+    return impl_->db && sqlite3_db_readonly(impl_->db.get(), "main") == 1;
 }
 
 sqlite3* TADOConnection::Handle() const {

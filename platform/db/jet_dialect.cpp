@@ -71,13 +71,14 @@ const QRegularExpression& DateLiteral() {
 
 } // namespace
 
-QString TranslateJetSql(const QString& jet) {
+QString TranslateJet(const QString& jet, const JetSpelling& spelling) {
     QString out;
     out.reserve(jet.size());
     WalkOutsideLiterals(jet, &out, [&](qsizetype i) -> qsizetype {
         // A marker is copied whole, so a parameter named like "mid" stays a name.
         if (const qsizetype marker = MarkerLength(jet, i)) {
-            out.append(QStringView(jet).mid(i, marker));
+            out.append(spelling.Marker ? spelling.Marker(jet.mid(i + 1, marker - 1))
+                                       : jet.mid(i, marker));
             return marker;
         }
         if (const qsizetype mid = MidCallLength(jet, i)) {
@@ -87,7 +88,8 @@ QString TranslateJetSql(const QString& jet) {
         if (jet[i] == u'#') {
             const auto match = DateLiteral().match(jet, i);
             if (match.hasMatch()) {
-                out.append(QStringLiteral("'%1-%2-%3'")
+                out.append(spelling.DatePrefix +
+                           QStringLiteral("'%1-%2-%3'")
                                .arg(match.captured(1), match.captured(2).rightJustified(2, u'0'),
                                     match.captured(3).rightJustified(2, u'0')));
                 return match.capturedLength();
@@ -96,6 +98,10 @@ QString TranslateJetSql(const QString& jet) {
         return 0;
     });
     return out;
+}
+
+QString TranslateJetSql(const QString& jet) {
+    return TranslateJet(jet, JetSpelling{});
 }
 
 QStringList ParameterNames(const QString& jet) {

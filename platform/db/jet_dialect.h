@@ -4,6 +4,16 @@
 // 'yyyy-MM-dd'. ":name" markers are kept; ParameterNames lists them in order.
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+// How an engine spells what Jet writes its own way: a date literal's prefix
+// before the quoted date (none for SQLite's text dates, "DATE " for a server's
+// date type) and a ":name" marker (kept as it is when Marker is empty).
+struct JetSpelling {
+    QString DatePrefix;
+    std::function<QString(const QString& name)> Marker;
+};
+QString TranslateJet(const QString& jet, const JetSpelling& spelling);
 
 QString TranslateJetSql(const QString& jet);
 QStringList ParameterNames(const QString& jet); // each name once, first spelling kept

@@ -61,7 +61,14 @@ void BindParameters(StatementLease& lease, TParameters& parameters, const QStrin
     for (int index = 1; index <= count; ++index) {
         const char* marker = sqlite3_bind_parameter_name(stmt, index);
         const QUtf8StringView name = marker ? QUtf8StringView(marker + 1) : QUtf8StringView();
-        TParameter* parameter = marker ? FindParameter(parameters, name) : nullptr;
+        // SQLite numbers the markers in the order the query lists its
+        // parameters, so the one in place is tried before a search.
+        TParameter* parameter = nullptr;
+        if (marker && index <= parameters.Count() &&
+            QAnyStringView::compare(parameters[index - 1].Name, name, Qt::CaseInsensitive) == 0)
+            parameter = &parameters[index - 1];
+        else if (marker)
+            parameter = FindParameter(parameters, name);
         if (!parameter)
             throw EDatabaseError(QStringLiteral("语句中的参数“%1”没有定义\n语句：%2")
                                      .arg(name.toString(), shownSql));

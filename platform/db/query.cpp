@@ -2,6 +2,7 @@
 #include "platform/db/ado.h"
 #include "platform/db/parameter_binding.h"
 #include "platform/db/parsed_statement.h"
+#include "platform/db/pg_query.h"
 #include "platform/db/result_set.h"
 #include "platform/db/sqlite_handle.h"
 #include "platform/db/statement_cache.h"
@@ -50,10 +51,15 @@ void TADOQuery::statementChanged() {
 namespace {
 
 // A closed connection is opened first, so every statement retries a failed connect.
-StatementLease BoundStatement(TADOConnection* connection, TParameters& parameters,
-                              const QString& sqlite, const QString& shown) {
+TADOConnection& OpenedConnection(TADOConnection* connection) {
     if (!connection) throw EDatabaseError(QStringLiteral("查询没有指定数据库连接"));
     if (!connection->Connected()) connection->Open();
+    return *connection;
+}
+
+StatementLease BoundStatement(TADOConnection* connection, TParameters& parameters,
+                              const QString& sqlite, const QString& shown) {
+    OpenedConnection(connection);
     StatementLease stmt = connection->Statements().Acquire(connection->Handle(), sqlite, shown);
     BindParameters(stmt, parameters, shown);
     return stmt;
@@ -64,6 +70,13 @@ StatementLease BoundStatement(TADOConnection* connection, TParameters& parameter
 void TADOQuery::Open() {
     Close();
     const QString shown = SQL.Text();
+    if (OpenedConnection(Connection).Server()) {
+        result_ = RunOnServer(*Connection, shown, Parameters);
+        if (!result_)
+            throw EDatabaseError(QStringLiteral("语句不返回结果集，不能打开\n语句：%1").arg(shown));
+        row_ = 0;
+        return;
+    }
     StatementLease stmt = BoundStatement(Connection, Parameters, SqliteText(), shown);
     if (sqlite3_column_count(stmt.get()) == 0)
         throw EDatabaseError(QStringLiteral("语句不返回结果集，不能打开\n语句：%1").arg(shown));
@@ -74,6 +87,10 @@ void TADOQuery::Open() {
 void TADOQuery::ExecSQL() {
     Close();
     const QString shown = SQL.Text();
+    if (OpenedConnection(Connection).Server()) {
+        RunOnServer(*Connection, shown, Parameters);
+        return;
+    }
     StatementLease stmt = BoundStatement(Connection, Parameters, SqliteText(), shown);
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {

@@ -31,7 +31,7 @@ QString WithoutDatabaseHeading(const QString& verdict) {
 } // namespace
 
 QString DatabaseFilePath(const TADOConnection& connection) {
-    if (!connection.Connected()) return {};
+    if (!connection.Connected() || !connection.Handle()) return {}; // a server has no file
     const char* file = sqlite3_db_filename(connection.Handle(), "main");
     return file ? QString::fromUtf8(file) : QString();
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 
 struct sqlite3_stmt;
+struct pg_result;
 
 enum class CellKind : std::uint8_t { Null, Number, Text, Blob };
 
@@ -39,6 +40,8 @@ public:
 
     // Appends the statement's current row; throws EDatabaseError past the limits.
     void Append(sqlite3_stmt* stmt);
+    // Appends row of a server's result, its numbers' texts read as numbers.
+    void AppendServerRow(const pg_result* result, int row);
     // Gives back what the arrays' growth reserved beyond the rows they hold.
     void Finish();
     // Empty again, for another statement's rows, keeping the arrays' room.

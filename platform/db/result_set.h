@@ -24,6 +24,9 @@ public:
     // spare: the arrays of an earlier result to fill again, sparing their allocation.
     static std::unique_ptr<ResultSet> Open(StatementLease stmt, const QString& sql,
                                            std::shared_ptr<ResultRows> spare = nullptr);
+    // A result read whole already (a server's): no statement behind it.
+    static std::unique_ptr<ResultSet> FromRows(std::shared_ptr<ResultRows> rows,
+                                               const QString& sql);
     ResultSet() = default;
     ~ResultSet();
     ResultSet(const ResultSet&) = delete;

@@ -1,0 +1,35 @@
+#include "app/ledger_migration.h"
+
+#include "app/connect.h"
+#include "store/delivery.h"
+#include "store/schema.h"
+
+namespace {
+
+QString WithSlash(const QString& dir) {
+    return dir.endsWith(u'/') ? dir : dir + u'/';
+}
+
+void OpenFolder(TADOConnection& connection, const QString& dir,
+                const ConnectionSettings& settings) {
+    connection.LedgerSchema = LedgerSchemaSql();
+    connection.ConnectionString = BuildConnectionString(dir, settings);
+    connection.Open();
+}
+
+} // namespace
+
+LedgerTotals MigrateProgramFolder(const QString& sourceDir, const QString& targetDir,
+                                  const ConnectionSettings& target) {
+    const QString from = WithSlash(sourceDir);
+    const QString to = WithSlash(targetDir);
+    TADOConnection source;
+    OpenFolder(source, from, LoadConnectionSettings(from + ConnectionSettingsFileName()));
+    if (target.OnServer())
+        DeliverServerLedger(to, target);
+    else
+        DeliverLedger(to, target);
+    TADOConnection copy;
+    OpenFolder(copy, to, target);
+    return CopyLedger(source, copy);
+}

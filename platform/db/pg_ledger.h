@@ -1,0 +1,28 @@
+#pragma once
+// A ledger on the shared ledger server: made on an empty database, checked
+// whenever a connection opens it.
+#include <QString>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class ConnectionStringItems;
+class PgSession;
+
+// Connects and checks the ledger's identity and version (Purso_Meta), that
+// no trigger of another's runs inside its tables, and the database password.
+std::unique_ptr<PgSession> OpenServerLedger(const ConnectionStringItems& items);
+
+// Makes a new ledger in the empty database the connection string names
+// (Provider=PostgreSQL), in one
+// transaction: the tables of schemaSql (the store's statements, ";\n"
+// apart), the metadata, the password's verifier and the balance row. A
+// database that already has a table (or a foreign table) of those names is
+// refused and left as it is.
+void CreateServerLedger(const QString& connectionString, const QString& schemaSql,
+                        const QString& databasePassword);
+
+// The items of a libpq connection string ("host=… port=… dbname=…"), as
+// the settings file and the connection string name them; throws
+// EDatabaseError on a text libpq cannot read.
+std::vector<std::pair<QString, QString>> ParsePgConninfo(const QString& conninfo);

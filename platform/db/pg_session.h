@@ -1,0 +1,57 @@
+#pragma once
+// The shared ledger server's provider on libpq, private to the data-access
+// layer: one session per open connection, statements sent with their
+// parameters apart from the text, results read whole.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <libpq-fe.h>
+#include <memory>
+#include <vector>
+
+class ConnectionStringItems;
+class TADOConnection;
+
+struct PgResultFree {
+    void operator()(PGresult* result) const { PQclear(result); }
+};
+using PgResult = std::unique_ptr<PGresult, PgResultFree>;
+
+// A statement's parameter values in the server's text form; a null is
+// sent as none.
+struct PgValues {
+    std::vector<QByteArray> Texts;
+    std::vector<bool> Nulls;
+};
+
+class PgSession {
+public:
+    // Connects with the items of a connection string (Host, Port, Database,
+    // User ID, Password, Service, SslMode, SslRootCert, Connect Timeout).
+    // Throws EDatabaseError naming the server, never the password.
+    static std::unique_ptr<PgSession> Connect(const ConnectionStringItems& items);
+    ~PgSession();
+    PgSession(const PgSession&) = delete;
+    PgSession& operator=(const PgSession&) = delete;
+
+    // Runs sql ($1.. markers) with values; the statement is prepared once per
+    // session when prepare is set. A unique-key conflict throws EDuplicateKey,
+    // every other failure EDatabaseError naming shown and the server.
+    PgResult Run(const QByteArray& sql, const PgValues& values, const QString& shown, bool prepare);
+    // Runs statements that take no parameters (schema, BEGIN/COMMIT).
+    void Execute(const QString& sql);
+    // True once the connection to the server is lost: the session is of no
+    // more use, and the next action connects afresh.
+    bool Lost() const;
+    // "host:port/database" or the service's name, for messages.
+    const QString& ServerName() const { return server_; }
+
+private:
+    PgSession(PGconn* conn, QString server, QString password);
+    [[noreturn]] void fail(const PGresult* result, const QString& shown) const;
+    PGconn* conn_;
+    QString server_;
+    QString password_; // only to keep it out of any message the server sends back
+    QHash<QByteArray, QByteArray> prepared_; // statement text -> its prepared name
+};

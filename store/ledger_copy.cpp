@@ -1,0 +1,181 @@
+#include "store/ledger_copy.h"
+
+#include "common/core/numbers.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct CopiedTable {
+    QString Name;
+    QStringList Columns;
+    QString Order;
+    QStringList Numbers; // the columns that hold amounts; the others are text
+};
+
+// Items are added in their order of addition, so the target numbers them anew
+// in that same order, which is all their autoid means.
+const std::vector<CopiedTable>& CopiedTables() {
+    static const std::vector<CopiedTable> tables{
+        {QStringLiteral("Base_SZ"),
+         {QStringLiteral("DH"), QStringLiteral("ZTName"), QStringLiteral("InDate"),
+          QStringLiteral("SZType"), QStringLiteral("SZItem"), QStringLiteral("JE"),
+          QStringLiteral("Remark")},
+         QStringLiteral("DH"),
+         {QStringLiteral("JE")}},
+        {QStringLiteral("Base_SZItem"),
+         {QStringLiteral("Item"), QStringLiteral("Type")},
+         QStringLiteral("autoid"),
+         {}},
+        {QStringLiteral("Base_Import"),
+         {QStringLiteral("Source"), QStringLiteral("RowKey"), QStringLiteral("DH")},
+         QStringLiteral("Source, RowKey"),
+         {}},
+        {QStringLiteral("Base_ImportMap"),
+         {QStringLiteral("Source"), QStringLiteral("SZType"), QStringLiteral("Category"),
+          QStringLiteral("SZItem")},
+         QStringLiteral("Source, SZType, Category"),
+         {}}};
+    return tables;
+}
+
+qlonglong Count(TADOQuery& query, TADOConnection& ledger, const QString& table) {
+    query.Connection = &ledger;
+    query.SQL.Clear();
+    query.SQL.Add(QStringLiteral("select count(*) as N from %1").arg(table));
+    query.Open();
+    return static_cast<qlonglong>(query.FieldByName(QStringLiteral("N")).AsFloat());
+}
+
+QVariant CellValue(const TField& field, bool number) {
+    if (field.IsNull()) return {};
+    return number ? QVariant(field.AsFloat()) : QVariant(field.AsString());
+}
+
+// Rows go in a few hundred to a statement: one round trip to a server for
+// each of them would take most of the copy's time. The parameters are set by
+// their place, which is their order in the text.
+constexpr int kRowsPerInsert = 1000;
+
+void PrepareInsert(TADOQuery& writer, const CopiedTable& table, int rows) {
+    QStringList tuples;
+    for (int row = 0; row < rows; ++row) {
+        QStringList markers;
+        for (const QString& column : table.Columns)
+            markers << QStringLiteral(":%1_%2").arg(column).arg(row);
+        tuples << u'(' + markers.join(u',') + u')';
+    }
+    writer.SQL.Clear();
+    writer.SQL.Add(QStringLiteral("insert into %1(%2) values%3")
+                       .arg(table.Name, table.Columns.join(u','), tuples.join(u',')));
+}
+
+void CopyTable(TADOConnection& source, TADOConnection& target, const CopiedTable& table) {
+    TADOQuery reader;
+    reader.Connection = &source;
+    reader.SQL.Add(QStringLiteral("select %1 from %2 order by %3")
+                       .arg(table.Columns.join(u','), table.Name, table.Order));
+    reader.Open();
+    TADOQuery writer;
+    writer.Connection = &target;
+    std::vector<TField> fields;
+    std::vector<bool> numbers;
+    for (const QString& column : table.Columns) {
+        fields.push_back(reader.FieldByName(column));
+        numbers.push_back(table.Numbers.contains(column));
+    }
+    const int rows = reader.RecordCount();
+    const int columns = int(fields.size());
+    int prepared = 0;
+    for (int first = 0; first < rows; first += kRowsPerInsert) {
+        const int batch = std::min(kRowsPerInsert, rows - first);
+        if (batch != prepared) PrepareInsert(writer, table, prepared = batch);
+        for (int row = 0; row < batch; ++row, reader.Next())
+            for (int c = 0; c < columns; ++c)
+                writer.Parameters[row * columns + c].Value =
+                    CellValue(fields[std::size_t(c)], numbers[std::size_t(c)]);
+        writer.ExecSQL();
+    }
+}
+
+void CopyBalance(TADOConnection& source, TADOConnection& target) {
+    TADOQuery query;
+    query.Connection = &target;
+    query.SQL.Add(QStringLiteral("update Base_ZT set JE=:JE"));
+    query.Parameters.ParamByName(QStringLiteral("JE")).Value = ReadTotals(source).Balance;
+    query.ExecSQL();
+}
+
+void RefuseFilledTarget(TADOConnection& target) {
+    TADOQuery query;
+    for (const CopiedTable& table : CopiedTables())
+        if (Count(query, target, table.Name) != 0)
+            throw EDatabaseError(
+                QStringLiteral("目标账本的“%1”表已有数据，迁移只能写入新建的账本").arg(table.Name));
+}
+
+void EmptyTarget(TADOConnection& target) {
+    TADOQuery query;
+    query.Connection = &target;
+    for (const CopiedTable& table : CopiedTables()) {
+        query.SQL.Clear();
+        query.SQL.Add(QStringLiteral("delete from %1").arg(table.Name));
+        query.ExecSQL();
+    }
+}
+
+} // namespace
+
+LedgerTotals ReadTotals(TADOConnection& ledger) {
+    LedgerTotals totals;
+    TADOQuery query;
+    query.Connection = &ledger;
+    query.SQL.Add(QStringLiteral("select SZType, JE from Base_SZ order by DH"));
+    query.Open();
+    const TField type = query.FieldByName(QStringLiteral("SZType"));
+    const TField amount = query.FieldByName(QStringLiteral("JE"));
+    for (; !query.Eof(); query.Next()) {
+        ++totals.Entries;
+        (type.AsString() == QStringLiteral("收入") ? totals.Income : totals.Expense) +=
+            amount.AsFloat();
+    }
+    query.SQL.Clear();
+    query.SQL.Add(QStringLiteral("select JE from Base_ZT"));
+    query.Open();
+    totals.Balance = query.IsEmpty() ? 0 : query.FieldByName(QStringLiteral("JE")).AsFloat();
+    totals.Items = Count(query, ledger, QStringLiteral("Base_SZItem"));
+    totals.ImportRows = Count(query, ledger, QStringLiteral("Base_Import"));
+    return totals;
+}
+
+QString TotalsText(const LedgerTotals& totals) {
+    return QStringLiteral(
+               "记录 %1 条，收入合计 %2，支出合计 %3，余额 %4，项目 %5 个，导入记录 %6 条")
+        .arg(totals.Entries)
+        .arg(FloatToStr(totals.Income), FloatToStr(totals.Expense), FloatToStr(totals.Balance))
+        .arg(totals.Items)
+        .arg(totals.ImportRows);
+}
+
+LedgerTotals CopyLedger(TADOConnection& source, TADOConnection& target, CopyInto into) {
+    LedgerTotals copied;
+    RunInSnapshot(source, [&] {
+        const LedgerTotals expected = ReadTotals(source);
+        RunInTransaction(target, [&] {
+            if (into == CopyInto::Replace)
+                EmptyTarget(target);
+            else
+                RefuseFilledTarget(target);
+            for (const CopiedTable& table : CopiedTables())
+                CopyTable(source, target, table);
+            CopyBalance(source, target);
+            copied = ReadTotals(target);
+            if (!(copied == expected))
+                throw EDatabaseError(QStringLiteral("迁移后核对不一致：原账本%1；新账本%2")
+                                         .arg(TotalsText(expected), TotalsText(copied)));
+        });
+    });
+    return copied;
+}

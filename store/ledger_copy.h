@@ -1,0 +1,35 @@
+#pragma once
+// Moving a whole ledger between engines (the file beside the program and the
+// shared ledger server), and the checked copy a backup of a server ledger is.
+#include "platform/db/ado.h"
+
+#include <QString>
+
+// What the copy is checked by, read the same way on both sides: the entries
+// in voucher-number order, their amounts added up in that order.
+struct LedgerTotals {
+    qlonglong Entries = 0;
+    double Income = 0;  // the entries of type "收入"
+    double Expense = 0; // those of any other type
+    double Balance = 0;
+    qlonglong Items = 0;
+    qlonglong ImportRows = 0;
+    bool operator==(const LedgerTotals&) const = default;
+};
+
+LedgerTotals ReadTotals(TADOConnection& ledger);
+
+// Copies every entry, item, import record and the balance of source into
+// target, a new ledger with no entries, items or import records, in one
+// transaction on target, reading source in one consistent snapshot; then
+// compares the totals of both and, when they differ, throws EDatabaseError
+// "迁移后核对不一致：..." and rolls everything back. source is only read.
+// Returns the totals.
+// With CopyInto::Replace, target's entries, items and import records are
+// deleted first, in the same transaction (a backup put back).
+enum class CopyInto { NewLedger, Replace };
+LedgerTotals CopyLedger(TADOConnection& source, TADOConnection& target,
+                        CopyInto into = CopyInto::NewLedger);
+
+// The totals as a line for a report.
+QString TotalsText(const LedgerTotals& totals);

@@ -1,0 +1,516 @@
+// The shared ledger on a real PostgreSQL server: delivery by purso-initdb,
+// connections refused with messages that name the server and hold no
+// secret, several processes saving on one day at once, and the server
+// killed and started again under a posting loop.
+#include "app/connect.h"
+#include "common/core/errors.h"
+#include "platform/db/file_identity.h"
+#include "store/backup.h"
+#include "store/backup_catalog.h"
+#include "store/delivery.h"
+#include "store/dm.h"
+#include "store/ledger.h"
+#include "store/restore.h"
+#include "tests/fixtures/server_under_test.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kDatabasePassword = QStringLiteral("家庭账本-7731");
+
+QString Tool(const QString& name) {
+    return QCoreApplication::applicationDirPath() + u'/' + name;
+}
+
+QString Conninfo(const ConnectionSettings& settings) {
+    return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+        .arg(settings.Host, settings.Port, settings.Database, settings.User);
+}
+
+struct ToolRun {
+    int Exit = -1;
+    QString Output;
+};
+
+ToolRun Run(const QString& program, const QStringList& arguments, int timeoutMs = 60000) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs)) process.kill();
+    return {process.exitCode(),
+            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())};
+}
+
+// A ledger made by purso-initdb on a database of its own, and the program
+// folder whose settings reach it.
+class ServerLedger {
+public:
+    explicit ServerLedger(const ConnectionSettings& server = {}) : database_(CreateTestDatabase()) {
+        settings_ = server.Host.isEmpty() ? TestServerSettings(database_) : server;
+        settings_.Database = database_;
+        QFile passwordFile(dir_.filePath(QStringLiteral("db-password")));
+        if (!passwordFile.open(QIODevice::WriteOnly)) qFatal("no password file");
+        passwordFile.write(kDatabasePassword.toUtf8() + '\n');
+        passwordFile.close();
+        const ToolRun made =
+            Run(Tool(QStringLiteral("purso-initdb")),
+                {QStringLiteral("--postgresql"), Conninfo(settings_),
+                 QStringLiteral("--db-password-file"), passwordFile.fileName(), ProgramDir()});
+        if (made.Exit != 0) qFatal("purso-initdb failed: %s", qPrintable(made.Output));
+    }
+    ~ServerLedger() {
+        if (DM == module_.get()) DM = nullptr;
+        module_.reset();
+        DropTestDatabase(database_);
+    }
+    ServerLedger(const ServerLedger&) = delete;
+    ServerLedger& operator=(const ServerLedger&) = delete;
+
+    QString ProgramDir() const { return dir_.path() + u'/'; }
+    const QString& Database() const { return database_; }
+    const ConnectionSettings& Settings() const { return settings_; }
+    // Purso's own start: the settings file read, the connection opened.
+    TDM& Open() {
+        module_ = std::make_unique<TDM>();
+        DM = module_.get();
+        OpenConnection(ProgramDir());
+        return *module_;
+    }
+    QVariant Scalar(const QString& sql) const { return ScalarOnTestDatabase(database_, sql); }
+
+private:
+    QTemporaryDir dir_;
+    QString database_;
+    ConnectionSettings settings_;
+    std::unique_ptr<TDM> module_;
+};
+
+QString OpenFailure(const QString& connectionString) {
+    TDM module;
+    module.ADOConnection1.ConnectionString = connectionString;
+    try {
+        module.ADOConnection1.Open();
+    } catch (const EDatabaseError& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+// The lines "DH AMOUNT" of every poster, keyed by the stored number.
+QMap<QString, double> Acknowledged(const QStringList& outputs) {
+    QMap<QString, double> stored;
+    for (const QString& output : outputs)
+        for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList parts = line.split(u' ');
+            if (parts.size() == 2) stored.insert(parts[0], parts[1].toDouble());
+        }
+    return stored;
+}
+
+double SignedSum(const QMap<QString, double>& entries) {
+    double sum = 0;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        sum += it.key().startsWith(QStringLiteral("SR")) ? it.value() : -it.value();
+    return sum;
+}
+
+// Every stored number of the prefix, in order: 001, 002, ... with no gap.
+void CheckGapless(const ServerLedger& ledger, const QString& prefix, int expected) {
+    const QString numbers =
+        ledger
+            .Scalar(QStringLiteral("select string_agg(DH, ',' order by DH) from Base_SZ "
+                                   "where DH like '%1%%'")
+                        .arg(prefix))
+            .toString();
+    const QStringList list = numbers.split(u',', Qt::SkipEmptyParts);
+    QCOMPARE(list.size(), expected);
+    for (int i = 0; i < list.size(); ++i)
+        QCOMPARE(list[i], prefix + QStringLiteral("240520") +
+                              QString::number(i + 1).rightJustified(3, u'0'));
+}
+
+// A server of the test's own, for killing it without touching the others'.
+class OwnServer {
+public:
+    OwnServer() {
+        state_ = dir_.filePath(QStringLiteral("server"));
+        Script(QStringLiteral("start"));
+        QFile file(state_);
+        file.open(QIODevice::ReadOnly);
+        conninfo_ = QString::fromUtf8(file.readAll()).trimmed();
+    }
+    ~OwnServer() { Script(QStringLiteral("stop")); }
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+    void Script(const QString& action) {
+        const ToolRun run = Run(qEnvironmentVariable("PURSO_TEST_SOURCE_DIR") +
+                                    QStringLiteral("/scripts/pg-test-server.sh"),
+                                {action, state_}, 120000);
+        if (run.Exit != 0)
+            qFatal("pg-test-server.sh %s: %s", qPrintable(action), qPrintable(run.Output));
+    }
+    const QString& State() const { return state_; }
+
+private:
+    QTemporaryDir dir_;
+    QString state_;
+    QString conninfo_;
+};
+
+// Every row of every table of the ledger in a program folder, in a fixed
+// order: texts as their bytes, amounts with every digit of the double.
+QStringList Dump(const QString& programDir) {
+    TDM module;
+    TADOConnection& connection = module.ADOConnection1;
+    connection.ConnectionString = BuildConnectionString(
+        programDir, LoadConnectionSettings(programDir + ConnectionSettingsFileName()));
+    connection.Open();
+    const QStringList statements{
+        QStringLiteral("select DH,ZTName,InDate,SZType,SZItem,JE,Remark from Base_SZ order by DH"),
+        QStringLiteral("select Item,Type from Base_SZItem order by autoid"),
+        QStringLiteral("select JE from Base_ZT"),
+        QStringLiteral("select Source,RowKey,DH from Base_Import order by Source,RowKey"),
+        QStringLiteral("select Source,SZType,Category,SZItem from Base_ImportMap order by Source")};
+    QStringList rows;
+    TADOQuery query;
+    query.Connection = &connection;
+    for (const QString& sql : statements) {
+        query.SQL.Clear();
+        query.SQL.Add(sql);
+        query.Open();
+        for (; !query.Eof(); query.Next()) {
+            QStringList cells;
+            for (int c = 0; c < query.FieldCount(); ++c) {
+                const TField field = query.Fields(c);
+                cells << (field.FieldName().compare(QStringLiteral("JE"), Qt::CaseInsensitive) == 0
+                              ? QString::number(field.AsFloat(), 'g', 17)
+                              : QString::fromUtf8(field.Utf8().data(),
+                                                  qsizetype(field.Utf8().size())));
+            }
+            rows << cells.join(QChar(0x1f));
+        }
+    }
+    return rows;
+}
+
+QByteArray FileHash(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// A file ledger with the texts that break careless copies: Chinese, quotes,
+// line breaks, a backslash, blanks at the ends; amounts that are no round
+// decimal; an item and an import record of each kind.
+void FillFileLedger(const QString& programDir) {
+    TDM module;
+    DM = &module;
+    module.ADOConnection1.ConnectionString = BuildConnectionString(
+        programDir, LoadConnectionSettings(programDir + ConnectionSettingsFileName()));
+    const QStringList remarks{
+        QStringLiteral("午饭'和\"晚饭\""), QStringLiteral("第一行\n第二行\r\n第三行"),
+        QStringLiteral("  两端有空格  "), QStringLiteral("反斜杠\\与%s"), QString()};
+    SetYE(1234.56);
+    AddSZItem(QStringLiteral("工资"), QStringLiteral("收入"));
+    AddSZItem(QStringLiteral("O'Brien 的\"店\""), QStringLiteral("支出"));
+    // More entries than one insert of the copy carries, and not a multiple of it.
+    for (int i = 0; i < 450; ++i) {
+        TSZItem entry;
+        const bool income = i % 3 == 0;
+        entry.SZType = income ? QStringLiteral("收入") : QStringLiteral("支出");
+        entry.ZTName = QStringLiteral("A");
+        entry.SZItem = income ? QStringLiteral("工资") : QStringLiteral("O'Brien 的\"店\"");
+        entry.JE = 0.1 * (i + 1) + 1.0 / 3.0;
+        entry.Remark = remarks[i % remarks.size()];
+        entry.InDate = DateToDateTime(QDate(2023, 12, 25).addDays(i / 4));
+        entry.DH = NewDH(income ? QStringLiteral("SR") : QStringLiteral("ZC"), entry.InDate);
+        SaveSZ(entry);
+    }
+    TADOQuery query;
+    query.Connection = &module.ADOConnection1;
+    query.SQL.Add(QStringLiteral("insert into Base_Import(Source,RowKey,DH) values('alipay','行 1',"
+                                 "'SR231225001')"));
+    query.ExecSQL();
+    query.SQL.Clear();
+    query.SQL.Add(QStringLiteral("insert into Base_ImportMap(Source,SZType,Category,SZItem) "
+                                 "values('wechat','支出','餐饮','O''Brien 的\"店\"')"));
+    query.ExecSQL();
+    DM = nullptr;
+}
+
+} // namespace
+
+class TestServerLedger : public QObject {
+    Q_OBJECT
+private slots:
+    void initdbDeliversAndRefusesASecondTime();
+    void refusedConnections_data();
+    void refusedConnections();
+    void concurrentPosting_data();
+    void concurrentPosting();
+    void serverKilledDuringPosting();
+    void migrationRoundTrip();
+    void backupIsAFileAndRestoresIntoTheServer();
+};
+
+void TestServerLedger::initdbDeliversAndRefusesASecondTime() {
+    ServerLedger ledger;
+    const QString settingsPath = ledger.ProgramDir() + ConnectionSettingsFileName();
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(settingsPath).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 0777), 0600);
+    QFile settings(settingsPath);
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(settings.readAll());
+    QVERIFY(text.contains(QStringLiteral("Engine=postgresql\n")));
+    QVERIFY(text.contains(QStringLiteral("Database=") + ledger.Database()));
+    QCOMPARE(ledger.Scalar(QStringLiteral("select Version from Purso_Meta")).toLongLong(),
+             qlonglong(kLedgerUserVersion));
+    QVERIFY(!ledger.Scalar(QStringLiteral("select Verifier from Purso_Security"))
+                 .toString()
+                 .contains(kDatabasePassword));
+
+    ledger.Open();
+    QCOMPARE(GetYE(), 0.0);
+    QCOMPARE(NewDH(QStringLiteral("SR"), DateToDateTime(QDate(2024, 5, 20))),
+             QStringLiteral("SR240520001"));
+
+    QTemporaryDir other;
+    const ToolRun again = Run(Tool(QStringLiteral("purso-initdb")),
+                              {QStringLiteral("--postgresql"), Conninfo(ledger.Settings()),
+                               QStringLiteral("--db-password"), QStringLiteral("x"), other.path()});
+    QCOMPARE(again.Exit, 1);
+    QVERIFY2(again.Output.contains(QStringLiteral("已有本程序的表")), qPrintable(again.Output));
+    QVERIFY(!QFile::exists(other.filePath(ConnectionSettingsFileName())));
+}
+
+void TestServerLedger::refusedConnections_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("wrong server password")
+        << QStringLiteral("password") << QStringLiteral("password authentication failed");
+    QTest::newRow("no such database")
+        << QStringLiteral("database") << QStringLiteral("does not exist");
+    QTest::newRow("SSL required, server without") << QStringLiteral("ssl") << QStringLiteral("SSL");
+    QTest::newRow("wrong ledger password")
+        << QStringLiteral("ledger") << QStringLiteral("数据库密码不正确");
+}
+
+// Over TCP with a login of its own, so that the server asks for a password.
+void TestServerLedger::refusedConnections() {
+    QFETCH(QString, change);
+    QFETCH(QString, expected);
+    const QString secret = QStringLiteral("family-secret-5521");
+    ExecAsServerAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE "
+                                     "rolname='purso_family') THEN CREATE ROLE purso_family LOGIN "
+                                     "PASSWORD '%1'; END IF; END$$")
+                          .arg(secret));
+    ConnectionSettings tcp = TestServerSettings(QString());
+    tcp.Host = QStringLiteral("127.0.0.1");
+    ServerLedger ledger;
+    ExecAsServerAdmin(
+        QStringLiteral("GRANT ALL ON DATABASE %1 TO purso_family").arg(ledger.Database()));
+    ExecOnTestDatabase(ledger.Database(),
+                       QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO purso_family"));
+    ConnectionSettings settings = ledger.Settings();
+    settings.Host = tcp.Host;
+    settings.User = QStringLiteral("purso_family");
+    settings.Password = secret;
+    settings.DatabasePassword = kDatabasePassword;
+    QCOMPARE(OpenFailure(ServerConnectionString(settings)), QString()); // the right ones open
+    QString shownSecret = secret;
+    if (change == QStringLiteral("password"))
+        settings.Password = shownSecret = QStringLiteral("wrong-guess-9917");
+    if (change == QStringLiteral("database")) settings.Database = QStringLiteral("no_such_ledger");
+    if (change == QStringLiteral("ssl")) settings.SslMode = QStringLiteral("require");
+    if (change == QStringLiteral("ledger"))
+        settings.DatabasePassword = shownSecret = QStringLiteral("错的密码-4410");
+    const QString message = OpenFailure(ServerConnectionString(settings));
+    QVERIFY2(message.contains(expected), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("127.0.0.1:") + settings.Port), qPrintable(message));
+    QVERIFY2(!message.contains(shownSecret), qPrintable(message));
+    QVERIFY2(!message.contains(secret), qPrintable(message));
+    QVERIFY2(!message.contains(kDatabasePassword), qPrintable(message));
+}
+
+void TestServerLedger::concurrentPosting_data() {
+    QTest::addColumn<int>("processes");
+    QTest::addColumn<int>("entries");
+    QTest::newRow("2 x 500") << 2 << 500;
+    // 999 numbers a day for each type: four posters of 499 use 998 of each.
+    QTest::newRow("4 x 499") << 4 << 499;
+}
+
+void TestServerLedger::concurrentPosting() {
+    QFETCH(int, processes);
+    QFETCH(int, entries);
+    ServerLedger ledger;
+    std::vector<std::unique_ptr<QProcess>> posters;
+    for (int i = 0; i < processes; ++i) {
+        posters.push_back(std::make_unique<QProcess>());
+        posters.back()->start(Tool(QStringLiteral("server_poster")),
+                              {ledger.ProgramDir(), QString::number(entries),
+                               QString::number(i % 2), QString::number(i + 1)});
+    }
+    QStringList outputs;
+    for (auto& poster : posters) {
+        QVERIFY(poster->waitForFinished(300000));
+        QCOMPARE(poster->exitCode(), 0);
+        const QString out = QString::fromUtf8(poster->readAllStandardOutput());
+        QVERIFY2(!out.contains(QStringLiteral("ERR")), poster->readAllStandardError().constData());
+        outputs << out;
+    }
+    const QMap<QString, double> acknowledged = Acknowledged(outputs);
+    const int total = processes * entries;
+    QCOMPARE(acknowledged.size(), total); // no number reported twice
+    QCOMPARE(ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(),
+             qlonglong(total));
+    const int income = (total + (processes % 2 == 0 ? 0 : 1)) / 2;
+    CheckGapless(ledger, QStringLiteral("SR"), income);
+    CheckGapless(ledger, QStringLiteral("ZC"), total - income);
+    QCOMPARE(ledger.Scalar(QStringLiteral("select JE from Base_ZT")).toDouble(),
+             SignedSum(acknowledged));
+    QCOMPARE(ledger
+                 .Scalar(QStringLiteral("select sum(case when SZType='收入' then JE else -JE end) "
+                                        "from Base_SZ"))
+                 .toDouble(),
+             SignedSum(acknowledged));
+}
+
+void TestServerLedger::serverKilledDuringPosting() {
+    OwnServer server;
+    const QByteArray previous = qgetenv("PURSO_TEST_SERVER");
+    qputenv("PURSO_TEST_SERVER", server.State().toUtf8());
+    const auto restored = qScopeGuard([&] { qputenv("PURSO_TEST_SERVER", previous); });
+    ServerLedger ledger;
+    ledger.Open();
+    QCOMPARE(GetYE(), 0.0);
+    QProcess poster;
+    poster.start(Tool(QStringLiteral("server_poster")), {ledger.ProgramDir(), QStringLiteral("300"),
+                                                         QStringLiteral("0"), QStringLiteral("9")});
+    QVERIFY(poster.waitForStarted());
+    QString output;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (output += QString::fromUtf8(poster.readAllStandardOutput()), output.count(u'\n') >= 60),
+        60000);
+    server.Script(QStringLiteral("kill"));
+    // The window's own connection: the action in progress fails, naming the server.
+    try {
+        GetYE();
+        QFAIL("a read on a killed server succeeded");
+    } catch (const EDatabaseError& e) {
+        QVERIFY2(e.Message().contains(ledger.Settings().Host), qPrintable(e.Message()));
+        QVERIFY(!e.Message().contains(kDatabasePassword));
+    }
+    server.Script(QStringLiteral("restart"));
+    QVERIFY(poster.waitForFinished(180000));
+    QCOMPARE(poster.exitCode(), 0);
+    output += QString::fromUtf8(poster.readAllStandardOutput());
+    QVERIFY2(output.contains(QStringLiteral("ERR")), "the poster never saw the server gone");
+    const QMap<QString, double> acknowledged = Acknowledged({output});
+    QCOMPARE(acknowledged.size(), 300);
+    // The next action reconnects by itself.
+    const double balance = GetYE();
+    const QMap<QString, double> stored = Acknowledged(
+        {ledger
+             .Scalar(QStringLiteral("select string_agg(DH || ' ' || cast(JE as text), E'\\n') "
+                                    "from Base_SZ"))
+             .toString()});
+    for (auto it = acknowledged.cbegin(); it != acknowledged.cend(); ++it)
+        QCOMPARE(stored.value(it.key(), -1), it.value());
+    // A commit the server made just before it was killed is stored though its
+    // answer never came: the poster saved that entry again. One at most.
+    QVERIFY(stored.size() - acknowledged.size() <= 1);
+    QCOMPARE(balance, SignedSum(stored));
+}
+
+void TestServerLedger::migrationRoundTrip() {
+    QTemporaryDir file;
+    QTemporaryDir server;
+    QTemporaryDir back;
+    const QString fileDir = file.path() + u'/';
+    DeliverLedger(fileDir, ConnectionSettings{QStringLiteral("aa"), QStringLiteral("846203"),
+                                              QStringLiteral("5073482")});
+    FillFileLedger(fileDir);
+    const QStringList original = Dump(fileDir);
+    QCOMPARE(original.size(), 450 + 2 + 1 + 1 + 1);
+    const QByteArray sourceHash = FileHash(fileDir + QStringLiteral("Data/db.data"));
+
+    const QString database = CreateTestDatabase();
+    const auto dropped = qScopeGuard([&] { DropTestDatabase(database); });
+    const ToolRun up = Run(Tool(QStringLiteral("purso-migrate")),
+                           {fileDir, QStringLiteral("--to-postgresql"),
+                            Conninfo(TestServerSettings(database)), server.path()});
+    QVERIFY2(up.Exit == 0, qPrintable(up.Output));
+    QVERIFY2(up.Output.contains(QStringLiteral("核对一致：记录 450 条")), qPrintable(up.Output));
+    QCOMPARE(Dump(server.path() + u'/'), original);
+    QCOMPARE(FileHash(fileDir + QStringLiteral("Data/db.data")), sourceHash);
+
+    const ToolRun down = Run(Tool(QStringLiteral("purso-migrate")),
+                             {server.path(), QStringLiteral("--to-sqlite"), back.path()});
+    QVERIFY2(down.Exit == 0, qPrintable(down.Output));
+    QCOMPARE(Dump(back.path() + u'/'), original);
+
+    // A second migration onto the same database is refused, and nothing changes there.
+    QTemporaryDir again;
+    const ToolRun twice = Run(Tool(QStringLiteral("purso-migrate")),
+                              {fileDir, QStringLiteral("--to-postgresql"),
+                               Conninfo(TestServerSettings(database)), again.path()});
+    QCOMPARE(twice.Exit, 1);
+    QCOMPARE(Dump(server.path() + u'/'), original);
+}
+
+namespace {
+void PostIncome(double amount, int day) {
+    TSZItem entry;
+    entry.SZType = QStringLiteral("收入");
+    entry.ZTName = QStringLiteral("A");
+    entry.SZItem = QStringLiteral("工资");
+    entry.JE = amount;
+    entry.InDate = DateToDateTime(QDate(2024, 6, day));
+    entry.DH = NewDH(QStringLiteral("SR"), entry.InDate);
+    SaveSZ(entry);
+}
+} // namespace
+
+// The backup lands in the program folder's Data/Backup as a ledger file the
+// data page lists; putting it back replaces the server's rows, after a backup
+// of the ledger as it was.
+void TestServerLedger::backupIsAFileAndRestoresIntoTheServer() {
+    ServerLedger ledger;
+    ledger.Open();
+    PostIncome(100.25, 1);
+    PostIncome(50.5, 2);
+    const QString backup = BackupLedger();
+    QVERIFY2(backup.startsWith(ledger.ProgramDir() + QStringLiteral("Data/Backup/db-")),
+             qPrintable(backup));
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(backup).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 0777), 0600);
+    QCOMPARE(ListBackups().size(), 1);
+    PostIncome(7, 3);
+    SetYE(-1);
+    const QString before = RestoreBackup(backup);
+    QVERIFY(QFile::exists(before));
+    QCOMPARE(ListBackups().size(), 2);
+    QCOMPARE(GetYE(), 150.75);
+    QCOMPARE(ledger.Scalar(QStringLiteral("select string_agg(DH, ',' order by DH) from Base_SZ"))
+                 .toString(),
+             QStringLiteral("SR240601001,SR240602001"));
+    // The ledger as it was before the restore is in the other backup, all of it.
+    QVERIFY(before != backup);
+    RestoreBackup(before);
+    QCOMPARE(GetYE(), -1.0);
+    QCOMPARE(ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(), 3LL);
+}
+
+QTEST_GUILESS_MAIN(TestServerLedger)
+#include "test_server_ledger.moc"
