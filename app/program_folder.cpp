@@ -12,8 +12,6 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
-namespace {
-
 // Letters and digits only, so that the settings file and the connection
 // string carry them without any quoting; 20 of 62 signs hold ~119 bits.
 QString FreshPassword() {
@@ -25,8 +23,6 @@ QString FreshPassword() {
             QRandomGenerator::system()->bounded(static_cast<quint32>(signs.size()))));
     return password;
 }
-
-} // namespace
 
 QString InstalledProgramFolder() {
     // The generic location, so that the folder does not follow the name a

@@ -29,3 +29,7 @@ bool DeliverIfAbsent(const ProgramFolder& folder);
 
 // The running program's folder, chosen and delivered as above.
 ProgramFolder PrepareProgramFolder();
+
+// A new random password (20 letters and digits, about 119 bits) for a ledger
+// delivered without the user choosing one.
+QString FreshPassword();

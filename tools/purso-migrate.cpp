@@ -6,6 +6,7 @@
 // source's database password (or --db-password-file's). Entry counts, sums
 // per type and the balance are compared, and reported; the source is only read.
 #include "app/ledger_migration.h"
+#include "app/program_folder.h"
 #include "common/core/errors.h"
 
 #include <QCommandLineParser>
@@ -38,7 +39,8 @@ ConnectionSettings TargetSettings(const QCommandLineParser& parser, const QStrin
         target = ServerSettingsFromConninfo(conninfo);
     } else {
         target.UserID = source.OnServer() ? parser.value(QStringLiteral("user")) : source.UserID;
-        target.Password = source.OnServer() ? QStringLiteral("846203") : source.Password;
+        // A new account file of the ledger's own: a password of its own, kept in its settings.
+        target.Password = source.OnServer() ? FreshPassword() : source.Password;
     }
     if (parser.isSet(QStringLiteral("password-file")))
         target.Password = ReadSecret(parser.value(QStringLiteral("password-file")));
