@@ -15,29 +15,28 @@ constexpr int kLastSequence = 999;
 constexpr qsizetype kDayKeySize = 8; // prefix and yymmdd
 
 QString PrefixOf(const QString& type) {
-    return type == QStringLiteral("支出") ? QStringLiteral("ZC") : QStringLiteral("SR");
+    return IsExpense(type) ? QStringLiteral("ZC") : QStringLiteral("SR");
 }
 
-// The first number each (prefix, day) of the import takes, checked up front
+// The first number each (type, day) of the import takes, checked up front
 // against the day's remaining numbers: the import holds the write lock from
 // here on, so the day's numbers then follow one by one.
 QHash<QString, int> FirstSequences(const QList<ImportedEntry>& entries) {
     std::map<std::pair<QString, TDateTime>, qsizetype> counts;
     for (const ImportedEntry& entry : entries)
-        ++counts[{PrefixOf(entry.Item.SZType), entry.Item.InDate}];
+        ++counts[{entry.Item.SZType, entry.Item.InDate}];
     QHash<QString, int> first;
     for (const auto& [day, count] : counts) {
-        const QString next = NewDH(day.first, day.second);
+        const QString prefix = PrefixOf(day.first);
+        const QString next = NewDH(prefix, day.second);
         const int sequence = next.isEmpty() ? kLastSequence + 1 : next.mid(kDayKeySize).toInt();
         if (sequence + count - 1 > kLastSequence)
             throw EDatabaseError(
                 QStringLiteral("%1 的%2单号不够：当天还能编 %3 个，要导入 %4 条，没有导入任何记录")
-                    .arg(FormatYMD(day.second), day.first == QStringLiteral("ZC")
-                                                    ? QStringLiteral("支出")
-                                                    : QStringLiteral("收入"))
+                    .arg(FormatYMD(day.second), day.first)
                     .arg(kLastSequence + 1 - sequence)
                     .arg(count));
-        first.insert(day.first + FormatYYMMDD(day.second), sequence);
+        first.insert(prefix + FormatYYMMDD(day.second), sequence);
     }
     return first;
 }

@@ -5,6 +5,11 @@
 #include "store/posting_steps.h"
 #include "store/shared_query.h"
 
+// Only the exact text lowers the balance; every other type raises it.
+bool IsExpense(const QString& type) {
+    return type == QStringLiteral("支出");
+}
+
 namespace {
 
 void InsertEntry(const TSZItem& item) {
@@ -19,11 +24,6 @@ void InsertEntry(const TSZItem& item) {
     BindFloat(query, QStringLiteral("JE"), item.JE);
     BindText(query, QStringLiteral("Remark"), item.Remark);
     query.ExecSQL();
-}
-
-// Only the exact text lowers the balance; every other type raises it.
-bool IsExpense(const QString& type) {
-    return type == QStringLiteral("支出");
 }
 
 void MoveBalance(const QString& type, double amount) {

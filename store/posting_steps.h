@@ -3,6 +3,9 @@
 // transaction of their own.
 #include "store/szitem.h"
 
+// Only the exact type "支出" lowers the balance (and numbers as ZC).
+bool IsExpense(const QString& type);
+
 // Inserts the entry and moves the balance by it, inside the caller's transaction;
 // an amount or a balance that would not be a finite number is refused first.
 void PostEntry(const TSZItem& item);

@@ -94,7 +94,7 @@ TImportDialog::TImportDialog(const ImportPlan& plan, QWidget* parent)
     table->horizontalHeader()->setStretchLastSection(true);
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
 
-    auto* counts = new QLabel(CountsText(), this);
+    auto* counts = new QLabel(PlanCountsText(plan), this);
     counts->setObjectName(QStringLiteral("ImportCountsLabel"));
     counts->setWordWrap(true);
 
@@ -148,10 +148,6 @@ QWidget* TImportDialog::MakeMappingArea() {
     auto* layout = new QVBoxLayout(box);
     layout->addWidget(scroll);
     return box;
-}
-
-QString TImportDialog::CountsText() const {
-    return PlanCountsText(plan_);
 }
 
 QList<ImportMapping> TImportDialog::Mapping() const {

@@ -20,7 +20,6 @@ public:
 
 private:
     QWidget* MakeMappingArea();
-    QString CountsText() const;
 
     const ImportPlan& plan_;
     QList<QComboBox*> combos_;
