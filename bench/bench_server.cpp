@@ -94,6 +94,9 @@ BenchLedger MigratedLedger(int entries, const QString& name, double* seconds = n
     timer.start();
     MigrateProgramFolder(file.ProgramDir, ledger.ProgramDir, target);
     if (seconds) *seconds = double(timer.nsecsElapsed()) * 1e-9;
+    // Settled before anything is measured on it: the server's own vacuum of
+    // a million fresh rows would otherwise run beside whichever side is first.
+    Exec(Connect(name).get(), "VACUUM ANALYZE");
     return ledger;
 }
 

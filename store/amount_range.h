@@ -4,6 +4,3 @@
 
 // Throws ERangeError "金额超出范围!" unless value is a finite number.
 void CheckAmountInRange(double value);
-// The same for every balance row moved by delta. Run inside the transaction
-// that moves them, so that no other writer comes between check and move.
-void CheckBalanceMoveInRange(double delta);

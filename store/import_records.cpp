@@ -93,7 +93,7 @@ void StoreImport(const QList<ImportedEntry>& entries, const QList<ImportedItem>&
     RunInTransaction(DM->ADOConnection1, [&] {
         // The day's numbers are looked up once the other saves wait behind
         // this one, so that on the shared ledger none of them is taken meanwhile.
-        HoldBalance();
+        HeldBalance balance = HoldBalance();
         QHash<QString, int> next = FirstSequences(entries);
         for (const ImportedItem& item : newItems)
             AddSZItem(item.Item, item.Type);
@@ -102,7 +102,7 @@ void StoreImport(const QList<ImportedEntry>& entries, const QList<ImportedItem>&
             const QString dayKey = PrefixOf(item.SZType) + FormatYYMMDD(item.InDate);
             int& sequence = next[dayKey];
             item.DH = dayKey + QString::number(sequence++).rightJustified(3, u'0');
-            PostEntry(item);
+            PostEntry(item, balance);
             RecordImport(entry, item.DH);
         }
         for (const CategoryChoice& choice : choices)

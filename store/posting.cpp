@@ -42,30 +42,54 @@ void DeleteByNumber(const QString& table, const QString& dh) {
 
 } // namespace
 
-void HoldBalance() {
-    PrepareShared({QStringLiteral("update Base_ZT set JE=JE")}).ExecSQL();
+// One statement both takes the row and reads it: a save waits its turn once.
+HeldBalance HoldBalance() {
+    TADOQuery& query = PrepareShared({QStringLiteral("select JE from Base_ZT for update")});
+    query.Open();
+    HeldBalance held;
+    for (query.First(); !query.Eof(); query.Next())
+        held.Rows.push_back(query.FieldByName(QStringLiteral("JE")).AsFloat());
+    return held;
 }
 
-void PostEntry(const TSZItem& item) {
+void HeldBalance::Move(double delta) {
+    for (const double row : Rows)
+        CheckAmountInRange(row + delta);
+    for (double& row : Rows)
+        row += delta;
+}
+
+// The held balance after the entry, or ERangeError before anything is written.
+HeldBalance Moved(const TSZItem& item, const HeldBalance& balance) {
     CheckAmountInRange(item.JE);
-    CheckBalanceMoveInRange(IsExpense(item.SZType) ? -item.JE : item.JE);
+    HeldBalance moved = balance;
+    moved.Move(IsExpense(item.SZType) ? -item.JE : item.JE);
+    return moved;
+}
+
+void PostEntry(const TSZItem& item, HeldBalance& balance) {
+    HeldBalance moved = Moved(item, balance);
     InsertEntry(item);
     MoveBalance(item.SZType, item.JE);
+    balance = std::move(moved);
 }
+
+namespace {
 
 // On the shared ledger the voucher number is unique: two machines that took
 // the same number at the same moment both save, the second under the day's
 // next number, looked up again inside its transaction. Saves queue on the
-// balance row from their start (they would at their balance move anyway), so
-// the number looked up again is free: one further attempt is enough, and no
-// machine can keep losing its number to a faster one.
+// balance row from their start, so the number looked up again is free: one
+// further attempt is enough, and no machine can keep losing its number to a
+// faster one. Only the insert is tried in a savepoint: the balance row stays
+// the transaction's own (a row taken by the transaction and changed in a
+// savepoint costs the server a shared lock record on every save).
 constexpr int kNumberAttempts = 3;
 
-void PostUnderFreeNumber(TSZItem& entry) {
-    HoldBalance();
+void InsertUnderFreeNumber(TSZItem& entry) {
     for (int attempt = 1;; ++attempt) {
         try {
-            RunInSavepoint(DM->ADOConnection1, [&entry] { PostEntry(entry); });
+            RunInSavepoint(DM->ADOConnection1, [&entry] { InsertEntry(entry); });
             return;
         } catch (const EDuplicateKey&) {
             if (attempt == kNumberAttempts) throw;
@@ -75,6 +99,15 @@ void PostUnderFreeNumber(TSZItem& entry) {
         }
     }
 }
+
+void PostUnderFreeNumber(TSZItem& entry) {
+    const HeldBalance balance = HoldBalance();
+    Moved(entry, balance); // a balance beyond any finite number is refused first
+    InsertUnderFreeNumber(entry);
+    MoveBalance(entry.SZType, entry.JE);
+}
+
+} // namespace
 
 QString SaveSZ(const TSZItem& item) {
     // An entry without its balance move (or the reverse) would leave the

@@ -6,11 +6,22 @@
 // Only the exact type "支出" lowers the balance (and numbers as ZC).
 bool IsExpense(const QString& type);
 
-// Inserts the entry and moves the balance by it, inside the caller's transaction;
-// an amount or a balance that would not be a finite number is refused first.
-void PostEntry(const TSZItem& item);
+#include <vector>
 
 // Inside a transaction: takes the balance row for the rest of it, so that on
 // the shared ledger the saves, the setting of the balance and the clearing of
 // the history run one after another, none of them half-way through another.
-void HoldBalance();
+// Returns the balance rows' values as held.
+struct HeldBalance {
+    std::vector<double> Rows;
+    // Throws ERangeError "金额超出范围!" when a row moved by delta would not
+    // be a finite number (the sum is the one the balance statement computes);
+    // else moves the held values.
+    void Move(double delta);
+};
+HeldBalance HoldBalance();
+
+// Inserts the entry and moves the balance by it, inside the caller's
+// transaction that holds the balance; an amount or a balance that would not
+// be a finite number is refused first.
+void PostEntry(const TSZItem& item, HeldBalance& balance);

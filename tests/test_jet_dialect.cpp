@@ -43,6 +43,10 @@ void TestJetDialect::translate_data() {
                                          << QStringLiteral("where a=:mid(1) or b=:Mid");
     QTest::newRow("bracketed name")
         << QStringLiteral("select [mid(x)] from t") << QStringLiteral("select [mid(x)] from t");
+    QTest::newRow("row lock dropped") << QStringLiteral("select JE from Base_ZT for update")
+                                      << QStringLiteral("select JE from Base_ZT");
+    QTest::newRow("for update not at the end") << QStringLiteral("select 'for update' from t")
+                                               << QStringLiteral("select 'for update' from t");
     QTest::newRow("unterminated quote") << QStringLiteral("x='mid(") << QStringLiteral("x='mid(");
 }
 

@@ -259,6 +259,7 @@ private slots:
     void serverKilledDuringPosting();
     void migrationRoundTrip();
     void backupIsAFileAndRestoresIntoTheServer();
+    void deferredCommandFailureIsToldByTheNextStatement();
 };
 
 void TestServerLedger::initdbDeliversAndRefusesASecondTime() {
@@ -510,6 +511,24 @@ void TestServerLedger::backupIsAFileAndRestoresIntoTheServer() {
     RestoreBackup(before);
     QCOMPARE(GetYE(), -1.0);
     QCOMPARE(ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(), 3LL);
+}
+
+// A savepoint goes out with the statement after it: when the server refuses
+// it (here: outside any transaction), that statement tells the refusal, does
+// not run, and the session goes on working.
+void TestServerLedger::deferredCommandFailureIsToldByTheNextStatement() {
+    ServerLedger ledger;
+    ledger.Open();
+    try {
+        RunInSavepoint(DM->ADOConnection1, [] { SetYE(12.5); });
+        QFAIL("a savepoint outside a transaction must be refused");
+    } catch (const EDatabaseError& error) {
+        QVERIFY2(error.Message().contains(QStringLiteral("SAVEPOINT")),
+                 qPrintable(error.Message()));
+    }
+    QCOMPARE(GetYE(), 0.0);
+    SetYE(7.25);
+    QCOMPARE(GetYE(), 7.25);
 }
 
 QTEST_GUILESS_MAIN(TestServerLedger)

@@ -14,9 +14,24 @@ qlonglong EntryCount(LedgerFixture& ledger) {
 }
 
 void FailUpdatesOf(LedgerFixture& ledger, const QString& table, const QString& event) {
+    if (LedgerFixture::OnServer()) {
+        ledger.Exec(QStringLiteral("create function refuse_%1() returns trigger language plpgsql "
+                                   "as $$ begin raise exception '%1 refused'; end $$")
+                        .arg(table));
+        ledger.Exec(QStringLiteral("create trigger refuse_%1 before %2 on %1 "
+                                   "for each row execute function refuse_%1()")
+                        .arg(table, event));
+        return;
+    }
     ledger.Exec(QStringLiteral("create trigger refuse_%1 before %2 on %1 "
                                "begin select raise(abort, '%1 refused'); end")
                     .arg(table, event));
+}
+
+void AllowUpdatesOf(LedgerFixture& ledger, const QString& table) {
+    const QString drop = LedgerFixture::OnServer() ? QStringLiteral("drop trigger refuse_%1 on %1")
+                                                   : QStringLiteral("drop trigger refuse_%1");
+    ledger.Exec(drop.arg(table));
 }
 
 } // namespace
@@ -91,8 +106,6 @@ void TestStorePosting::emptyTextsStoredAsEmptyText() {
 }
 
 void TestStorePosting::failedBalanceUpdateLeavesNoEntry() {
-    if (LedgerFixture::OnServer())
-        QSKIP("the refusing trigger is written in SQLite's trigger syntax");
     LedgerFixture ledger;
     SetYE(500);
     FailUpdatesOf(ledger, QStringLiteral("Base_ZT"), QStringLiteral("update"));
@@ -106,14 +119,12 @@ void TestStorePosting::failedBalanceUpdateLeavesNoEntry() {
     QCOMPARE(EntryCount(ledger), 0);
     QCOMPARE(GetYE(), 500.0);
     // The ledger is usable again once the cause is gone.
-    ledger.Exec(QStringLiteral("drop trigger refuse_Base_ZT"));
+    AllowUpdatesOf(ledger, QStringLiteral("Base_ZT"));
     SaveSZ(Entry(QStringLiteral("SR080315001"), Day(2008, 3, 15), kIncome, 100));
     QCOMPARE(GetYE(), 600.0);
 }
 
 void TestStorePosting::failedInsertLeavesBalance() {
-    if (LedgerFixture::OnServer())
-        QSKIP("the refusing trigger is written in SQLite's trigger syntax");
     LedgerFixture ledger;
     SetYE(500);
     FailUpdatesOf(ledger, QStringLiteral("Base_SZ"), QStringLiteral("insert"));

@@ -100,8 +100,13 @@ QString TranslateJet(const QString& jet, const JetSpelling& spelling) {
     return out;
 }
 
+// A select's "for update" takes its rows for the rest of a transaction on a
+// server; SQLite's write transaction holds the whole file, so it goes.
 QString TranslateJetSql(const QString& jet) {
-    return TranslateJet(jet, JetSpelling{});
+    static const QRegularExpression forUpdate(QStringLiteral(R"(\s+for\s+update\s*$)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QString sql = TranslateJet(jet, JetSpelling{});
+    return sql.remove(forUpdate);
 }
 
 QStringList ParameterNames(const QString& jet) {

@@ -15,5 +15,6 @@ struct JetSpelling {
 };
 QString TranslateJet(const QString& jet, const JetSpelling& spelling);
 
+// SQLite's text; a trailing "for update" is dropped (SQLite locks the file).
 QString TranslateJetSql(const QString& jet);
 QStringList ParameterNames(const QString& jet); // each name once, first spelling kept

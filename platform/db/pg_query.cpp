@@ -91,3 +91,7 @@ std::unique_ptr<ResultSet> RunOnServer(TADOConnection& connection, const QString
 void ExecuteOnServer(TADOConnection& connection, const QString& sql) {
     OnSession(connection, [&](PgSession& session) { session.Execute(sql); });
 }
+
+void DeferOnServer(TADOConnection& connection, const QString& sql) {
+    connection.Server()->Defer(sql);
+}

@@ -19,6 +19,9 @@ std::unique_ptr<ResultSet> RunOnServer(TADOConnection& connection, const QString
                                        TParameters& parameters);
 // Statements without parameters on the server (BEGIN, COMMIT, SAVEPOINT).
 void ExecuteOnServer(TADOConnection& connection, const QString& sql);
+// A command without parameters or rows that goes out with the next statement
+// (PgSession::Defer): a transaction's BEGIN, a savepoint and its release.
+void DeferOnServer(TADOConnection& connection, const QString& sql);
 // RunInTransaction on the server: BEGIN, fn, COMMIT; a failure rolls back
 // (a lost server has rolled back already).
 void RunInServerTransaction(TADOConnection& connection, const std::function<void()>& fn);

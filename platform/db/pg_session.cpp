@@ -5,6 +5,8 @@
 #include "platform/db/connection_string.h"
 #include "platform/db/pg_ledger.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int kDefaultConnectTimeout = 5;
@@ -119,44 +121,102 @@ void PgSession::fail(const PGresult* result, const QString& shown) const {
     throw EDatabaseError(text);
 }
 
+// The statement's name on the server, prepared on first use.
+const QByteArray& PgSession::preparedName(const QByteArray& sql, int count, const QString& shown) {
+    auto found = prepared_.find(sql);
+    if (found != prepared_.end()) return found.value();
+    if (prepared_.size() >= kKeptStatements) {
+        // Listings put their dates into the text, so texts keep coming:
+        // the server keeps no more of them than the program runs often.
+        PgResult dropped(PQexec(conn_, "DEALLOCATE ALL"));
+        if (PQresultStatus(dropped.get()) != PGRES_COMMAND_OK) fail(dropped.get(), shown);
+        prepared_.clear();
+    }
+    const QByteArray name = "purso_" + QByteArray::number(prepared_.size() + 1);
+    PgResult made(PQprepare(conn_, name.constData(), sql.constData(), count, nullptr));
+    if (PQresultStatus(made.get()) != PGRES_COMMAND_OK) fail(made.get(), shown);
+    return prepared_.insert(sql, name).value();
+}
+
+bool PgSession::sendStatement(const QByteArray& sql, const std::vector<const char*>& values,
+                              bool prepare, const QString& shown) {
+    const int count = static_cast<int>(values.size());
+    if (prepare)
+        return PQsendQueryPrepared(conn_, preparedName(sql, count, shown).constData(), count,
+                                   values.data(), nullptr, nullptr, 0) != 0;
+    return PQsendQueryParams(conn_, sql.constData(), count, nullptr, values.data(), nullptr,
+                             nullptr, 0) != 0;
+}
+
+// The deferred commands and the statement in one pipeline: one round trip
+// where each would take its own. The first failure is the one told.
+PgResult PgSession::runPipelined(const QByteArray& sql, const std::vector<const char*>& values,
+                                 bool prepare, const QString& shown) {
+    if (prepare) preparedName(sql, static_cast<int>(values.size()), shown);
+    const std::vector<QByteArray> commands = std::exchange(deferred_, {});
+    bool sent = PQenterPipelineMode(conn_) != 0;
+    for (const QByteArray& command : commands)
+        sent = sent && PQsendQueryParams(conn_, command.constData(), 0, nullptr, nullptr, nullptr,
+                                         nullptr, 0) != 0;
+    sent = sent && sendStatement(sql, values, prepare, shown) && PQpipelineSync(conn_) != 0;
+    PgResult failed;
+    PgResult last;
+    // Each command's results end with a null; the pipeline's end is its sync.
+    for (std::size_t pending = commands.size() + 1; sent && pending > 0 && !Lost();) {
+        PgResult result(PQgetResult(conn_));
+        if (!result) {
+            --pending;
+            continue;
+        }
+        const ExecStatusType status = PQresultStatus(result.get());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && !failed)
+            failed = std::move(result);
+        else if (pending == 1)
+            last = std::move(result);
+    }
+    if (sent && !Lost()) PQclear(PQgetResult(conn_)); // the sync
+    PQexitPipelineMode(conn_);
+    if (!sent || Lost()) fail(nullptr, shown);
+    if (failed) fail(failed.get(), shown);
+    return last;
+}
+
 PgResult PgSession::Run(const QByteArray& sql, const PgValues& values, const QString& shown,
                         bool prepare) {
     std::vector<const char*> pointers;
     pointers.reserve(values.Texts.size());
     for (std::size_t i = 0; i < values.Texts.size(); ++i)
         pointers.push_back(values.Nulls[i] ? nullptr : values.Texts[i].constData());
-    const int count = static_cast<int>(pointers.size());
     PgResult result;
-    if (prepare) {
-        auto found = prepared_.find(sql);
-        if (found == prepared_.end() && prepared_.size() >= kKeptStatements) {
-            // Listings put their dates into the text, so texts keep coming:
-            // the server keeps no more of them than the program runs often.
-            Execute(QStringLiteral("DEALLOCATE ALL"));
-            prepared_.clear();
-            found = prepared_.end();
-        }
-        if (found == prepared_.end()) {
-            const QByteArray name = "purso_" + QByteArray::number(prepared_.size() + 1);
-            PgResult made(PQprepare(conn_, name.constData(), sql.constData(), count, nullptr));
-            if (PQresultStatus(made.get()) != PGRES_COMMAND_OK) fail(made.get(), shown);
-            found = prepared_.insert(sql, name);
-        }
-        result.reset(PQexecPrepared(conn_, found.value().constData(), count, pointers.data(),
-                                    nullptr, nullptr, 0));
+    if (!deferred_.empty()) {
+        result = runPipelined(sql, pointers, prepare, shown);
+    } else if (prepare) {
+        const int count = static_cast<int>(pointers.size());
+        result.reset(PQexecPrepared(conn_, preparedName(sql, count, shown).constData(), count,
+                                    pointers.data(), nullptr, nullptr, 0));
     } else {
-        result.reset(PQexecParams(conn_, sql.constData(), count, nullptr, pointers.data(), nullptr,
-                                  nullptr, 0));
+        result.reset(PQexecParams(conn_, sql.constData(), static_cast<int>(pointers.size()),
+                                  nullptr, pointers.data(), nullptr, nullptr, 0));
     }
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(result.get(), shown);
     return result;
 }
 
+// Deferred commands go first in the same text: the simple protocol runs a
+// text of several commands in one round trip.
 void PgSession::Execute(const QString& sql) {
-    PgResult result(PQexec(conn_, sql.toUtf8().constData()));
+    QByteArray text;
+    for (const QByteArray& command : std::exchange(deferred_, {}))
+        text += command + "; ";
+    text += sql.toUtf8();
+    PgResult result(PQexec(conn_, text.constData()));
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(result.get(), sql);
+}
+
+void PgSession::Defer(const QString& sql) {
+    deferred_.push_back(sql.toUtf8());
 }
 
 std::vector<std::pair<QString, QString>> ParsePgConninfo(const QString& conninfo) {

@@ -41,6 +41,10 @@ public:
     PgResult Run(const QByteArray& sql, const PgValues& values, const QString& shown, bool prepare);
     // Runs statements that take no parameters (schema, BEGIN/COMMIT).
     void Execute(const QString& sql);
+    // Keeps a command without parameters and without rows (BEGIN, SAVEPOINT,
+    // RELEASE) to go out with the next statement, in the same round trip;
+    // a failure of it is told by that statement.
+    void Defer(const QString& sql);
     // True once the connection to the server is lost: the session is of no
     // more use, and the next action connects afresh.
     bool Lost() const;
@@ -50,8 +54,14 @@ public:
 private:
     PgSession(PGconn* conn, QString server, QString password);
     [[noreturn]] void fail(const PGresult* result, const QString& shown) const;
+    const QByteArray& preparedName(const QByteArray& sql, int count, const QString& shown);
+    bool sendStatement(const QByteArray& sql, const std::vector<const char*>& values, bool prepare,
+                       const QString& shown);
+    PgResult runPipelined(const QByteArray& sql, const std::vector<const char*>& values,
+                          bool prepare, const QString& shown);
     PGconn* conn_;
     QString server_;
     QString password_; // only to keep it out of any message the server sends back
     QHash<QByteArray, QByteArray> prepared_; // statement text -> its prepared name
+    std::vector<QByteArray> deferred_;
 };

@@ -3,7 +3,7 @@
 #include "platform/db/sqlite_handle.h"
 
 void RunInServerTransaction(TADOConnection& connection, const std::function<void()>& fn) {
-    ExecuteOnServer(connection, QStringLiteral("BEGIN"));
+    DeferOnServer(connection, QStringLiteral("BEGIN"));
     try {
         fn();
         ExecuteOnServer(connection, QStringLiteral("COMMIT"));
@@ -28,14 +28,22 @@ void Execute(TADOConnection& connection, const QString& sql) {
         ExecuteStatements(connection.Handle(), sql);
 }
 
+// On the server the command waits for the next statement's round trip.
+void ExecuteWithNext(TADOConnection& connection, const QString& sql) {
+    if (connection.Server())
+        DeferOnServer(connection, sql);
+    else
+        ExecuteStatements(connection.Handle(), sql);
+}
+
 } // namespace
 
 // The same statements on both engines.
 void RunInSavepoint(TADOConnection& connection, const std::function<void()>& fn) {
-    Execute(connection, QStringLiteral("SAVEPOINT purso_attempt"));
+    ExecuteWithNext(connection, QStringLiteral("SAVEPOINT purso_attempt"));
     try {
         fn();
-        Execute(connection, QStringLiteral("RELEASE SAVEPOINT purso_attempt"));
+        ExecuteWithNext(connection, QStringLiteral("RELEASE SAVEPOINT purso_attempt"));
     } catch (const EDatabaseError&) {
         // A failure may have ended the whole transaction (SQLite rolls back on
         // a full disk): then there is no savepoint left, and the failure that
