@@ -1,9 +1,9 @@
 #include "store/ledger_copy.h"
 
 #include "common/core/numbers.h"
+#include "platform/db/bulk_append.h"
 
 #include <QStringList>
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -49,55 +49,44 @@ qlonglong Count(TADOQuery& query, TADOConnection& ledger, const QString& table) 
     return static_cast<qlonglong>(query.FieldByName(QStringLiteral("N")).AsFloat());
 }
 
-QVariant CellValue(const TField& field, bool number) {
-    if (field.IsNull()) return {};
-    return number ? QVariant(field.AsFloat()) : QVariant(field.AsString());
+// The cell's text as stored, as UTF-8; a number that SQLite keeps in a text
+// column in its general format.
+std::string_view TextOf(const TField& field, QByteArray& spare) {
+    const std::string_view stored = field.Utf8();
+    if (!stored.empty()) return stored;
+    spare = field.AsString().toUtf8();
+    return {spare.constData(), std::size_t(spare.size())};
 }
 
-// Rows go in a few hundred to a statement: one round trip to a server for
-// each of them would take most of the copy's time. The parameters are set by
-// their place, which is their order in the text.
-constexpr int kRowsPerInsert = 1000;
-
-void PrepareInsert(TADOQuery& writer, const CopiedTable& table, int rows) {
-    QStringList tuples;
-    for (int row = 0; row < rows; ++row) {
-        QStringList markers;
-        for (const QString& column : table.Columns)
-            markers << QStringLiteral(":%1_%2").arg(column).arg(row);
-        tuples << u'(' + markers.join(u',') + u')';
-    }
-    writer.SQL.Clear();
-    writer.SQL.Add(QStringLiteral("insert into %1(%2) values%3")
-                       .arg(table.Name, table.Columns.join(u','), tuples.join(u',')));
-}
-
+// The rows go in bulk (a COPY stream to a server): a statement per row, or
+// a round trip per statement, would take most of the copy's time.
 void CopyTable(TADOConnection& source, TADOConnection& target, const CopiedTable& table) {
     TADOQuery reader;
     reader.Connection = &source;
     reader.SQL.Add(QStringLiteral("select %1 from %2 order by %3")
                        .arg(table.Columns.join(u','), table.Name, table.Order));
     reader.Open();
-    TADOQuery writer;
-    writer.Connection = &target;
     std::vector<TField> fields;
     std::vector<bool> numbers;
     for (const QString& column : table.Columns) {
         fields.push_back(reader.FieldByName(column));
         numbers.push_back(table.Numbers.contains(column));
     }
-    const int rows = reader.RecordCount();
-    const int columns = int(fields.size());
-    int prepared = 0;
-    for (int first = 0; first < rows; first += kRowsPerInsert) {
-        const int batch = std::min(kRowsPerInsert, rows - first);
-        if (batch != prepared) PrepareInsert(writer, table, prepared = batch);
-        for (int row = 0; row < batch; ++row, reader.Next())
-            for (int c = 0; c < columns; ++c)
-                writer.Parameters[row * columns + c].Value =
-                    CellValue(fields[std::size_t(c)], numbers[std::size_t(c)]);
-        writer.ExecSQL();
+    TBulkAppend writer(target, table.Name, table.Columns);
+    QByteArray spare;
+    for (; !reader.Eof(); reader.Next()) {
+        for (std::size_t c = 0; c < fields.size(); ++c) {
+            const TField& field = fields[c];
+            if (field.IsNull())
+                writer.AddNull();
+            else if (numbers[c])
+                writer.AddNumber(field.AsFloat());
+            else
+                writer.AddText(TextOf(field, spare));
+        }
+        writer.EndRow();
     }
+    writer.Finish();
 }
 
 void CopyBalance(TADOConnection& source, TADOConnection& target) {

@@ -3,6 +3,7 @@
 // secret, several processes saving on one day at once, and the server
 // killed and started again under a posting loop.
 #include "app/connect.h"
+#include "app/ledger_migration.h"
 #include "common/core/errors.h"
 #include "platform/db/file_identity.h"
 #include "store/backup.h"
@@ -217,7 +218,7 @@ void FillFileLedger(const QString& programDir) {
         programDir, LoadConnectionSettings(programDir + ConnectionSettingsFileName()));
     const QStringList remarks{
         QStringLiteral("午饭'和\"晚饭\""), QStringLiteral("第一行\n第二行\r\n第三行"),
-        QStringLiteral("  两端有空格  "), QStringLiteral("反斜杠\\与%s"), QString()};
+        QStringLiteral("  两端有空格  "), QStringLiteral("反斜杠\\与%s\t制表符"), QString()};
     SetYE(1234.56);
     AddSZItem(QStringLiteral("工资"), QStringLiteral("收入"));
     AddSZItem(QStringLiteral("O'Brien 的\"店\""), QStringLiteral("支出"));
@@ -260,6 +261,7 @@ private slots:
     void migrationRoundTrip();
     void backupIsAFileAndRestoresIntoTheServer();
     void deferredCommandFailureIsToldByTheNextStatement();
+    void repeatedNumberStopsTheMigration();
 };
 
 void TestServerLedger::initdbDeliversAndRefusesASecondTime() {
@@ -529,6 +531,46 @@ void TestServerLedger::deferredCommandFailureIsToldByTheNextStatement() {
     QCOMPARE(GetYE(), 0.0);
     SetYE(7.25);
     QCOMPARE(GetYE(), 7.25);
+}
+
+// A file ledger holds no unique voucher numbers; the server does. A file
+// with one number twice does not move: the message names it, and the
+// server database is left as empty as it was.
+void TestServerLedger::repeatedNumberStopsTheMigration() {
+    QTemporaryDir file;
+    QTemporaryDir server;
+    const QString fileDir = file.path() + u'/';
+    DeliverLedger(fileDir, ConnectionSettings{QStringLiteral("aa"), QStringLiteral("846203"),
+                                              QStringLiteral("5073482")});
+    {
+        TDM module;
+        DM = &module;
+        module.ADOConnection1.ConnectionString = BuildConnectionString(
+            fileDir, LoadConnectionSettings(fileDir + ConnectionSettingsFileName()));
+        TSZItem entry;
+        entry.DH = QStringLiteral("SR240601001");
+        entry.SZType = QStringLiteral("收入");
+        entry.ZTName = QStringLiteral("A");
+        entry.InDate = DateToDateTime(QDate(2024, 6, 1));
+        for (const double amount : {10.0, 20.0}) {
+            entry.JE = amount;
+            SaveSZ(entry);
+        }
+        DM = nullptr;
+    }
+    const QString database = CreateTestDatabase();
+    const auto dropped = qScopeGuard([&] { DropTestDatabase(database); });
+    ConnectionSettings target = TestServerSettings(database);
+    target.DatabasePassword = QStringLiteral("5073482");
+    try {
+        MigrateProgramFolder(fileDir, server.path(), target);
+        QFAIL("a repeated voucher number must stop the migration");
+    } catch (const EDatabaseError& error) {
+        QVERIFY2(error.Message().contains(QStringLiteral("SR240601001")),
+                 qPrintable(error.Message()));
+    }
+    QCOMPARE(ScalarOnTestDatabase(database, QStringLiteral("select count(*) from Base_SZ")),
+             QVariant(0LL));
 }
 
 QTEST_GUILESS_MAIN(TestServerLedger)

@@ -203,20 +203,53 @@ PgResult PgSession::Run(const QByteArray& sql, const PgValues& values, const QSt
     return result;
 }
 
-// Deferred commands go first in the same text: the simple protocol runs a
-// text of several commands in one round trip.
-void PgSession::Execute(const QString& sql) {
+// The deferred commands as one text ("BEGIN; SAVEPOINT x; "), taken: the
+// simple protocol runs a text of several commands in one round trip.
+QByteArray PgSession::takeDeferred() {
     QByteArray text;
     for (const QByteArray& command : std::exchange(deferred_, {}))
         text += command + "; ";
-    text += sql.toUtf8();
-    PgResult result(PQexec(conn_, text.constData()));
+    return text;
+}
+
+void PgSession::Execute(const QString& sql) {
+    PgResult result(PQexec(conn_, (takeDeferred() + sql.toUtf8()).constData()));
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(result.get(), sql);
 }
 
 void PgSession::Defer(const QString& sql) {
     deferred_.push_back(sql.toUtf8());
+}
+
+void PgSession::BeginCopy(const QString& sql) {
+    if (!deferred_.empty()) {
+        PgResult sent(PQexec(conn_, takeDeferred().constData()));
+        if (PQresultStatus(sent.get()) != PGRES_COMMAND_OK) fail(sent.get(), sql);
+    }
+    copy_ = sql;
+    PgResult started(PQexec(conn_, sql.toUtf8().constData()));
+    if (PQresultStatus(started.get()) != PGRES_COPY_IN) fail(started.get(), sql);
+}
+
+void PgSession::PutCopyData(const QByteArray& data) {
+    if (PQputCopyData(conn_, data.constData(), static_cast<int>(data.size())) != 1)
+        fail(nullptr, copy_);
+}
+
+void PgSession::EndCopy() {
+    if (PQputCopyEnd(conn_, nullptr) != 1) fail(nullptr, copy_);
+    PgResult failed;
+    for (PgResult result(PQgetResult(conn_)); result; result.reset(PQgetResult(conn_)))
+        if (PQresultStatus(result.get()) != PGRES_COMMAND_OK && !failed) failed = std::move(result);
+    if (failed || Lost()) fail(failed.get(), copy_);
+}
+
+void PgSession::AbandonCopy() {
+    if (Lost()) return;
+    PQputCopyEnd(conn_, "abandoned");
+    while (PgResult(PQgetResult(conn_))) {
+    }
 }
 
 std::vector<std::pair<QString, QString>> ParsePgConninfo(const QString& conninfo) {

@@ -45,6 +45,13 @@ public:
     // RELEASE) to go out with the next statement, in the same round trip;
     // a failure of it is told by that statement.
     void Defer(const QString& sql);
+    // A COPY ... FROM STDIN: started (with the deferred commands before it),
+    // fed, then ended with the server's verdict, or abandoned so that nothing
+    // sent is kept (the transaction it ran in has failed then).
+    void BeginCopy(const QString& sql);
+    void PutCopyData(const QByteArray& data);
+    void EndCopy();
+    void AbandonCopy();
     // True once the connection to the server is lost: the session is of no
     // more use, and the next action connects afresh.
     bool Lost() const;
@@ -54,6 +61,7 @@ public:
 private:
     PgSession(PGconn* conn, QString server, QString password);
     [[noreturn]] void fail(const PGresult* result, const QString& shown) const;
+    QByteArray takeDeferred();
     const QByteArray& preparedName(const QByteArray& sql, int count, const QString& shown);
     bool sendStatement(const QByteArray& sql, const std::vector<const char*>& values, bool prepare,
                        const QString& shown);
@@ -64,4 +72,5 @@ private:
     QString password_; // only to keep it out of any message the server sends back
     QHash<QByteArray, QByteArray> prepared_; // statement text -> its prepared name
     std::vector<QByteArray> deferred_;
+    QString copy_; // the COPY statement being fed, for messages
 };
