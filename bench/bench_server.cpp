@@ -179,22 +179,27 @@ void OursVoucher(benchmark::State& state, int entries) {
     PerCall(state);
 }
 
-void RawVoucher(benchmark::State& state, int entries) {
+// The day's highest number by a range query on the index on (substr(DH,1,8),
+// DH); or, for the layer's own cost, by the statement NewDH runs, which reads
+// every entry of the day.
+constexpr const char* kHighestOfDay = "select DH from Base_SZ where substr(DH,1,8)=$1 "
+                                      "order by DH desc limit 1";
+constexpr const char* kWholeDay = "select * from Base_SZ where substr(dh,1,8)=$1 "
+                                  "order by dh desc";
+
+void RawVoucher(benchmark::State& state, int entries, const char* sql) {
     const auto days = RandomDays(ServerLedger(entries));
     std::vector<std::string> keys;
     for (const auto& [prefix, day] : days)
         keys.push_back((prefix + FormatYYMMDD(day)).toStdString());
     PgConn conn = Connect(QStringLiteral("bench_%1").arg(entries));
-    PgRes prepared(PQprepare(conn.get(), "highest",
-                             "select DH from Base_SZ where substr(DH,1,8)=$1 "
-                             "order by DH desc limit 1",
-                             1, nullptr));
+    PgRes prepared(PQprepare(conn.get(), "highest", sql, 1, nullptr));
     for (auto _ : state)
         for (const std::string& key : keys) {
             const char* values[] = {key.c_str()};
             PgRes result(PQexecPrepared(conn.get(), "highest", 1, values, nullptr, nullptr, 0));
             std::string next = key + "001";
-            if (PQntuples(result.get()) == 1) {
+            if (PQntuples(result.get()) >= 1) {
                 const int last = std::atoi(PQgetvalue(result.get(), 0, 0) + 8);
                 next =
                     last >= 999 ? std::string() : key + std::to_string(1000 + last + 1).substr(1);
@@ -332,7 +337,8 @@ void RegisterAll() {
                       {"ref", [=](benchmark::State& s) { RawListing(s, entries, LastYear); }}});
         RegisterCase("server voucher", "1000days@" + size,
                      {{"ours", [=](benchmark::State& s) { OursVoucher(s, entries); }},
-                      {"ref", [=](benchmark::State& s) { RawVoucher(s, entries); }}});
+                      {"ref", [=](benchmark::State& s) { RawVoucher(s, entries, kHighestOfDay); }},
+                      {"same", [=](benchmark::State& s) { RawVoucher(s, entries, kWholeDay); }}});
         RegisterCase("server posting", "entry@" + size,
                      {{"ours", [=](benchmark::State& s) { OursPosting(s, entries); }},
                       {"ref", [=](benchmark::State& s) { RawPosting(s, entries); }}});

@@ -158,6 +158,11 @@ def build_rows(table, sizes, pages):
         rep.add("server voucher number", case + " (per call)",
                 per(rep.get("server voucher", case, "ours"), 1000, 1000),
                 per(rep.get("server voucher", case, "ref"), 1000, 1000), "µs", "≤ 2x", 2.0)
+        rep.add("server voucher number (ref: raw libpq, the same statement)",
+                case + " (per call)",
+                per(rep.get("server voucher", case, "ours"), 1000, 1000),
+                per(rep.get("server voucher", case, "same"), 1000, 1000), "µs",
+                "the layer's own cost", float("inf"))
         case = f"entry@{size}"
         rep.add("server posting", case, rep.get("server posting", case, "ours"),
                 rep.get("server posting", case, "ref"), "ms", "≤ 1.3x", 1.3)
