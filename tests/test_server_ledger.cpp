@@ -464,8 +464,14 @@ void TestServerLedger::migrationRoundTrip() {
 
     const QString database = CreateTestDatabase();
     const auto dropped = qScopeGuard([&] { DropTestDatabase(database); });
-    const ToolRun up = Migrate(fileDir, {QStringLiteral("--to-postgresql"),
-                                         Conninfo(TestServerSettings(database)), server.path()});
+    // The server ledger gets a database password of its own.
+    QFile passwordFile(file.filePath(QStringLiteral("db-password")));
+    QVERIFY(passwordFile.open(QIODevice::WriteOnly));
+    passwordFile.write(kDatabasePassword.toUtf8() + '\n');
+    passwordFile.close();
+    const ToolRun up = Migrate(
+        fileDir, {QStringLiteral("--to-postgresql"), Conninfo(TestServerSettings(database)),
+                  QStringLiteral("--db-password-file"), passwordFile.fileName(), server.path()});
     QVERIFY2(up.Exit == 0, qPrintable(up.Output));
     QVERIFY2(up.Output.contains(QStringLiteral("核对一致：原账本与新账本均为记录 450 条")),
              qPrintable(up.Output));
@@ -479,6 +485,13 @@ void TestServerLedger::migrationRoundTrip() {
     QVERIFY2(down.Exit == 0, qPrintable(down.Output));
     QCOMPARE(Dump(back.path() + u'/'), original);
     QCOMPARE(Dump(server.path() + u'/'), original);
+    QCOMPARE(LoadConnectionSettings(server.filePath(ConnectionSettingsFileName())).DatabasePassword,
+             kDatabasePassword);
+    QCOMPARE(LoadConnectionSettings(back.filePath(ConnectionSettingsFileName())).DatabasePassword,
+             kDatabasePassword);
+    for (const QString& secret :
+         {QStringLiteral("846203"), QStringLiteral("5073482"), kDatabasePassword})
+        QVERIFY(!up.Output.contains(secret) && !down.Output.contains(secret));
 }
 
 void TestServerLedger::migrationRefusals_data() {

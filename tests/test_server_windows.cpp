@@ -179,7 +179,9 @@ void TestServerWindows::Save(Window& window, const QString& prefix, const QStrin
     QVERIFY2(!reply.contains(QStringLiteral("error")), qPrintable(Text(reply, "error")));
     const bool income = prefix == QStringLiteral("SR");
     const int stored = ++expected_.Count[prefix];
-    expected_.Rows.insert(Number(prefix, stored), {amount, remark});
+    // Typed line breaks are stored, and listed, as CR LF.
+    expected_.Rows.insert(Number(prefix, stored),
+                          {amount, QString(remark).replace(u'\n', QStringLiteral("\r\n"))});
     expected_.Balance += income ? amount : -amount;
     (income ? expected_.Income : expected_.Expense) += amount;
     QCOMPARE(Text(reply, "shown"), SavedMessage(prefix));
@@ -226,7 +228,7 @@ void TestServerWindows::twoWindowsSaveOnOneDay() {
     Save(a, zc, QStringLiteral("交通"), 12.75, QStringLiteral("A 的'车费'"));
     Open(a, sr, 3);
     Save(a, sr, QStringLiteral("奖金"), 8, QStringLiteral("A 的红包"));
-    Save(b, zc, QStringLiteral("交通"), 2.25, QStringLiteral("B 的公交"));
+    Save(b, zc, QStringLiteral("交通"), 2.25, QStringLiteral("B 的公交\n来回两趟"));
     if (QTest::currentTestFailed()) return;
     QCOMPARE(expected_.Count, (QMap<QString, int>{{sr, 3}, {zc, 3}}));
     QCOMPARE(ScalarOnTestDatabase(database_, QStringLiteral("select JE from Base_ZT")).toDouble(),
