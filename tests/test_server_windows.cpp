@@ -98,7 +98,7 @@ QString SavedMessage(const QString& prefix) {
 
 QStringList Rows(const QJsonObject& reply) {
     QStringList rows;
-    for (const QJsonValue& row : reply.value(QStringLiteral("rows")).toArray())
+    for (const auto& row : reply.value(QStringLiteral("rows")).toArray())
         rows << row.toString();
     return rows;
 }

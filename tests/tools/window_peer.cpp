@@ -18,7 +18,7 @@ namespace {
 
 QStringList Command(const std::string& line) {
     QStringList command;
-    for (const QJsonValue& part : QJsonDocument::fromJson(QByteArray::fromStdString(line)).array())
+    for (const auto& part : QJsonDocument::fromJson(QByteArray::fromStdString(line)).array())
         command << part.toString();
     return command;
 }
@@ -36,9 +36,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: window_peer PROGRAM_DIR yyyy-MM-dd\n");
         return 2;
     }
-    const QDateTime now(QDate::fromString(QString::fromLocal8Bit(argv[2]), Qt::ISODate),
-                        QTime(10, 30));
-    SetClockForTesting([now] { return now; });
+    const QDate day = QDate::fromString(QString::fromLocal8Bit(argv[2]), Qt::ISODate);
+    SetClockForTesting([day] { return QDateTime(day, QTime(10, 30)); });
     CommandedWindow window(QString::fromLocal8Bit(argv[1]));
     Reply({{QStringLiteral("ready"), true}});
     for (std::string line; std::getline(std::cin, line) && !line.empty();)
