@@ -22,9 +22,14 @@ void OpenFolder(TADOConnection& connection, const QString& dir,
 LedgerTotals MigrateProgramFolder(const QString& sourceDir, const QString& targetDir,
                                   const ConnectionSettings& target) {
     const QString from = WithSlash(sourceDir);
-    const QString to = WithSlash(targetDir);
     TADOConnection source;
     OpenFolder(source, from, LoadConnectionSettings(from + ConnectionSettingsFileName()));
+    return CopyLedgerToNewFolder(source, targetDir, target);
+}
+
+LedgerTotals CopyLedgerToNewFolder(TADOConnection& source, const QString& targetDir,
+                                   const ConnectionSettings& target) {
+    const QString to = WithSlash(targetDir);
     if (target.OnServer())
         DeliverServerLedger(to, target);
     else

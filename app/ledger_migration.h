@@ -13,3 +13,7 @@
 // EDatabaseError; a failed copy leaves the new ledger empty.
 LedgerTotals MigrateProgramFolder(const QString& sourceDir, const QString& targetDir,
                                   const ConnectionSettings& target);
+// The same from a source ledger that is already open (read-only beside a
+// window, say).
+LedgerTotals CopyLedgerToNewFolder(TADOConnection& source, const QString& targetDir,
+                                   const ConnectionSettings& target);

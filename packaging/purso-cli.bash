@@ -3,7 +3,7 @@ _purso_cli() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="balance list add export import backup restore verify"
+    local commands="balance list add export import backup restore verify migrate"
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case "${words[i]}" in
@@ -14,12 +14,13 @@ _purso_cli() {
     done
 
     case "$prev" in
-    --dir) _filedir -d; return ;;
+    --dir | --to-sqlite) _filedir -d; return ;;
+    --password-file | --db-password-file) _filedir; return ;;
     -o | --output) _filedir '@(xlsx|csv|pdf)'; return ;;
     --type) COMPREPLY=($(compgen -W "收入 支出" -- "$cur")); return ;;
     --format) COMPREPLY=($(compgen -W "table csv json" -- "$cur")); return ;;
     --encoding) COMPREPLY=($(compgen -W "utf-8 gb18030" -- "$cur")); return ;;
-    --from | --to | --date | --item | --amount | --remark | --map) return ;;
+    --from | --to | --date | --item | --amount | --remark | --map | --to-postgresql | --user) return ;;
     esac
 
     if [[ -z "$command" ]]; then
@@ -34,6 +35,9 @@ _purso_cli() {
     export) options+=" --from --to -o --encoding" ;;
     import) options+=" --dry-run --map"; [[ "$cur" != -* ]] && { _filedir '@(csv|xlsx)'; return; } ;;
     restore) [[ "$cur" != -* ]] && { _filedir; return; } ;;
+    migrate)
+        options+=" --to-postgresql --to-sqlite --user --password-file --db-password-file"
+        [[ "$cur" != -* ]] && { _filedir -d; return; } ;;
     esac
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
 }

@@ -472,6 +472,21 @@ void TestCli::besideTheWindowOnlyReads() {
     QCOMPARE(run.ExitCode, 0);
     QVERIFY(run.Out.contains(QStringLiteral("[通过] 打开账本：Purso 正在运行，以只读方式打开")));
     QCOMPARE(StoredBalance(folder.Dir()), QStringLiteral("7964.5"));
+
+    // A migration reads the ledger beside the window; a folder that another
+    // window has open is never its target.
+    const QTemporaryDir copy;
+    run = folder.Run({QStringLiteral("migrate"), QStringLiteral("--to-sqlite"), copy.path()});
+    QCOMPARE(run.ExitCode, 0);
+    QCOMPARE(StoredEntries(copy.path() + u'/'), StoredEntries(folder.Dir()));
+    QCOMPARE(StoredBalance(copy.path() + u'/'), QStringLiteral("7964.5"));
+    const CliFolder other;
+    const QStringList otherEntries = StoredEntries(other.Dir());
+    const SingleInstanceLock otherWindow(other.Dir());
+    run = folder.Run({QStringLiteral("migrate"), QStringLiteral("--to-sqlite"), other.Dir()});
+    QCOMPARE(run.ExitCode, 1);
+    QCOMPARE(run.Err, QStringLiteral("purso-cli: Purso 已在运行，不能同时打开两个。\n"));
+    QCOMPARE(StoredEntries(other.Dir()), otherEntries);
 }
 
 void TestCli::helpForEveryCommand() {
@@ -480,7 +495,7 @@ void TestCli::helpForEveryCommand() {
     for (const QString& command :
          {QStringLiteral("balance"), QStringLiteral("list"), QStringLiteral("add"),
           QStringLiteral("export"), QStringLiteral("import"), QStringLiteral("backup"),
-          QStringLiteral("restore"), QStringLiteral("verify")}) {
+          QStringLiteral("restore"), QStringLiteral("verify"), QStringLiteral("migrate")}) {
         QVERIFY2(run.Out.contains(QStringLiteral("  ") + command), qPrintable(command));
         const CliRun help = RunCli({command, QStringLiteral("--help")});
         QCOMPARE(help.ExitCode, 0);

@@ -16,7 +16,10 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -48,6 +51,20 @@ ToolRun Run(const QString& program, const QStringList& arguments, int timeoutMs 
     if (!process.waitForFinished(timeoutMs)) process.kill();
     return {process.exitCode(),
             QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())};
+}
+
+// purso-cli migrate on the ledger of the program folder source.
+ToolRun Migrate(const QString& source, const QStringList& arguments) {
+    return Run(Tool(QStringLiteral("purso-cli")),
+               QStringList{QStringLiteral("--dir"), source, QStringLiteral("migrate")} + arguments);
+}
+
+// A server login with a password, so that the server asks for it over TCP.
+void CreateFamilyLogin(const QString& secret) {
+    ExecAsServerAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE "
+                                     "rolname='purso_family') THEN CREATE ROLE purso_family LOGIN "
+                                     "PASSWORD '%1'; END IF; END$$")
+                          .arg(secret));
 }
 
 // A ledger made by purso-initdb on a database of its own, and the program
@@ -259,6 +276,8 @@ private slots:
     void concurrentPosting();
     void serverKilledDuringPosting();
     void migrationRoundTrip();
+    void migrationRefusals_data();
+    void migrationRefusals();
     void backupIsAFileAndRestoresIntoTheServer();
     void deferredCommandFailureIsToldByTheNextStatement();
     void repeatedNumberStopsTheMigration();
@@ -312,10 +331,7 @@ void TestServerLedger::refusedConnections() {
     QFETCH(QString, change);
     QFETCH(QString, expected);
     const QString secret = QStringLiteral("family-secret-5521");
-    ExecAsServerAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE "
-                                     "rolname='purso_family') THEN CREATE ROLE purso_family LOGIN "
-                                     "PASSWORD '%1'; END IF; END$$")
-                          .arg(secret));
+    CreateFamilyLogin(secret);
     ConnectionSettings tcp = TestServerSettings(QString());
     tcp.Host = QStringLiteral("127.0.0.1");
     ServerLedger ledger;
@@ -445,30 +461,127 @@ void TestServerLedger::migrationRoundTrip() {
     FillFileLedger(fileDir);
     const QStringList original = Dump(fileDir);
     QCOMPARE(original.size(), 450 + 2 + 1 + 1 + 1);
-    const QByteArray sourceHash = FileHash(fileDir + QStringLiteral("Data/db.data"));
+    const QString sourceFile = fileDir + QStringLiteral("Data/db.data");
+    const QByteArray sourceHash = FileHash(sourceFile);
+    const QDateTime sourceTime = QFileInfo(sourceFile).lastModified();
 
     const QString database = CreateTestDatabase();
     const auto dropped = qScopeGuard([&] { DropTestDatabase(database); });
-    const ToolRun up = Run(Tool(QStringLiteral("purso-migrate")),
-                           {fileDir, QStringLiteral("--to-postgresql"),
-                            Conninfo(TestServerSettings(database)), server.path()});
+    // The server ledger gets a database password of its own.
+    QFile passwordFile(file.filePath(QStringLiteral("db-password")));
+    QVERIFY(passwordFile.open(QIODevice::WriteOnly));
+    passwordFile.write(kDatabasePassword.toUtf8() + '\n');
+    passwordFile.close();
+    const ToolRun up = Migrate(
+        fileDir, {QStringLiteral("--to-postgresql"), Conninfo(TestServerSettings(database)),
+                  QStringLiteral("--db-password-file"), passwordFile.fileName(), server.path()});
     QVERIFY2(up.Exit == 0, qPrintable(up.Output));
-    QVERIFY2(up.Output.contains(QStringLiteral("核对一致：记录 450 条")), qPrintable(up.Output));
+    QVERIFY2(up.Output.contains(QStringLiteral("核对一致：原账本与新账本均为记录 450 条")),
+             qPrintable(up.Output));
     QCOMPARE(Dump(server.path() + u'/'), original);
-    QCOMPARE(FileHash(fileDir + QStringLiteral("Data/db.data")), sourceHash);
+    QCOMPARE(FileHash(sourceFile), sourceHash);
+    QCOMPARE(QFileInfo(sourceFile).lastModified(), sourceTime);
 
-    const ToolRun down = Run(Tool(QStringLiteral("purso-migrate")),
-                             {server.path(), QStringLiteral("--to-sqlite"), back.path()});
+    // Back into a file, named as the ledger file itself.
+    const ToolRun down = Migrate(server.path(), {QStringLiteral("--to-sqlite"),
+                                                 back.filePath(QStringLiteral("Data/db.data"))});
     QVERIFY2(down.Exit == 0, qPrintable(down.Output));
     QCOMPARE(Dump(back.path() + u'/'), original);
-
-    // A second migration onto the same database is refused, and nothing changes there.
-    QTemporaryDir again;
-    const ToolRun twice = Run(Tool(QStringLiteral("purso-migrate")),
-                              {fileDir, QStringLiteral("--to-postgresql"),
-                               Conninfo(TestServerSettings(database)), again.path()});
-    QCOMPARE(twice.Exit, 1);
     QCOMPARE(Dump(server.path() + u'/'), original);
+    QCOMPARE(LoadConnectionSettings(server.filePath(ConnectionSettingsFileName())).DatabasePassword,
+             kDatabasePassword);
+    QCOMPARE(LoadConnectionSettings(back.filePath(ConnectionSettingsFileName())).DatabasePassword,
+             kDatabasePassword);
+    for (const QString& secret :
+         {QStringLiteral("846203"), QStringLiteral("5073482"), kDatabasePassword})
+        QVERIFY(!up.Output.contains(secret) && !down.Output.contains(secret));
+}
+
+void TestServerLedger::migrationRefusals_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    const QString toServer = QStringLiteral("--to-postgresql");
+    const QString toFile = QStringLiteral("--to-sqlite");
+    QTest::newRow("database that holds a ledger")
+        << QStringList{toServer, QStringLiteral("{ledger-db}"), QStringLiteral("{new}")} << 1
+        << QStringLiteral("已有本程序的表");
+    QTest::newRow("wrong server password")
+        << QStringList{toServer, QStringLiteral("{tcp-db}"), QStringLiteral("--password-file"),
+                       QStringLiteral("{wrong-password}"), QStringLiteral("{new}")}
+        << 1 << QStringLiteral("127.0.0.1:");
+    QTest::newRow("ledger file that exists") << QStringList{toFile, QStringLiteral("{filled}")} << 1
+                                             << QStringLiteral("已存在，不会覆盖");
+    QTest::newRow("the source's own folder")
+        << QStringList{toFile, QStringLiteral("{source}")} << 1
+        << QStringLiteral("新文件夹不能是原账本所在的程序文件夹");
+    QTest::newRow("no engine named")
+        << QStringList{QStringLiteral("{new}")} << 2
+        << QStringLiteral("须给出 --to-postgresql 或 --to-sqlite 之一");
+    QTest::newRow("both engines named")
+        << QStringList{toFile, QStringLiteral("{new}"), toServer, QStringLiteral("{empty-db}"),
+                       QStringLiteral("{new}")}
+        << 2 << QStringLiteral("须给出 --to-postgresql 或 --to-sqlite 之一");
+    QTest::newRow("server without a folder") << QStringList{toServer, QStringLiteral("{empty-db}")}
+                                             << 2 << QStringLiteral("需要 1 个参数，给出了 0 个");
+}
+
+// Each refusal leaves the source, the database and the folders as they were,
+// and no password shows in what is printed.
+void TestServerLedger::migrationRefusals() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const QString secret = QStringLiteral("family-secret-5521");
+    const QString wrongGuess = QStringLiteral("wrong-guess-9917");
+    CreateFamilyLogin(secret);
+    QTemporaryDir source;
+    QTemporaryDir filled;
+    QTemporaryDir fresh;
+    const ConnectionSettings fileSettings{QStringLiteral("aa"), QStringLiteral("846203"),
+                                          kDatabasePassword};
+    DeliverLedger(source.path() + u'/', fileSettings);
+    DeliverLedger(filled.path() + u'/', fileSettings);
+    FillFileLedger(source.path() + u'/');
+    ServerLedger ledger;
+    const QString empty = CreateTestDatabase();
+    const auto dropped = qScopeGuard([&] { DropTestDatabase(empty); });
+    ExecAsServerAdmin(QStringLiteral("GRANT ALL ON DATABASE %1 TO purso_family").arg(empty));
+    ConnectionSettings tcp = TestServerSettings(empty);
+    tcp.Host = QStringLiteral("127.0.0.1");
+    tcp.User = QStringLiteral("purso_family");
+    QFile wrongFile(fresh.filePath(QStringLiteral("wrong-password")));
+    QVERIFY(wrongFile.open(QIODevice::WriteOnly));
+    wrongFile.write(wrongGuess.toUtf8() + '\n');
+    wrongFile.close();
+    const QTemporaryDir target;
+    const QMap<QString, QString> values{
+        {QStringLiteral("{ledger-db}"), Conninfo(ledger.Settings())},
+        {QStringLiteral("{empty-db}"), Conninfo(TestServerSettings(empty))},
+        {QStringLiteral("{tcp-db}"), Conninfo(tcp)},
+        {QStringLiteral("{wrong-password}"), wrongFile.fileName()},
+        {QStringLiteral("{new}"), target.path()},
+        {QStringLiteral("{filled}"), filled.path()},
+        {QStringLiteral("{source}"), source.path()}};
+    for (QString& argument : arguments)
+        argument = values.value(argument, argument);
+
+    const QStringList sourceRows = Dump(source.path() + u'/');
+    const QByteArray sourceHash = FileHash(source.filePath(QStringLiteral("Data/db.data")));
+    const QByteArray filledHash = FileHash(filled.filePath(QStringLiteral("Data/db.data")));
+    const ToolRun run = Migrate(source.path() + u'/', arguments);
+    QCOMPARE(run.Exit, exitCode);
+    QVERIFY2(run.Output.contains(message), qPrintable(run.Output));
+    for (const QString& hidden : {secret, wrongGuess, kDatabasePassword})
+        QVERIFY2(!run.Output.contains(hidden), qPrintable(run.Output));
+    QCOMPARE(FileHash(source.filePath(QStringLiteral("Data/db.data"))), sourceHash);
+    QCOMPARE(Dump(source.path() + u'/'), sourceRows);
+    QCOMPARE(FileHash(filled.filePath(QStringLiteral("Data/db.data"))), filledHash);
+    QVERIFY(QDir(target.path()).isEmpty());
+    QCOMPARE(ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(), 0LL);
+    QVERIFY(!ScalarOnTestDatabase(empty, QStringLiteral("select count(*) from pg_tables where "
+                                                        "tablename ilike 'base_sz'"))
+                 .toLongLong());
 }
 
 namespace {

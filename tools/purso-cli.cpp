@@ -1,7 +1,8 @@
 // purso-cli [--dir DIR] COMMAND [options]
 // The ledger of a program folder for scripts: the balance, the listing, a
-// new entry, export and import, backup and restore, and a check of the
-// files. Exit codes: 0 done, 1 refused or failed, 2 wrong usage.
+// new entry, export and import, backup and restore, a check of the files,
+// and the ledger moved onto the other engine. Exit codes: 0 done, 1 refused
+// or failed, 2 wrong usage.
 #include "tools/purso-cli.h"
 
 #include "app/program_folder.h"
@@ -15,8 +16,8 @@
 
 namespace {
 
-const std::array<CliCommand, 8>& Commands() {
-    static const std::array<CliCommand, 8> commands{{
+const std::array<CliCommand, 9>& Commands() {
+    static const std::array<CliCommand, 9> commands{{
         {"balance", QStringLiteral("显示账户余额"), RunBalance},
         {"list", QStringLiteral("列出一段日期内的收支记录及合计"), RunList},
         {"add", QStringLiteral("记一笔收入或支出"), RunAdd},
@@ -25,6 +26,7 @@ const std::array<CliCommand, 8>& Commands() {
         {"backup", QStringLiteral("备份账本"), RunBackup},
         {"restore", QStringLiteral("用备份文件恢复账本"), RunRestore},
         {"verify", QStringLiteral("检查账本文件是否完好、余额是否相符"), RunVerify},
+        {"migrate", QStringLiteral("把账本迁移到 PostgreSQL 服务器或新的账本文件"), RunMigrate},
     }};
     return commands;
 }

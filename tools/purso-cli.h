@@ -103,6 +103,7 @@ int RunImport(const QString& programDir, const QStringList& arguments);
 int RunBackup(const QString& programDir, const QStringList& arguments);
 int RunRestore(const QString& programDir, const QStringList& arguments);
 int RunVerify(const QString& programDir, const QStringList& arguments);
+int RunMigrate(const QString& programDir, const QStringList& arguments);
 
 class TStringGrid;
 
