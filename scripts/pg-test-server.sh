@@ -54,7 +54,7 @@ run_server() {
 # second CA that signs nothing; the CAs' keys are thrown away at once.
 make_certificates() {
   local dir=$1 key=(-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes)
-  local ca=(-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign)
+  local ca=(-addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign")
   openssl req -x509 "${key[@]}" -days 2 -subj "/CN=Purso test CA" "${ca[@]}" \
     -keyout "$dir/ca.key" -out "$dir/ca.crt" 2>/dev/null
   openssl req -x509 "${key[@]}" -days 2 -subj "/CN=Purso other CA" "${ca[@]}" \
