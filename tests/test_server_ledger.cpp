@@ -656,6 +656,20 @@ void TestServerLedger::deadLinkEndsTheActionInTime() {
     } catch (const EDatabaseError& e) {
         QFAIL(qPrintable(e.Message()));
     }
+    // The next action while the link is still dead tries to connect afresh,
+    // and gives up within the timeout too.
+    const qint64 retried = SteadyMs();
+    try {
+        GetYE();
+        QFAIL("an action on a dead link succeeded");
+    } catch (const EDatabaseError& e) {
+        QVERIFY2(e.Message().startsWith(QStringLiteral("无法连接数据库服务器“%1:%2/%3”：")
+                                            .arg(address, settings.Port, ledger.Database())),
+                 qPrintable(e.Message()));
+        QVERIFY2(!e.Message().contains(secret), qPrintable(e.Message()));
+    }
+    QVERIFY2(SteadyMs() - retried <= kLinkBound.count(),
+             qPrintable(QStringLiteral("%1 ms").arg(SteadyMs() - retried)));
     server.Script(QStringLiteral("mend"));
     // A server that kept the cut-off transaction would hold the balance's row.
     Later rescue(kRescueAfter, [&] {
