@@ -581,6 +581,29 @@ void RunStatement(TADOConnection& connection, const QString& sql) {
     query.ExecSQL();
 }
 
+// The action of the moment on the window's connection, the link cut at that
+// moment; what it failed with.
+QString FailureOnDeadLink(const QString& moment, TADOConnection& connection,
+                          const std::function<void()>& cut) {
+    try {
+        if (moment == QStringLiteral("idle")) {
+            cut();
+            GetYE();
+        } else if (moment == QStringLiteral("transaction")) {
+            RunInTransaction(connection, [&] {
+                RunStatement(connection, QStringLiteral("update Base_ZT set JE=JE+1"));
+                cut();
+            });
+        } else {
+            Later cutter(std::chrono::milliseconds(500), cut);
+            RunStatement(connection, QStringLiteral("select pg_sleep(30)"));
+        }
+    } catch (const EDatabaseError& e) {
+        return e.Message();
+    }
+    return {};
+}
+
 } // namespace
 
 // The cable to the server is pulled: nothing comes back, not even a reset.
@@ -621,28 +644,15 @@ void TestServerLedger::deadLinkEndsTheActionInTime() {
     QString message;
     {
         Later rescue(kRescueAfter, [&] { server.Script(QStringLiteral("mend")); });
-        try {
-            if (moment == QStringLiteral("idle")) {
-                cut();
-                GetYE();
-            } else if (moment == QStringLiteral("transaction")) {
-                RunInTransaction(connection, [&] {
-                    RunStatement(connection, QStringLiteral("update Base_ZT set JE=JE+1"));
-                    cut();
-                });
-            } else {
-                Later cutter(std::chrono::milliseconds(500), cut);
-                RunStatement(connection, QStringLiteral("select pg_sleep(30)"));
-            }
-        } catch (const EDatabaseError& e) {
-            message = e.Message();
-        }
+        message = FailureOnDeadLink(moment, connection, cut);
     }
     const qint64 taken = SteadyMs() - cutAt;
+    const QString shownServer =
+        QStringLiteral("%1:%2/%3").arg(address, settings.Port, ledger.Database());
     QVERIFY2(taken <= kLinkBound.count(), qPrintable(QStringLiteral("%1 ms").arg(taken)));
-    QVERIFY2(message.startsWith(QStringLiteral("与数据库服务器“%1:%2/%3”的连接已断开，本次操作未"
-                                               "完成；下一次操作将重新连接。")
-                                    .arg(address, settings.Port, ledger.Database())),
+    QVERIFY2(message.startsWith(QStringLiteral("与数据库服务器“%1”的连接已断开，本次操作未完成；"
+                                               "下一次操作将重新连接。")
+                                    .arg(shownServer)),
              qPrintable(message));
     QVERIFY2(!message.contains(secret), qPrintable(message));
     QVERIFY2(!message.contains(kDatabasePassword), qPrintable(message));
@@ -663,15 +673,16 @@ void TestServerLedger::deadLinkEndsTheActionInTime() {
         GetYE();
         QFAIL("an action on a dead link succeeded");
     } catch (const EDatabaseError& e) {
-        QVERIFY2(e.Message().startsWith(QStringLiteral("无法连接数据库服务器“%1:%2/%3”：")
-                                            .arg(address, settings.Port, ledger.Database())),
-                 qPrintable(e.Message()));
+        QVERIFY2(
+            e.Message().startsWith(QStringLiteral("无法连接数据库服务器“%1”：").arg(shownServer)),
+            qPrintable(e.Message()));
         QVERIFY2(!e.Message().contains(secret), qPrintable(e.Message()));
     }
     QVERIFY2(SteadyMs() - retried <= kLinkBound.count(),
              qPrintable(QStringLiteral("%1 ms").arg(SteadyMs() - retried)));
     server.Script(QStringLiteral("mend"));
-    // A server that kept the cut-off transaction would hold the balance's row.
+    // Should anything still hold the balance's row, it is let go after a
+    // while: the test then fails rather than hangs.
     Later rescue(kRescueAfter, [&] {
         ExecAsServerAdmin(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
                                          "where datname = '%1'")
