@@ -9,6 +9,8 @@ packages=(
   libsqlite3-dev sqlite3 libsodium-dev zlib1g-dev
   # the shared ledger server: libpq for the program, the server itself for the tests
   libpq-dev postgresql
+  # the tests' server: its throwaway certificates, the network namespace and cable of a dead link
+  openssl iproute2
   # the exports: .xlsx written by libxlsxwriter, read back in the tests by openpyxl and pdftotext
   libxlsxwriter-dev python3-openpyxl
   # the charts; their CMake package needs Qt OpenGL's, which qt6-charts-dev does not pull in

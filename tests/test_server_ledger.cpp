@@ -1,10 +1,12 @@
 // The shared ledger on a real PostgreSQL server: delivery by purso-initdb,
 // connections refused with messages that name the server and hold no
 // secret, several processes saving on one day at once, and the server
-// killed and started again under a posting loop.
+// killed and started again under a posting loop, SSL that the server asks
+// for and the client checks, a network link that goes dead without a word.
 #include "app/connect.h"
 #include "app/ledger_migration.h"
 #include "common/core/errors.h"
+#include "platform/db/ado.h"
 #include "platform/db/file_identity.h"
 #include "store/backup.h"
 #include "store/backup_catalog.h"
@@ -24,8 +26,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -60,11 +67,11 @@ ToolRun Migrate(const QString& source, const QStringList& arguments) {
 }
 
 // A server login with a password, so that the server asks for it over TCP.
-void CreateFamilyLogin(const QString& secret) {
+void CreateLogin(const QString& role, const QString& secret) {
     ExecAsServerAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE "
-                                     "rolname='purso_family') THEN CREATE ROLE purso_family LOGIN "
-                                     "PASSWORD '%1'; END IF; END$$")
-                          .arg(secret));
+                                     "rolname='%1') THEN CREATE ROLE %1 LOGIN PASSWORD '%2'; "
+                                     "END IF; END$$")
+                          .arg(role, secret));
 }
 
 // A ledger made by purso-initdb on a database of its own, and the program
@@ -111,6 +118,23 @@ private:
     std::unique_ptr<TDM> module_;
 };
 
+// The ledger's settings for a login of its own with a password, over TCP
+// to host, so that the server asks for the password.
+ConnectionSettings PasswordLogin(const ServerLedger& ledger, const QString& role,
+                                 const QString& secret, const QString& host) {
+    CreateLogin(role, secret);
+    ExecAsServerAdmin(
+        QStringLiteral("GRANT ALL ON DATABASE %1 TO %2").arg(ledger.Database(), role));
+    ExecOnTestDatabase(ledger.Database(),
+                       QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(role));
+    ConnectionSettings settings = ledger.Settings();
+    settings.Host = host;
+    settings.User = role;
+    settings.Password = secret;
+    settings.DatabasePassword = kDatabasePassword;
+    return settings;
+}
+
 QString OpenFailure(const QString& connectionString) {
     TDM module;
     module.ADOConnection1.ConnectionString = connectionString;
@@ -155,33 +179,67 @@ void CheckGapless(const ServerLedger& ledger, const QString& prefix, int expecte
                               QString::number(i + 1).rightJustified(3, u'0'));
 }
 
-// A server of the test's own, for killing it without touching the others'.
+// A server of the test's own (for killing it, or cutting its link, without
+// touching the others'); while it lives, it is the tests' server.
 class OwnServer {
 public:
-    OwnServer() {
+    explicit OwnServer(const QStringList& options = {}) : previous_(qgetenv("PURSO_TEST_SERVER")) {
         state_ = dir_.filePath(QStringLiteral("server"));
-        Script(QStringLiteral("start"));
-        QFile file(state_);
-        file.open(QIODevice::ReadOnly);
-        conninfo_ = QString::fromUtf8(file.readAll()).trimmed();
+        Script(QStringLiteral("start"), options);
+        qputenv("PURSO_TEST_SERVER", state_.toUtf8());
     }
-    ~OwnServer() { Script(QStringLiteral("stop")); }
+    ~OwnServer() {
+        Script(QStringLiteral("stop"));
+        qputenv("PURSO_TEST_SERVER", previous_);
+    }
     OwnServer(const OwnServer&) = delete;
     OwnServer& operator=(const OwnServer&) = delete;
-    void Script(const QString& action) {
+    void Script(const QString& action, const QStringList& options = {}) const {
         const ToolRun run = Run(qEnvironmentVariable("PURSO_TEST_SOURCE_DIR") +
                                     QStringLiteral("/scripts/pg-test-server.sh"),
-                                {action, state_}, 120000);
+                                QStringList{action, state_} + options, 120000);
         if (run.Exit != 0)
             qFatal("pg-test-server.sh %s: %s", qPrintable(action), qPrintable(run.Output));
     }
-    const QString& State() const { return state_; }
 
 private:
     QTemporaryDir dir_;
     QString state_;
-    QString conninfo_;
+    QByteArray previous_;
 };
+
+// Runs an action on a thread of its own after a delay, unless it is
+// disarmed (or destroyed) first.
+class Later {
+public:
+    Later(std::chrono::milliseconds delay, std::function<void()> action)
+        : thread_([this, delay, action = std::move(action)] {
+              std::unique_lock lock(mutex_);
+              if (!woken_.wait_for(lock, delay, [this] { return disarmed_; })) action();
+          }) {}
+    ~Later() { Disarm(); }
+    Later(const Later&) = delete;
+    Later& operator=(const Later&) = delete;
+    void Disarm() {
+        {
+            const std::lock_guard lock(mutex_);
+            disarmed_ = true;
+        }
+        woken_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    bool disarmed_ = false;
+    std::thread thread_;
+};
+
+QStringList logLines;
+void RecordLog(QtMsgType, const QMessageLogContext&, const QString& message) {
+    logLines << message;
+}
 
 // Every row of every table of the ledger in a program folder, in a fixed
 // order: texts as their bytes, amounts with every digit of the double.
@@ -275,6 +333,11 @@ private slots:
     void concurrentPosting_data();
     void concurrentPosting();
     void serverKilledDuringPosting();
+    void sslConnections_data();
+    void sslConnections();
+    void deadLinkEndsTheActionInTime_data();
+    void deadLinkEndsTheActionInTime();
+    void busyServerIsNotCutOff();
     void migrationRoundTrip();
     void migrationRefusals_data();
     void migrationRefusals();
@@ -321,7 +384,6 @@ void TestServerLedger::refusedConnections_data() {
         << QStringLiteral("password") << QStringLiteral("password authentication failed");
     QTest::newRow("no such database")
         << QStringLiteral("database") << QStringLiteral("does not exist");
-    QTest::newRow("SSL required, server without") << QStringLiteral("ssl") << QStringLiteral("SSL");
     QTest::newRow("wrong ledger password")
         << QStringLiteral("ledger") << QStringLiteral("数据库密码不正确");
 }
@@ -331,25 +393,14 @@ void TestServerLedger::refusedConnections() {
     QFETCH(QString, change);
     QFETCH(QString, expected);
     const QString secret = QStringLiteral("family-secret-5521");
-    CreateFamilyLogin(secret);
-    ConnectionSettings tcp = TestServerSettings(QString());
-    tcp.Host = QStringLiteral("127.0.0.1");
     ServerLedger ledger;
-    ExecAsServerAdmin(
-        QStringLiteral("GRANT ALL ON DATABASE %1 TO purso_family").arg(ledger.Database()));
-    ExecOnTestDatabase(ledger.Database(),
-                       QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO purso_family"));
-    ConnectionSettings settings = ledger.Settings();
-    settings.Host = tcp.Host;
-    settings.User = QStringLiteral("purso_family");
-    settings.Password = secret;
-    settings.DatabasePassword = kDatabasePassword;
+    ConnectionSettings settings =
+        PasswordLogin(ledger, QStringLiteral("purso_family"), secret, QStringLiteral("127.0.0.1"));
     QCOMPARE(OpenFailure(ServerConnectionString(settings)), QString()); // the right ones open
     QString shownSecret = secret;
     if (change == QStringLiteral("password"))
         settings.Password = shownSecret = QStringLiteral("wrong-guess-9917");
     if (change == QStringLiteral("database")) settings.Database = QStringLiteral("no_such_ledger");
-    if (change == QStringLiteral("ssl")) settings.SslMode = QStringLiteral("require");
     if (change == QStringLiteral("ledger"))
         settings.DatabasePassword = shownSecret = QStringLiteral("错的密码-4410");
     const QString message = OpenFailure(ServerConnectionString(settings));
@@ -406,9 +457,6 @@ void TestServerLedger::concurrentPosting() {
 
 void TestServerLedger::serverKilledDuringPosting() {
     OwnServer server;
-    const QByteArray previous = qgetenv("PURSO_TEST_SERVER");
-    qputenv("PURSO_TEST_SERVER", server.State().toUtf8());
-    const auto restored = qScopeGuard([&] { qputenv("PURSO_TEST_SERVER", previous); });
     ServerLedger ledger;
     ledger.Open();
     QCOMPARE(GetYE(), 0.0);
@@ -449,6 +497,239 @@ void TestServerLedger::serverKilledDuringPosting() {
     // answer never came: the poster saved that entry again. One at most.
     QVERIFY(stored.size() - acknowledged.size() <= 1);
     QCOMPARE(balance, SignedSum(stored));
+}
+
+// The server asks for SSL of one login (pg_hba.conf: no TCP without it); the
+// program checks the server's certificate when told to. A refusal names the
+// server and nothing secret, neither in the message nor in the log.
+void TestServerLedger::sslConnections_data() {
+    QTest::addColumn<QString>("sslMode");
+    QTest::addColumn<QString>("rootCert"); // a file of the server's folder, or none
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("serverSpeaksSsl");
+    QTest::addColumn<QString>("refusal"); // a part of the server's reason; none: it opens
+    const QString ip = QStringLiteral("127.0.0.1");
+    const QString localhost = QStringLiteral("localhost");
+    const QString disable = QStringLiteral("disable");
+    const QString require = QStringLiteral("require");
+    const QString verifyFull = QStringLiteral("verify-full");
+    const QString ca = QStringLiteral("ca.crt");
+    QTest::newRow("SSL-only login without SSL")
+        << disable << QString() << ip << true << QStringLiteral("no encryption");
+    QTest::newRow("SSL required") << require << QString() << ip << true << QString();
+    QTest::newRow("verify-full with the server's CA")
+        << verifyFull << ca << localhost << true << QString();
+    QTest::newRow("verify-full with another CA")
+        << verifyFull << QStringLiteral("other-ca.crt") << localhost << true
+        << QStringLiteral("certificate verify failed");
+    QTest::newRow("verify-full, a name the certificate lacks")
+        << verifyFull << ca << ip << true << QStringLiteral("does not match host name");
+    QTest::newRow("SSL required, server without")
+        << require << QString() << ip << false << QStringLiteral("does not support SSL");
+}
+
+void TestServerLedger::sslConnections() {
+    QFETCH(QString, sslMode);
+    QFETCH(QString, rootCert);
+    QFETCH(QString, host);
+    QFETCH(bool, serverSpeaksSsl);
+    QFETCH(QString, refusal);
+    std::unique_ptr<OwnServer> plain;
+    if (!serverSpeaksSsl)
+        plain = std::make_unique<OwnServer>(QStringList{QStringLiteral("--without-ssl")});
+    const QString secret = QStringLiteral("ssl-family-secret-3307");
+    ServerLedger ledger;
+    ConnectionSettings settings =
+        PasswordLogin(ledger, QStringLiteral("purso_ssl_only"), secret, host);
+    settings.SslMode = sslMode;
+    if (!rootCert.isEmpty()) settings.SslRootCert = TestServerFolder() + u'/' + rootCert;
+
+    TDM module;
+    module.ADOConnection1.ConnectionString = ServerConnectionString(settings);
+    logLines.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("purso.*.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(RecordLog);
+    QString message;
+    try {
+        module.ADOConnection1.Open();
+    } catch (const EDatabaseError& e) {
+        message = e.Message();
+    }
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+
+    if (refusal.isEmpty()) {
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        TADOQuery query;
+        query.Connection = &module.ADOConnection1;
+        query.SQL.Add(QStringLiteral(
+            "select count(*) from pg_stat_ssl where ssl and pid = pg_backend_pid()"));
+        query.Open();
+        QCOMPARE(query.Fields(0).AsString(), QStringLiteral("1"));
+    } else {
+        const QString server = QStringLiteral("无法连接数据库服务器“%1:%2/%3”：")
+                                   .arg(host, settings.Port, ledger.Database());
+        QVERIFY2(message.startsWith(server), qPrintable(message));
+        QVERIFY2(message.contains(refusal), qPrintable(message));
+    }
+    for (const QString& text : logLines + QStringList{message}) {
+        QVERIFY2(!text.contains(secret), qPrintable(text));
+        QVERIFY2(!text.contains(kDatabasePassword), qPrintable(text));
+    }
+}
+
+namespace {
+
+constexpr int kLinkTimeout = 2; // the settings' ConnectTimeout, seconds
+// Beyond the timeout: the probe's last second, a busy test machine.
+constexpr std::chrono::milliseconds kLinkBound(kLinkTimeout * 1000 + 4000);
+// Should the program never give up, help comes after this, so that the test
+// ends (failing) rather than hangs.
+constexpr std::chrono::seconds kRescueAfter(kLinkTimeout + 20);
+
+qint64 SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void RunStatement(TADOConnection& connection, const QString& sql) {
+    TADOQuery query;
+    query.Connection = &connection;
+    query.SQL.Add(sql);
+    query.ExecSQL();
+}
+
+// The action of the moment on the window's connection, the link cut at that
+// moment; what it failed with.
+QString FailureOnDeadLink(const QString& moment, TADOConnection& connection,
+                          const std::function<void()>& cut) {
+    try {
+        if (moment == QStringLiteral("idle")) {
+            cut();
+            GetYE();
+        } else if (moment == QStringLiteral("transaction")) {
+            RunInTransaction(connection, [&] {
+                RunStatement(connection, QStringLiteral("update Base_ZT set JE=JE+1"));
+                cut();
+            });
+        } else {
+            Later cutter(std::chrono::milliseconds(500), cut);
+            RunStatement(connection, QStringLiteral("select pg_sleep(30)"));
+        }
+    } catch (const EDatabaseError& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+} // namespace
+
+// The cable to the server is pulled: nothing comes back, not even a reset.
+// The action under way fails within the connect timeout with the message
+// that names the server; nothing of it is stored, and once the link is back
+// the next action connects again by itself and finds no row held.
+void TestServerLedger::deadLinkEndsTheActionInTime_data() {
+    QTest::addColumn<QString>("moment");
+    QTest::newRow("between two actions") << QStringLiteral("idle");
+    QTest::newRow("before the commit of a change") << QStringLiteral("transaction");
+    QTest::newRow("while the server works on a statement") << QStringLiteral("statement");
+}
+
+void TestServerLedger::deadLinkEndsTheActionInTime() {
+    if (geteuid() != 0) QSKIP("a server behind a link of its own needs root (a network namespace)");
+    QFETCH(QString, moment);
+    OwnServer server({QStringLiteral("--behind-link")});
+    ServerLedger ledger;
+    QFile addressFile(TestServerFolder() + QStringLiteral("/address"));
+    QVERIFY(addressFile.open(QIODevice::ReadOnly));
+    const QString address = QString::fromUtf8(addressFile.readAll()).trimmed();
+    const QString secret = QStringLiteral("link-secret-8812");
+    ConnectionSettings settings =
+        PasswordLogin(ledger, QStringLiteral("purso_linked"), secret, address);
+    settings.ConnectTimeout = QString::number(kLinkTimeout);
+    TDM module;
+    DM = &module;
+    const auto unset = qScopeGuard([] { DM = nullptr; });
+    TADOConnection& connection = module.ADOConnection1;
+    connection.ConnectionString = ServerConnectionString(settings);
+    SetYE(100);
+
+    std::atomic<qint64> cutAt{0};
+    const auto cut = [&] {
+        server.Script(QStringLiteral("cut"));
+        cutAt = SteadyMs();
+    };
+    QString message;
+    {
+        Later rescue(kRescueAfter, [&] { server.Script(QStringLiteral("mend")); });
+        message = FailureOnDeadLink(moment, connection, cut);
+    }
+    const qint64 taken = SteadyMs() - cutAt;
+    const QString shownServer =
+        QStringLiteral("%1:%2/%3").arg(address, settings.Port, ledger.Database());
+    QVERIFY2(taken <= kLinkBound.count(), qPrintable(QStringLiteral("%1 ms").arg(taken)));
+    QVERIFY2(message.startsWith(QStringLiteral("与数据库服务器“%1”的连接已断开，本次操作未完成；"
+                                               "下一次操作将重新连接。")
+                                    .arg(shownServer)),
+             qPrintable(message));
+    QVERIFY2(!message.contains(secret), qPrintable(message));
+    QVERIFY2(!message.contains(kDatabasePassword), qPrintable(message));
+
+    // Another window, while the link is still dead, changes the balance: the
+    // server has given up the cut-off session and its row within the bound.
+    try {
+        ExecOnTestDatabase(ledger.Database(),
+                           QStringLiteral("set lock_timeout = %1; update Base_ZT set JE = JE")
+                               .arg(kLinkBound.count()));
+    } catch (const EDatabaseError& e) {
+        QFAIL(qPrintable(e.Message()));
+    }
+    // The next action while the link is still dead tries to connect afresh,
+    // and gives up within the timeout too.
+    const qint64 retried = SteadyMs();
+    try {
+        GetYE();
+        QFAIL("an action on a dead link succeeded");
+    } catch (const EDatabaseError& e) {
+        QVERIFY2(
+            e.Message().startsWith(QStringLiteral("无法连接数据库服务器“%1”：").arg(shownServer)),
+            qPrintable(e.Message()));
+        QVERIFY2(!e.Message().contains(secret), qPrintable(e.Message()));
+    }
+    QVERIFY2(SteadyMs() - retried <= kLinkBound.count(),
+             qPrintable(QStringLiteral("%1 ms").arg(SteadyMs() - retried)));
+    server.Script(QStringLiteral("mend"));
+    // Should anything still hold the balance's row, it is let go after a
+    // while: the test then fails rather than hangs.
+    Later rescue(kRescueAfter, [&] {
+        ExecAsServerAdmin(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                                         "where datname = '%1'")
+                              .arg(ledger.Database()));
+    });
+    const qint64 again = SteadyMs();
+    QCOMPARE(GetYE(), 100.0);
+    SetYE(250);
+    QCOMPARE(GetYE(), 250.0);
+    QVERIFY2(SteadyMs() - again <= kLinkBound.count(),
+             qPrintable(QStringLiteral("%1 ms").arg(SteadyMs() - again)));
+}
+
+// A statement that keeps the server busy longer than the connect timeout,
+// the server saying nothing all the while, is waited for.
+void TestServerLedger::busyServerIsNotCutOff() {
+    ServerLedger ledger;
+    ConnectionSettings settings =
+        PasswordLogin(ledger, QStringLiteral("purso_busy"), QStringLiteral("busy-secret-6604"),
+                      QStringLiteral("127.0.0.1"));
+    settings.ConnectTimeout = QStringLiteral("1");
+    TDM module;
+    module.ADOConnection1.ConnectionString = ServerConnectionString(settings);
+    TADOQuery query;
+    query.Connection = &module.ADOConnection1;
+    query.SQL.Add(QStringLiteral("select count(*) from (select pg_sleep(4)) as slept"));
+    query.Open();
+    QCOMPARE(query.Fields(0).AsString(), QStringLiteral("1"));
 }
 
 void TestServerLedger::migrationRoundTrip() {
@@ -534,7 +815,7 @@ void TestServerLedger::migrationRefusals() {
     QFETCH(QString, message);
     const QString secret = QStringLiteral("family-secret-5521");
     const QString wrongGuess = QStringLiteral("wrong-guess-9917");
-    CreateFamilyLogin(secret);
+    CreateLogin(QStringLiteral("purso_family"), secret);
     QTemporaryDir source;
     QTemporaryDir filled;
     QTemporaryDir fresh;

@@ -5,6 +5,7 @@
 #include "platform/db/connection_string.h"
 #include "platform/db/pg_ledger.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -45,6 +46,28 @@ QString Scrubbed(QString text, const QString& password) {
 
 void IgnoreNotice(void*, const char*) {}
 
+// A link gone dead without a word (a cable pulled, a router down) ends the
+// action under way within the connect timeout: data the server has not
+// acknowledged by then is given up (the user timeout), and a wait for an
+// answer is probed from half that time on. A server busy with a long
+// statement sends nothing, but its system answers the probes, so it is never
+// cut off. A timeout of 0 (wait for ever to connect) leaves the default here.
+struct DeadLinkLimits {
+    explicit DeadLinkLimits(const ConnectionStringItems& items) {
+        bool ok = false;
+        int seconds = items.Value(QStringLiteral("Connect Timeout")).toInt(&ok);
+        if (!ok || seconds <= 0) seconds = kDefaultConnectTimeout;
+        const int idle = std::max(1, seconds / 2);
+        Idle = QString::number(idle);
+        Count = QString::number(std::max(1, seconds - idle));
+        UserTimeout = QString::number(seconds * 1000);
+    }
+    QString Idle;
+    QString Interval = QStringLiteral("1");
+    QString Count;       // probes, one a second: idle + count = the timeout
+    QString UserTimeout; // milliseconds
+};
+
 } // namespace
 
 std::unique_ptr<PgSession> PgSession::Connect(const ConnectionStringItems& items) {
@@ -61,15 +84,21 @@ std::unique_ptr<PgSession> PgSession::Connect(const ConnectionStringItems& items
     if (items.Value(QStringLiteral("SslMode")).isEmpty()) add("sslmode", QStringLiteral("prefer"));
     if (items.Value(QStringLiteral("Connect Timeout")).isEmpty())
         add("connect_timeout", QString::number(kDefaultConnectTimeout));
-    // A server gone without a word (a cable pulled) is noticed within seconds.
+    const DeadLinkLimits limits(items);
     add("keepalives", QStringLiteral("1"));
-    add("keepalives_idle", QStringLiteral("5"));
-    add("keepalives_interval", QStringLiteral("2"));
-    add("keepalives_count", QStringLiteral("2"));
+    add("keepalives_idle", limits.Idle);
+    add("keepalives_interval", limits.Interval);
+    add("keepalives_count", limits.Count);
+    add("tcp_user_timeout", limits.UserTimeout);
     add("application_name", QStringLiteral("Purso"));
     add("client_encoding", QStringLiteral("UTF8"));
-    // Dates read back as "yyyy-MM-dd", doubles as their shortest exact text.
-    add("options", QStringLiteral("-c DateStyle=ISO -c extra_float_digits=1"));
+    // Dates read back as "yyyy-MM-dd", doubles as their shortest exact text;
+    // the server watches the link as the program does, so that a transaction
+    // whose program is gone ends and frees its rows for the next action.
+    add("options", QStringLiteral("-c DateStyle=ISO -c extra_float_digits=1 "
+                                  "-c tcp_keepalives_idle=%1 -c tcp_keepalives_interval=%2 "
+                                  "-c tcp_keepalives_count=%3 -c tcp_user_timeout=%4")
+                       .arg(limits.Idle, limits.Interval, limits.Count, limits.UserTimeout));
     std::vector<const char*> keyPointers;
     std::vector<const char*> valuePointers;
     for (std::size_t i = 0; i < keys.size(); ++i) {
