@@ -21,6 +21,7 @@
 #include <cstring>
 #include <libpq-fe.h>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -225,11 +226,24 @@ TSZItem NthEntry(const BenchLedger& ledger, const char* prefix, long n) {
     return item;
 }
 
+// Each side numbers on from where its last run stopped: the benchmark runs a
+// body several times over, and a number stored twice would measure the
+// server's refusal in place of a save.
+long& NextEntryOf(const char* side, int entries) {
+    static std::map<std::pair<std::string, int>, long> next;
+    return next[{side, entries}];
+}
+
 void OursPosting(benchmark::State& state, int entries) {
     const BenchLedger& ledger = UseServerLedger(entries);
-    long n = 0;
+    long& n = NextEntryOf("P", entries);
     for (auto _ : state)
         SaveSZ(NthEntry(ledger, "P", n++));
+}
+
+void ExecPrepared(PGconn* conn, const char* name, int count, const char* const* values) {
+    PgRes result(PQexecPrepared(conn, name, count, values, nullptr, nullptr, 0));
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) qFatal("%s", PQerrorMessage(conn));
 }
 
 void RawPosting(benchmark::State& state, int entries) {
@@ -240,7 +254,7 @@ void RawPosting(benchmark::State& state, int entries) {
                            "values($1,$2,$3,$4,$5,$6,$7)",
                            7, nullptr));
     PgRes move(PQprepare(conn.get(), "move", "update Base_ZT set JE=JE+$1", 1, nullptr));
-    long n = 0;
+    long& n = NextEntryOf("R", entries);
     for (auto _ : state) {
         const TSZItem item = NthEntry(ledger, "R", n++);
         const QByteArray texts[] = {
@@ -254,8 +268,8 @@ void RawPosting(benchmark::State& state, int entries) {
         const QByteArray amount = QByteArray::number(signedAmount, 'g', 17);
         const char* moveValues[] = {amount.constData()};
         Exec(conn.get(), "BEGIN");
-        PgRes a(PQexecPrepared(conn.get(), "insert", 7, values, nullptr, nullptr, 0));
-        PgRes b(PQexecPrepared(conn.get(), "move", 1, moveValues, nullptr, nullptr, 0));
+        ExecPrepared(conn.get(), "insert", 7, values);
+        ExecPrepared(conn.get(), "move", 1, moveValues);
         Exec(conn.get(), "COMMIT");
     }
 }

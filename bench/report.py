@@ -18,7 +18,7 @@ SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "star
 # The quick suites run several times over and each side's median is taken: on
 # a shared machine a single run of either can land in different weather. (The
 # repetitions are not interleaved: each switch would reopen a ledger cold.)
-REPETITIONS = {"listing": 7, "voucher": 7, "posting": 5, "startup": 5, "charts": 3}
+REPETITIONS = {"listing": 7, "voucher": 7, "posting": 5, "startup": 5, "charts": 3, "server": 5}
 
 
 def run_suite(build, suite, timeout):
