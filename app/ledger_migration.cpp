@@ -34,7 +34,18 @@ LedgerTotals CopyLedgerToNewFolder(TADOConnection& source, const QString& target
         DeliverServerLedger(to, target);
     else
         DeliverLedger(to, target);
-    TADOConnection copy;
-    OpenFolder(copy, to, target);
-    return CopyLedger(source, copy);
+    try {
+        TADOConnection copy;
+        OpenFolder(copy, to, target);
+        return CopyLedger(source, copy);
+    } catch (...) {
+        // The copy left the new ledger empty; taken back, the same target
+        // can be given again once the cause is mended.
+        try {
+            WithdrawDeliveredLedger(to, target);
+        } catch (const EDatabaseError&) {
+            // The failure of the copy is the one to tell.
+        }
+        throw;
+    }
 }

@@ -10,7 +10,8 @@
 
 // target: the second folder's settings (Engine=postgresql with an empty
 // server database, or a file ledger's account and passwords). Throws
-// EDatabaseError; a failed copy leaves the new ledger empty.
+// EDatabaseError; after a failed copy the new ledger is taken back (its
+// files, and its tables on the server), so the same target can be tried again.
 LedgerTotals MigrateProgramFolder(const QString& sourceDir, const QString& targetDir,
                                   const ConnectionSettings& target);
 // The same from a source ledger that is already open (read-only beside a

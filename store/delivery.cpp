@@ -3,12 +3,14 @@
 #include "common/core/errors.h"
 #include "platform/db/account_file.h"
 #include "platform/db/ledger_creation.h"
+#include "platform/db/pg_ledger.h"
 #include "platform/db/private_files.h"
 #include "store/ledger_files.h"
 #include "store/logging.h"
 #include "store/schema.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <vector>
@@ -95,4 +97,16 @@ void DeliverLedger(const QString& programDir, const ConnectionSettings& settings
         throw;
     }
     qCDebug(purso::lcStore).noquote() << "delivered a new ledger into" << programDir;
+}
+
+void WithdrawDeliveredLedger(const QString& programDir, const ConnectionSettings& settings) {
+    const LedgerFiles files = FilesIn(programDir);
+    if (settings.OnServer()) {
+        DropServerLedger(ServerConnectionString(settings), LedgerServerSchemaSql());
+        RemoveAll({files.Settings});
+    } else {
+        RemoveAll(files.All());
+        QDir().rmdir(QFileInfo(files.Database).path()); // only when nothing else is there
+    }
+    qCDebug(purso::lcStore).noquote() << "took back the ledger delivered into" << programDir;
 }

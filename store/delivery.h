@@ -20,6 +20,12 @@ bool LedgerAbsent(const QString& programDir);
 // anything is written.
 void DeliverServerLedger(const QString& programDir, const ConnectionSettings& settings);
 
+// Takes back a ledger that DeliverLedger or DeliverServerLedger put into
+// programDir a moment ago and whose first filling failed: its files go, and
+// on the server its tables, so that the delivery can be tried again. For a
+// ledger this process has just delivered, never for one in use.
+void WithdrawDeliveredLedger(const QString& programDir, const ConnectionSettings& settings);
+
 // A new ledger file alone at path (owner-only; an existing file is refused):
 // schema, one balance row of 0, identity and the database password's verifier.
 void CreateNewLedgerFile(const QString& path, const QString& databasePassword);

@@ -929,7 +929,7 @@ void TestServerLedger::deferredCommandFailureIsToldByTheNextStatement() {
 
 // A file ledger holds no unique voucher numbers; the server does. A file
 // with one number twice does not move: the message names it, and the
-// server database is left as empty as it was.
+// server database is left as empty as it was, ready for another try.
 void TestServerLedger::repeatedNumberStopsTheMigration() {
     QTemporaryDir file;
     QTemporaryDir server;
@@ -963,8 +963,25 @@ void TestServerLedger::repeatedNumberStopsTheMigration() {
         QVERIFY2(error.Message().contains(QStringLiteral("SR240601001")),
                  qPrintable(error.Message()));
     }
-    QCOMPARE(ScalarOnTestDatabase(database, QStringLiteral("select count(*) from Base_SZ")),
+    // The delivered ledger is taken back: no table, no settings; once the
+    // number is mended the same target takes the ledger.
+    QCOMPARE(ScalarOnTestDatabase(database,
+                                  QStringLiteral("select count(*) from information_schema.tables "
+                                                 "where table_schema=current_schema()")),
              QVariant(0LL));
+    QVERIFY(!QFile::exists(server.filePath(ConnectionSettingsFileName())));
+    {
+        TDM module;
+        DM = &module;
+        module.ADOConnection1.ConnectionString = BuildConnectionString(
+            fileDir, LoadConnectionSettings(fileDir + ConnectionSettingsFileName()));
+        TADOQuery query;
+        query.Connection = &module.ADOConnection1;
+        query.SQL.Add(QStringLiteral("update Base_SZ set DH='SR240601002' where JE=20"));
+        query.ExecSQL();
+        DM = nullptr;
+    }
+    QCOMPARE(MigrateProgramFolder(fileDir, server.path(), target).Entries, 2LL);
 }
 
 QTEST_GUILESS_MAIN(TestServerLedger)

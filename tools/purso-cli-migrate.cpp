@@ -93,7 +93,7 @@ int RunMigrate(const QString& programDir, const QStringList& arguments) {
             "把账本整个迁移到另一种数据库：PostgreSQL 服务器上的空数据库，或新的账本文件。"
             "为新文件夹建立新账本，在一个事务中复制全部收支记录、收支项目、导入记录和余额，"
             "再核对记录条数、各类型的合计和余额。原账本只读不改；Purso 窗口开着时也可以迁移。"
-            "核对不一致或失败时，新账本不含任何记录。"),
+            "核对不一致或失败时，不留下新账本，改正原因后可以用同一目标再试。"),
         QStringLiteral(
             "  purso-cli migrate --to-postgresql 'host=192.168.1.10 dbname=purso user=family' "
             "~/Purso-服务器\n"

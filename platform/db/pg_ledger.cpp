@@ -113,6 +113,15 @@ std::unique_ptr<PgSession> OpenServerLedger(const ConnectionStringItems& items) 
     return session;
 }
 
+void DropServerLedger(const QString& connectionString, const QString& schemaSql) {
+    std::unique_ptr<PgSession> session =
+        PgSession::Connect(ConnectionStringItems::Parse(connectionString));
+    session->Execute(QStringLiteral("BEGIN"));
+    for (const QString& table : TableNames(schemaSql))
+        session->Execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+    session->Execute(QStringLiteral("COMMIT"));
+}
+
 void CreateServerLedger(const QString& connectionString, const QString& schemaSql,
                         const QString& databasePassword) {
     std::unique_ptr<PgSession> session =

@@ -22,6 +22,11 @@ std::unique_ptr<PgSession> OpenServerLedger(const ConnectionStringItems& items);
 void CreateServerLedger(const QString& connectionString, const QString& schemaSql,
                         const QString& databasePassword);
 
+// Takes back the tables of a ledger CreateServerLedger made a moment ago
+// (schemaSql as given to it), in one transaction: for a first filling that
+// failed, so that the database is as empty as it was.
+void DropServerLedger(const QString& connectionString, const QString& schemaSql);
+
 // The items of a libpq connection string ("host=… port=… dbname=…"), as
 // the settings file and the connection string name them; throws
 // EDatabaseError on a text libpq cannot read.
