@@ -688,17 +688,17 @@ void TestServerLedger::deadLinkEndsTheActionInTime() {
     // The next action while the link is still dead tries to connect afresh,
     // and gives up within the timeout too.
     const qint64 retried = SteadyMs();
+    QString failure = QStringLiteral("an action on a dead link succeeded");
     try {
         GetYE();
-        QFAIL("an action on a dead link succeeded");
     } catch (const EDatabaseError& e) {
-        QVERIFY2(
-            e.Message().startsWith(QStringLiteral("无法连接数据库服务器“%1”：").arg(shownServer)),
-            qPrintable(e.Message()));
-        QVERIFY2(!e.Message().contains(secret), qPrintable(e.Message()));
+        failure = e.Message();
     }
-    QVERIFY2(SteadyMs() - retried <= kLinkBound.count(),
-             qPrintable(QStringLiteral("%1 ms").arg(SteadyMs() - retried)));
+    const qint64 retryMs = SteadyMs() - retried;
+    QVERIFY2(failure.startsWith(QStringLiteral("无法连接数据库服务器“%1”：").arg(shownServer)),
+             qPrintable(failure));
+    QVERIFY2(!failure.contains(secret), qPrintable(failure));
+    QVERIFY2(retryMs <= kLinkBound.count(), qPrintable(QStringLiteral("%1 ms").arg(retryMs)));
     server.Script(QStringLiteral("mend"));
     // Should anything still hold the balance's row, it is let go after a
     // while: the test then fails rather than hangs.
