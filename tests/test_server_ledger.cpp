@@ -461,8 +461,11 @@ void TestServerLedger::serverKilledDuringPosting() {
     ledger.Open();
     QCOMPARE(GetYE(), 0.0);
     QProcess poster;
-    poster.start(Tool(QStringLiteral("server_poster")), {ledger.ProgramDir(), QStringLiteral("300"),
-                                                         QStringLiteral("0"), QStringLiteral("9")});
+    // Paced, so that the loop is still saving when the server goes (a save
+    // takes a fraction of a millisecond on loopback).
+    poster.start(Tool(QStringLiteral("server_poster")),
+                 {ledger.ProgramDir(), QStringLiteral("300"), QStringLiteral("0"),
+                  QStringLiteral("9"), QStringLiteral("10")});
     QVERIFY(poster.waitForStarted());
     QString output;
     QTRY_VERIFY_WITH_TIMEOUT(

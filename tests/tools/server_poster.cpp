@@ -3,7 +3,9 @@
 // and prints "DH AMOUNT" for each once SaveSZ has returned: a printed line is
 // an entry Purso told its user was saved. A failed save (the server gone) is
 // printed as "ERR" and tried again after a moment, until it is saved.
-//   server_poster PROGRAM_DIR COUNT FIRST_TYPE(0 income, 1 expense) SEED
+//   server_poster PROGRAM_DIR COUNT FIRST_TYPE(0 income, 1 expense) SEED [PAUSE_MS]
+// PAUSE_MS between saves keeps a loop going long enough for a test to end
+// the server under it.
 #include "app/connect.h"
 #include "common/core/dates.h"
 #include "common/core/errors.h"
@@ -38,14 +40,15 @@ TSZItem Entry(int index, int firstType, int seed) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: server_poster PROGRAM_DIR COUNT FIRST_TYPE SEED\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: server_poster PROGRAM_DIR COUNT FIRST_TYPE SEED [PAUSE_MS]\n");
         return 2;
     }
     const QString programDir = QString::fromLocal8Bit(argv[1]);
     const int count = std::atoi(argv[2]);
     const int firstType = std::atoi(argv[3]);
     const int seed = std::atoi(argv[4]);
+    const int pauseMs = argc == 6 ? std::atoi(argv[5]) : 0;
     TDM dataModule;
     DM = &dataModule;
     try {
@@ -60,6 +63,7 @@ int main(int argc, char* argv[]) {
             const QString stored = SaveSZ(entry);
             std::printf("%s %.2f\n", qPrintable(stored), entry.JE);
             ++index;
+            if (pauseMs > 0) QThread::msleep(static_cast<unsigned long>(pauseMs));
         } catch (const Exception& e) {
             std::printf("ERR\n");
             std::fprintf(stderr, "%s\n", e.what());
