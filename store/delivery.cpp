@@ -3,7 +3,6 @@
 #include "common/core/errors.h"
 #include "platform/db/account_file.h"
 #include "platform/db/ledger_creation.h"
-#include "platform/db/pg_ledger.h"
 #include "platform/db/private_files.h"
 #include "store/ledger_files.h"
 #include "store/logging.h"
@@ -100,11 +99,10 @@ void DeliverLedger(const QString& programDir, const ConnectionSettings& settings
 }
 
 void WithdrawDeliveredLedger(const QString& programDir, const ConnectionSettings& settings) {
-    const LedgerFiles files = FilesIn(programDir);
     if (settings.OnServer()) {
-        DropServerLedger(ServerConnectionString(settings), LedgerServerSchemaSql());
-        RemoveAll({files.Settings});
+        WithdrawServerLedger(programDir, settings);
     } else {
+        const LedgerFiles files = FilesIn(programDir);
         RemoveAll(files.All());
         QDir().rmdir(QFileInfo(files.Database).path()); // only when nothing else is there
     }

@@ -19,6 +19,8 @@ bool LedgerAbsent(const QString& programDir);
 // tables, or settings already beside the program, are refused before
 // anything is written.
 void DeliverServerLedger(const QString& programDir, const ConnectionSettings& settings);
+// Takes back what DeliverServerLedger made: the tables, then the settings.
+void WithdrawServerLedger(const QString& programDir, const ConnectionSettings& settings);
 
 // Takes back a ledger that DeliverLedger or DeliverServerLedger put into
 // programDir a moment ago and whose first filling failed: its files go, and

@@ -52,26 +52,36 @@ HeldBalance HoldBalance() {
     return held;
 }
 
-void HeldBalance::Move(double delta) {
+void HeldBalance::CheckMove(double delta) const {
     for (const double row : Rows)
         CheckAmountInRange(row + delta);
+}
+
+void HeldBalance::Move(double delta) {
     for (double& row : Rows)
         row += delta;
 }
 
-// The held balance after the entry, or ERangeError before anything is written.
-HeldBalance Moved(const TSZItem& item, const HeldBalance& balance) {
-    CheckAmountInRange(item.JE);
-    HeldBalance moved = balance;
-    moved.Move(IsExpense(item.SZType) ? -item.JE : item.JE);
-    return moved;
+namespace {
+
+double SignedAmount(const TSZItem& item) {
+    return IsExpense(item.SZType) ? -item.JE : item.JE;
 }
 
+// Refused before anything is written: an amount, or a balance after it, that
+// would not be a finite number.
+void CheckEntry(const TSZItem& item, const HeldBalance& balance) {
+    CheckAmountInRange(item.JE);
+    balance.CheckMove(SignedAmount(item));
+}
+
+} // namespace
+
 void PostEntry(const TSZItem& item, HeldBalance& balance) {
-    HeldBalance moved = Moved(item, balance);
+    CheckEntry(item, balance);
     InsertEntry(item);
     MoveBalance(item.SZType, item.JE);
-    balance = std::move(moved);
+    balance.Move(SignedAmount(item));
 }
 
 namespace {
@@ -101,8 +111,7 @@ void InsertUnderFreeNumber(TSZItem& entry) {
 }
 
 void PostUnderFreeNumber(TSZItem& entry) {
-    const HeldBalance balance = HoldBalance();
-    Moved(entry, balance); // a balance beyond any finite number is refused first
+    CheckEntry(entry, HoldBalance());
     InsertUnderFreeNumber(entry);
     MoveBalance(entry.SZType, entry.JE);
 }

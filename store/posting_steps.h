@@ -3,10 +3,10 @@
 // transaction of their own.
 #include "store/szitem.h"
 
+#include <vector>
+
 // Only the exact type "支出" lowers the balance (and numbers as ZC).
 bool IsExpense(const QString& type);
-
-#include <vector>
 
 // Inside a transaction: takes the balance row for the rest of it, so that on
 // the shared ledger the saves, the setting of the balance and the clearing of
@@ -15,8 +15,9 @@ bool IsExpense(const QString& type);
 struct HeldBalance {
     std::vector<double> Rows;
     // Throws ERangeError "金额超出范围!" when a row moved by delta would not
-    // be a finite number (the sum is the one the balance statement computes);
-    // else moves the held values.
+    // be a finite number (the sum is the one the balance statement computes).
+    void CheckMove(double delta) const;
+    // The held values after the balance statement moved them by delta.
     void Move(double delta);
 };
 HeldBalance HoldBalance();

@@ -4,6 +4,7 @@
 #include "store/schema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 void DeliverServerLedger(const QString& programDir, const ConnectionSettings& settings) {
@@ -16,4 +17,10 @@ void DeliverServerLedger(const QString& programDir, const ConnectionSettings& se
     CreateServerLedger(ServerConnectionString(settings), LedgerServerSchemaSql(),
                        settings.DatabasePassword);
     SaveConnectionSettings(settingsPath, settings);
+}
+
+void WithdrawServerLedger(const QString& programDir, const ConnectionSettings& settings) {
+    DropServerLedger(ServerConnectionString(settings), LedgerServerSchemaSql());
+    const QString dir = programDir.endsWith(u'/') ? programDir : programDir + u'/';
+    QFile::remove(dir + ConnectionSettingsFileName());
 }

@@ -7,10 +7,10 @@
 #include "app/single_instance.h"
 #include "store/dm.h"
 #include "store/ledger_files.h"
+#include "tools/password_file.h"
 #include "tools/purso-cli.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -20,19 +20,6 @@ const QString kToFile = QStringLiteral("to-sqlite");
 const QString kUser = QStringLiteral("user");
 const QString kPasswordFile = QStringLiteral("password-file");
 const QString kDatabasePasswordFile = QStringLiteral("db-password-file");
-
-// The file's text less one line end at its end, so that `echo PW > F` and a
-// file without a line end both give PW; blanks are kept.
-QString ReadPasswordFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EDatabaseError(
-            QStringLiteral("无法读取密码文件“%1”：%2").arg(path, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (bytes.endsWith('\n')) bytes.chop(1);
-    if (bytes.endsWith('\r')) bytes.chop(1);
-    return QString::fromUtf8(bytes);
-}
 
 QString WithSlash(const QString& dir) {
     const QString absolute = QFileInfo(dir).absoluteFilePath();

@@ -9,12 +9,11 @@
 #include "common/core/errors.h"
 #include "store/delivery.h"
 #include "store/ledger_files.h"
+#include "tools/password_file.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <cstdio>
 
 namespace {
@@ -23,32 +22,8 @@ namespace {
 ConnectionSettings DefaultSettings() {
     return {QStringLiteral("aa"), QStringLiteral("846203"), QStringLiteral("5073482")};
 }
-const QString kStandardInput = QStringLiteral("-");
-
 void PrintError(const QString& text) {
     std::fprintf(stderr, "purso-initdb: %s\n", qPrintable(text));
-}
-
-// The file's text less one line end at its end, so that a file written by
-// `echo PW > F` and one without a line end both give PW; blanks are kept, as
-// a password may begin or end with them.
-QString ReadPasswordFile(const QString& name) {
-    QFile file;
-    const bool opened = name == kStandardInput
-                            ? file.open(stdin, QIODevice::ReadOnly)
-                            : (file.setFileName(name), file.open(QIODevice::ReadOnly));
-    const QString shownName = name == kStandardInput ? QStringLiteral("标准输入") : name;
-    QByteArray bytes = opened ? file.readAll() : QByteArray();
-    if (!opened || file.error() != QFileDevice::NoError)
-        throw EDatabaseError(
-            QStringLiteral("无法读取密码文件“%1”：%2").arg(shownName, file.errorString()));
-    if (bytes.endsWith('\n')) bytes.chop(1);
-    if (bytes.endsWith('\r')) bytes.chop(1);
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        throw EDatabaseError(QStringLiteral("密码文件“%1”不是 UTF-8 文本").arg(shownName));
-    return text;
 }
 
 // A password from its option or its file option, never both.

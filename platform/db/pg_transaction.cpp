@@ -33,7 +33,7 @@ void ExecuteWithNext(TADOConnection& connection, const QString& sql) {
     if (connection.Server())
         DeferOnServer(connection, sql);
     else
-        ExecuteStatements(connection.Handle(), sql);
+        Execute(connection, sql);
 }
 
 } // namespace

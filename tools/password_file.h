@@ -1,0 +1,13 @@
+#pragma once
+// A password read from a file given on the command line, so that it never
+// stands in the process list.
+#include <QString>
+
+// "-" names standard input.
+inline const QString kStandardInput = QStringLiteral("-");
+
+// The file's text less one line end at its end, so that a file written by
+// `echo PW > F` and one without a line end both give PW; blanks are kept, as
+// a password may begin or end with them. Throws EDatabaseError when the file
+// cannot be read or is not UTF-8 text.
+QString ReadPasswordFile(const QString& name);
