@@ -158,7 +158,7 @@ void TestBillImport::deletedEntryCanComeAgain() {
 }
 
 void TestBillImport::categoriesMapToItems() {
-    LedgerFixture ledger;
+    LedgerFixture ledger(DeliveredCatalogue::Empty);
     AddSZItem(QStringLiteral("Shopping"), kExpense);
     const QList<BillFixtureRow> rows{
         Row(QStringLiteral("2026-11-15 08:10:00"), QStringLiteral("支出"), QStringLiteral("5"),
@@ -189,7 +189,7 @@ void TestBillImport::categoriesMapToItems() {
 }
 
 void TestBillImport::aDayThatRunsOutStopsEverything() {
-    LedgerFixture ledger;
+    LedgerFixture ledger(DeliveredCatalogue::Empty);
     SaveSZ(Entry(QStringLiteral("ZC261115998"), Day(2026, 11, 15), kExpense, 1));
     const double balance = GetYE();
     const QByteArray before = FileHash(ledger.DatabasePath());

@@ -146,7 +146,7 @@ void TestEntryPages::init() {
     QFETCH_GLOBAL(QString, prefix);
     page_ = Texts(prefix);
     SetClockForTesting([] { return kNow; });
-    ledger_ = std::make_unique<LedgerFixture>();
+    ledger_ = std::make_unique<LedgerFixture>(DeliveredCatalogue::Empty);
     ledger_->Exec(QStringLiteral("update Base_ZT set JE=100"));
     for (const QString& prefixOfType : {QStringLiteral("SR"), QStringLiteral("ZC")}) {
         const PageTexts texts = Texts(prefixOfType);
