@@ -3,8 +3,10 @@
 // its voucher prefix and entry type, and its messages.
 #include <QString>
 
+class QAbstractButton;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class TDateTimePicker;
@@ -28,4 +30,7 @@ struct EntryPage : EntryTexts {
     QComboBox* itemBox;
     QLineEdit* amountEdit;
     QPlainTextEdit* remarkMemo;
+    // Beside the empty item list: what is missing, and the way to the item page.
+    QLabel* noItemLabel;
+    QAbstractButton* noItemButton;
 };
