@@ -19,14 +19,17 @@ TDateTime DayOption(const CommandParser& parser, const QString& name) {
     return DateToDateTime(day);
 }
 
+QString WindowOpenRefusal() {
+    return QStringLiteral("Purso 已在运行，不能同时修改账本。请先关闭 Purso 窗口再试。");
+}
+
 LedgerSession::LedgerSession(const QString& programDir, LedgerAccess access)
     : lock_(std::make_unique<SingleInstanceLock>(programDir)), module_(std::make_unique<TDM>()) {
     switch (lock_->Outcome()) {
     case SingleInstanceLock::State::Acquired:
         break;
     case SingleInstanceLock::State::HeldByAnother:
-        if (access == LedgerAccess::Write)
-            throw EDatabaseError(QStringLiteral("Purso 已在运行，不能同时打开两个。"));
+        if (access == LedgerAccess::Write) throw EDatabaseError(WindowOpenRefusal());
         besideWindow_ = true;
         module_->ADOConnection1.OpenForReading = true;
         break;

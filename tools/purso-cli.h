@@ -32,6 +32,8 @@ TDateTime DayOption(const CommandParser& parser, const QString& name);
 // and otherwise reads through a read-only connection, so that it can never
 // write beside the window. The global DM is this session's module.
 enum class LedgerAccess { Read, Write };
+// What a writing command says when a window has the folder open.
+QString WindowOpenRefusal();
 class LedgerSession {
 public:
     LedgerSession(const QString& programDir, LedgerAccess access);
@@ -63,6 +65,7 @@ int RunBackup(const QString& programDir, const QStringList& arguments);
 int RunRestore(const QString& programDir, const QStringList& arguments);
 int RunVerify(const QString& programDir, const QStringList& arguments);
 int RunMigrate(const QString& programDir, const QStringList& arguments);
+int RunItem(const QString& programDir, const QStringList& arguments);
 
 class TStringGrid;
 
