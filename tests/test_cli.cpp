@@ -115,6 +115,8 @@ private slots:
     void exportsFilesOthersRead_data();
     void exportsFilesOthersRead();
     void importsWithDefaultAndChosenItems();
+    void ownExportComesBackOnlyWhenChanged_data();
+    void ownExportComesBackOnlyWhenChanged();
     void backsUpAndRestores();
     void verifyTellsEveryCheck();
     void besideTheWindowOnlyReads();
@@ -449,6 +451,94 @@ void TestCli::importsWithDefaultAndChosenItems() {
 
     run = folder.Run({QStringLiteral("import"), bill});
     QVERIFY2(run.Out.contains(QStringLiteral("已导入 0 条记录")), qPrintable(run.Out));
+    QCOMPARE(StoredEntries(folder.Dir()), after);
+}
+
+void TestCli::ownExportComesBackOnlyWhenChanged_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("kind"); // how the script below reads and writes it
+    QTest::newRow("xlsx") << QStringLiteral("xlsx") << QStringList() << QStringLiteral("xlsx");
+    QTest::newRow("csv, UTF-8") << QStringLiteral("csv") << QStringList()
+                                << QStringLiteral("utf-8-sig");
+    QTest::newRow("csv, GB18030") << QStringLiteral("csv")
+                                  << QStringList{QStringLiteral("--encoding"),
+                                                 QStringLiteral("gb18030")}
+                                  << QStringLiteral("gb18030");
+}
+
+// Our own listing imported into the ledger it came from adds nothing; a row
+// changed since, whose number the ledger holds for the entry as it was,
+// comes in under a new number, and the preview names it.
+void TestCli::ownExportComesBackOnlyWhenChanged() {
+    QFETCH(QString, suffix);
+    QFETCH(QStringList, options);
+    QFETCH(QString, kind);
+    const CliFolder folder;
+    const QStringList before = StoredEntries(folder.Dir());
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("收支明细.") + suffix);
+    CliRun run = folder.Run(QStringList{QStringLiteral("export"), QStringLiteral("--from"),
+                                        QStringLiteral("2024-03-01"), QStringLiteral("--to"),
+                                        QStringLiteral("2024-03-31"), QStringLiteral("-o"), file} +
+                            options);
+    QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
+
+    run = folder.Run({QStringLiteral("import"), file, QStringLiteral("--dry-run")});
+    QVERIFY2(run.Out.contains(QStringLiteral("将导入 0 条")) &&
+                 run.Out.contains(QStringLiteral("跳过 2 条：已在账本中 2。")),
+             qPrintable(run.Out + run.Err));
+    run = folder.Run({QStringLiteral("import"), file});
+    QVERIFY2(run.Out.startsWith(QStringLiteral("已导入 0 条记录")), qPrintable(run.Out + run.Err));
+    QCOMPARE(StoredEntries(folder.Dir()), before);
+
+    // The lunch of 35.5 becomes 36 in the file, through a reader and writer of others.
+    const QString changed = Python(QStringLiteral(R"(
+import csv, sys
+path, kind = sys.argv[1], sys.argv[2]
+def change(rows):
+    header = None
+    for row in rows:
+        if header is None and '收支单号' in row:
+            header = row
+        elif header is not None and row[header.index('收支单号')] == 'ZC240302001':
+            row[header.index('收支金额')] = 36 if kind == 'xlsx' else '36'
+            print('changed')
+if kind == 'xlsx':
+    import openpyxl
+    book = openpyxl.load_workbook(path)
+    sheet = book.worksheets[0]
+    cells = [list(row) for row in sheet.iter_rows()]
+    values = [[cell.value for cell in row] for row in cells]
+    change(values)
+    for row, new in zip(cells, values):
+        for cell, value in zip(row, new):
+            cell.value = value
+    book.save(path)
+else:
+    with open(path, encoding=kind, newline='') as f:
+        rows = list(csv.reader(f))
+    change(rows)
+    with open(path, 'w', encoding=kind, newline='') as f:
+        csv.writer(f, lineterminator='\r\n').writerows(rows)
+)"),
+                                   {file, kind});
+    QCOMPARE(changed, QStringLiteral("changed\n"));
+
+    run = folder.Run({QStringLiteral("import"), file, QStringLiteral("--dry-run")});
+    QVERIFY2(
+        run.Out.contains(QStringLiteral("将导入 1 条：收入 0 条 0 元，支出 1 条 36 元。\n"
+                                        "其中 1 条的收支单号已在账本中、内容不同，将以新单号导入："
+                                        "ZC240302001。\n跳过 1 条：已在账本中 1。")),
+        qPrintable(run.Out + run.Err));
+    run = folder.Run({QStringLiteral("import"), file});
+    QVERIFY2(run.Out.startsWith(QStringLiteral("已导入 1 条记录")), qPrintable(run.Out + run.Err));
+    const QStringList after = StoredEntries(folder.Dir());
+    QCOMPARE(after, before + QStringList{
+                                 QStringLiteral("ZC240302002|A|2024-03-02|支出|餐饮|36.0|'午饭'")});
+
+    run = folder.Run({QStringLiteral("import"), file});
+    QVERIFY2(run.Out.startsWith(QStringLiteral("已导入 0 条记录")), qPrintable(run.Out + run.Err));
     QCOMPARE(StoredEntries(folder.Dir()), after);
 }
 

@@ -184,7 +184,9 @@ void TestDataPage::unknownFileIsToldAndNothingChanges() {
     DataPage page;
     page.Import(page.WriteBill("a,b,c\n1,2,3\n"), [](TImportDialog& dialog) { dialog.reject(); });
     QVERIFY(!page.dialogSeen);
-    QCOMPARE(page.dialogs.Texts(), QStringList{QStringLiteral("无法识别的账单文件：bill.csv")});
+    QCOMPARE(page.dialogs.Texts(),
+             QStringList{QStringLiteral("无法识别的账单文件：bill.csv（可以导入：支付宝账单 CSV、"
+                                        "微信支付账单 CSV/XLSX、本程序导出的 CSV/XLSX）")});
     QCOMPARE(page.dialogs.shown[0].kind, ScriptedDialogs::Kind::Notice);
 }
 
