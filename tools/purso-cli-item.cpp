@@ -17,7 +17,7 @@ QCommandLineOption TypeOption(const QString& name, const QString& description) {
 // the two types, so any other text is a wrong command line.
 QString TypeOf(const CommandParser& parser, const QString& option) {
     if (!parser.IsSet(option)) return {};
-    const QString type = parser.Value(option);
+    QString type = parser.Value(option);
     if (!kTypes.contains(type))
         throw UsageError(QStringLiteral("--%1 只能是“收入”或“支出”，不能是“%2”").arg(option, type));
     return type;
