@@ -16,6 +16,11 @@ BillAmount Refused(const QString& problem) {
 
 BillAmount ReadBillAmount(QString text) {
     if (text.startsWith(u'¥') || text.startsWith(u'￥')) text.remove(0, 1);
+    if (text.startsWith(u'-')) {
+        const BillAmount magnitude = ReadBillAmount(text.mid(1));
+        return Refused(magnitude.Problem.isEmpty() ? QStringLiteral("不是正数")
+                                                   : magnitude.Problem);
+    }
     const qsizetype point = text.indexOf(u'.');
     const qsizetype wholeEnd = point < 0 ? text.size() : point;
     qsizetype digits = 0;
