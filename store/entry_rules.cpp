@@ -3,6 +3,7 @@
 #include "common/core/numbers.h"
 #include "common/core/text.h"
 
+#include <QRegularExpression>
 #include <cmath>
 
 namespace purso {
@@ -33,6 +34,14 @@ int SignificantDigits(const QString& number) {
         pendingZeros = 0;
     }
     return count;
+}
+
+// Written as a number, whether or not a double reaches it: 400 digits are an
+// amount too large, not a text that is no number.
+bool WrittenAsNumber(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    return number.match(text).hasMatch();
 }
 
 bool HeldAsGiven(double amount) {
@@ -82,8 +91,10 @@ double ReadEntryAmount(const QString& text, const EntryTexts& texts) {
     const QString trimmed = Trim(text);
     if (trimmed.isEmpty() || trimmed == QStringLiteral("."))
         throw EEntryRefused(EntryField::Amount, texts.amountMessage);
-    const double amount = StrToFloat(text);
-    if (SignificantDigits(trimmed) > kHeldDigits || !HeldAsGiven(amount))
+    double amount = 0;
+    const bool read = TryStrToFloat(text, amount);
+    if (!read && !WrittenAsNumber(trimmed)) StrToFloat(text); // fails as the conversion fails
+    if (!read || SignificantDigits(trimmed) > kHeldDigits || !HeldAsGiven(amount))
         throw EEntryRefused(EntryField::Amount, kOutOfRange);
     return amount;
 }

@@ -175,12 +175,17 @@ void TestCli::refusesBadInput_data() {
                                                QStringLiteral("3")}
                                 << 2 << QStringLiteral("--type 只能是“收入”或“支出”，不能是“其他”");
     // An amount no double holds as typed: 10^17 was stored as 1E17.
-    for (const char* amount : {"1000000000000", "99999999999999999", "1234567.123456789"})
-        QTest::addRow("amount %s", amount)
-            << QStringList{QStringLiteral("add"),      QStringLiteral("--type"),
-                           QStringLiteral("支出"),     QStringLiteral("--item"),
-                           QStringLiteral("餐饮"),     QStringLiteral("--amount"),
-                           QString::fromLatin1(amount)}
+    for (const QString& amount :
+         {QStringLiteral("1000000000000"), QStringLiteral("99999999999999999"),
+          QStringLiteral("1234567.123456789"), QString(400, u'9')})
+        QTest::addRow("amount %s (%d digits)", qPrintable(amount.left(17)), int(amount.size()))
+            << QStringList{QStringLiteral("add"),
+                           QStringLiteral("--type"),
+                           QStringLiteral("支出"),
+                           QStringLiteral("--item"),
+                           QStringLiteral("餐饮"),
+                           QStringLiteral("--amount"),
+                           amount}
             << 1 << QStringLiteral("金额超出范围!");
     QTest::newRow("item with an escape") << QStringList{QStringLiteral("add"),
                                                         QStringLiteral("--type"),

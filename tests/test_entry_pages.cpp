@@ -517,6 +517,7 @@ void TestEntryPages::refusesAmountItCannotHold_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("refused");
     QTest::newRow("309 digits") << QStringLiteral("1") + QString(308, u'0') << true;
+    QTest::newRow("400 digits, beyond any double") << QString(400, u'9') << true;
     QTest::newRow("10^12") << QStringLiteral("1000000000000") << true;
     QTest::newRow("16 digits") << QStringLiteral("12345678.12345678") << true;
     QTest::newRow("16 digits after the point") << QStringLiteral(".1234567890123456") << true;
