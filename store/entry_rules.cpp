@@ -61,7 +61,7 @@ bool IsIncome(std::string_view utf8Type) {
 const EntryTexts& IncomeEntryTexts() {
     static const EntryTexts texts{
         QStringLiteral("SR"),
-        kIncomeType,
+        QStringLiteral("收入"),
         QStringLiteral("请输入收入金额!"),
         QStringLiteral("请输入或选择收入项目!"),
         QStringLiteral("保存成功，可继续输入下一笔收入记录或进行其它操作!"),
@@ -72,7 +72,7 @@ const EntryTexts& IncomeEntryTexts() {
 const EntryTexts& ExpenseEntryTexts() {
     static const EntryTexts texts{
         QStringLiteral("ZC"),
-        kExpenseType,
+        QStringLiteral("支出"),
         QStringLiteral("请输入支出金额!"),
         QStringLiteral("请输入或选择支出项目!"),
         QStringLiteral("保存成功，可继续输入下一笔支出记录或进行其它操作!"),
