@@ -34,17 +34,30 @@ private:
 };
 
 // A ledger file that others can read gives away the household's books.
-void CheckFile(Report& report, const QString& path) {
-    const QString check = QStringLiteral("文件 ") + QFileInfo(path).fileName();
+struct FileCheck {
+    QString Check;
+    QString Path;
+    QString Problem; // empty when it passes
+};
+
+FileCheck CheckedFile(const QString& path) {
+    FileCheck file{QStringLiteral("文件 ") + QFileInfo(path).fileName(), path, {}};
     const QFileInfo info(path);
-    if (!info.exists()) return report.Failed(check, QStringLiteral("“%1”不存在").arg(path));
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                             QFileDevice::ReadOther | QFileDevice::WriteOther;
-    if (info.permissions() & others)
-        return report.Failed(
-            check,
-            QStringLiteral("“%1”其他用户可以读写，应设为仅本人可读写（chmod 600）").arg(path));
-    report.Passed(check, path);
+    if (!info.exists())
+        file.Problem = QStringLiteral("“%1”不存在").arg(path);
+    else if (info.permissions() & others)
+        file.Problem =
+            QStringLiteral("“%1”其他用户可以读写，应设为仅本人可读写（chmod 600）").arg(path);
+    return file;
+}
+
+void ReportFile(Report& report, const FileCheck& file) {
+    if (file.Problem.isEmpty())
+        report.Passed(file.Check, file.Path);
+    else
+        report.Failed(file.Check, file.Problem);
 }
 
 void CheckEngine(Report& report) {
@@ -111,9 +124,9 @@ void CheckServerRows(Report& report) {
 // A ledger on the server has no files of its own in the folder: the settings
 // are checked, then the opening (which compares the ledger's schema with the
 // program's), then its rows.
-int VerifyServerLedger(const QString& programDir) {
+int VerifyServerLedger(const QString& programDir, const FileCheck& settingsFile) {
     Report report;
-    CheckFile(report, programDir + purso::SettingsFileName());
+    ReportFile(report, settingsFile);
     std::unique_ptr<LedgerSession> session;
     try {
         session = std::make_unique<LedgerSession>(programDir, LedgerAccess::Read);
@@ -139,11 +152,14 @@ int RunVerify(const QString& programDir, const QStringList& arguments) {
         QStringLiteral("  purso-cli verify\n  purso-cli --dir ~/Purso verify || echo 账本有问题"));
     if (!parser.Parse(arguments)) return kExitDone;
     parser.Positionals(0);
-    if (LedgerOnServer(programDir)) return VerifyServerLedger(programDir);
+    // Checked before the settings are read, since reading them makes them
+    // owner-only.
+    const FileCheck settingsFile = CheckedFile(programDir + purso::SettingsFileName());
+    if (LedgerOnServer(programDir)) return VerifyServerLedger(programDir, settingsFile);
     Report report;
-    for (const QString& name :
-         {purso::LedgerDatabaseName(), purso::AccountFileName(), purso::SettingsFileName()})
-        CheckFile(report, programDir + name);
+    for (const QString& name : {purso::LedgerDatabaseName(), purso::AccountFileName()})
+        ReportFile(report, CheckedFile(programDir + name));
+    ReportFile(report, settingsFile);
     std::unique_ptr<LedgerSession> session;
     try {
         session = std::make_unique<LedgerSession>(programDir, LedgerAccess::Read);
