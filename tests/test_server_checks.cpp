@@ -343,7 +343,7 @@ void TestServerChecks::commandLinesOnOneFolderNeverLockEachOther() {
     QCOMPARE(ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(),
              qlonglong(kProcesses * kAdds));
     QCOMPARE(ledger.Scalar(QStringLiteral("select JE from Base_ZT")).toDouble(),
-             double(kAdds * kProcesses * (kProcesses + 1) / 2));
+             kAdds * kProcesses * (kProcesses + 1) / 2.0);
 }
 
 void TestServerChecks::passwordInAConnectionStringIsRefused_data() {
