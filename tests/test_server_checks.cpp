@@ -93,6 +93,7 @@ private slots:
     void verifyChecksTheServerLedger();
     void readOnlyLoginIsToldAndRefused();
     void commandLinesOnOneFolderNeverLockEachOther();
+    void deliveryRefusesASecondLedgerInTheDatabase();
     void passwordInAConnectionStringIsRefused_data();
     void passwordInAConnectionStringIsRefused();
 };
@@ -344,6 +345,32 @@ void TestServerChecks::commandLinesOnOneFolderNeverLockEachOther() {
              qlonglong(kProcesses * kAdds));
     QCOMPARE(ledger.Scalar(QStringLiteral("select JE from Base_ZT")).toDouble(),
              kAdds * kProcesses * (kProcesses + 1) / 2.0);
+}
+
+// Two ledgers in one database could never be told apart at the opening: a
+// database holding one in another schema takes no second.
+void TestServerChecks::deliveryRefusesASecondLedgerInTheDatabase() {
+    ServerLedger ledger;
+    ExecOnTestDatabase(
+        ledger.Database(),
+        QStringLiteral("ALTER SCHEMA public RENAME TO household; CREATE SCHEMA public"));
+    QTemporaryDir target;
+    const ToolRun again =
+        Run(Tool(QStringLiteral("purso-initdb")),
+            {QStringLiteral("--postgresql"), Conninfo(ledger.Settings()),
+             QStringLiteral("--db-password"), QStringLiteral("x"), target.path()});
+    QCOMPARE(again.Exit, 1);
+    QVERIFY2(again.Output.contains(QStringLiteral("已有本程序的表（household.purso_meta）")),
+             qPrintable(again.Output));
+    QVERIFY(!QFile::exists(target.filePath(ConnectionSettingsFileName())));
+    QCOMPARE(ledger
+                 .Scalar(QStringLiteral("select count(*) from pg_class c join pg_namespace n "
+                                        "on n.oid=c.relnamespace where n.nspname='public'"))
+                 .toLongLong(),
+             0);
+    // The ledger in its schema of another name still opens, and is found there.
+    QCOMPARE(OpenFailure(ledger), QString());
+    QCOMPARE(GetYE(), 0.0);
 }
 
 void TestServerChecks::passwordInAConnectionStringIsRefused_data() {
