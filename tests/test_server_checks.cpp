@@ -88,6 +88,7 @@ class TestServerChecks : public QObject {
 private slots:
     void changedLedgerIsRefused_data();
     void changedLedgerIsRefused();
+    void extensionsInTheSchemaAreTheServers();
     void namesResolveInTheLedgersSchema_data();
     void namesResolveInTheLedgersSchema();
     void verifyChecksTheServerLedger();
@@ -157,6 +158,15 @@ void TestServerChecks::changedLedgerIsRefused() {
     QCOMPARE(verify.Exit, 1);
     QVERIFY2(verify.Output.contains(QStringLiteral("[失败] 打开账本：") + told),
              qPrintable(verify.Output));
+}
+
+// Whoever keeps the server may install extensions into the ledger's schema:
+// their functions, operators, types and views are not the ledger's objects.
+void TestServerChecks::extensionsInTheSchemaAreTheServers() {
+    ServerLedger ledger;
+    ExecOnTestDatabase(ledger.Database(), QStringLiteral("CREATE EXTENSION pg_trgm; "
+                                                         "CREATE EXTENSION pg_stat_statements"));
+    QCOMPARE(OpenFailure(ledger), QString());
 }
 
 void TestServerChecks::namesResolveInTheLedgersSchema_data() {

@@ -18,10 +18,14 @@ namespace {
 // while the ledger is described and the temporary one while the reference
 // is. A sequence's column types and the flags are the same for both; a
 // temporary table's persistence is not compared, an unlogged one is refused.
+// What an extension brings (the case-blind text type, a statistics view that
+// whoever keeps the server installed) is the server's, not the ledger's.
 constexpr const char* kDescribeSchema = R"SQL(
 with rels as (
   select c.oid, c.relname from pg_catalog.pg_class c
-  where c.relnamespace = $1::oid and c.relkind not in ('i', 'I', 't')
+  where c.relnamespace = $1::oid and c.relkind not in ('i', 'I', 't') and not exists (
+    select from pg_catalog.pg_depend e where e.classid = 'pg_catalog.pg_class'::pg_catalog.regclass
+      and e.objid = c.oid and e.deptype = 'e')
 )
 select r.relname, pg_catalog.concat_ws(' ', 'relation', r.relname, c.relkind,
          c.relpersistence = 'u', c.relrowsecurity, c.relforcerowsecurity, c.reloftype <> 0)
@@ -48,28 +52,25 @@ select i.relname, pg_catalog.concat_ws(' ', 'index', i.relname, t.relname, am.am
          coalesce(pg_catalog.pg_get_expr(x.indpred, x.indrelid), '-'))
   from pg_catalog.pg_index x
   join pg_catalog.pg_class i on i.oid = x.indexrelid
-  join pg_catalog.pg_class t on t.oid = x.indrelid
+  join rels t on t.oid = x.indrelid
   join pg_catalog.pg_am am on am.oid = i.relam
-  where t.relnamespace = $1::oid
 union all
 select t.relname || '.' || con.conname,
        pg_catalog.concat_ws(' ', 'constraint', t.relname, con.conname, con.contype,
          con.condeferrable, con.condeferred, con.convalidated, con.connoinherit,
          pg_catalog.pg_get_constraintdef(con.oid, true))
-  from pg_catalog.pg_constraint con join pg_catalog.pg_class t on t.oid = con.conrelid
-  where t.relnamespace = $1::oid
+  from pg_catalog.pg_constraint con join rels t on t.oid = con.conrelid
 union all
 select t.relname || '.' || tg.tgname, 'trigger ' || t.relname || ' ' || tg.tgname
-  from pg_catalog.pg_trigger tg join pg_catalog.pg_class t on t.oid = tg.tgrelid
-  where t.relnamespace = $1::oid and not tg.tgisinternal
+  from pg_catalog.pg_trigger tg join rels t on t.oid = tg.tgrelid
+  where not tg.tgisinternal
 union all
 select t.relname || '.' || ru.rulename, 'rule ' || t.relname || ' ' || ru.rulename
-  from pg_catalog.pg_rewrite ru join pg_catalog.pg_class t on t.oid = ru.ev_class
-  where t.relnamespace = $1::oid and ru.rulename <> '_RETURN'
+  from pg_catalog.pg_rewrite ru join rels t on t.oid = ru.ev_class
+  where ru.rulename <> '_RETURN'
 union all
 select t.relname || '.' || p.polname, 'policy ' || t.relname || ' ' || p.polname
-  from pg_catalog.pg_policy p join pg_catalog.pg_class t on t.oid = p.polrelid
-  where t.relnamespace = $1::oid
+  from pg_catalog.pg_policy p join rels t on t.oid = p.polrelid
 union all
 select child.relname, 'inherits ' || child.relname || ' ' || parent.relname
   from pg_catalog.pg_inherits h
