@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption postgresql(
         QStringLiteral("postgresql"),
         QStringLiteral("在 PostgreSQL 服务器上、libpq 连接串 C（“host=... port=... dbname=... "
-                       "user=...”）所指的空数据库里建立账本；服务器登录的密码写在 C 中或由 "
-                       "--password-file 给出"),
+                       "user=...”）所指的空数据库里建立账本；服务器登录的密码只由 --password-file "
+                       "给出，不写在 C 中，否则本机的每个用户都能看到"),
         QStringLiteral("C"));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("显示版本"));
     CommandParser parser = InitDbParser();
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
             throw EDatabaseError(QStringLiteral("标准输入只能提供一个密码"));
         if (parser.IsSet(QStringLiteral("postgresql"))) {
             ConnectionSettings settings =
-                ServerSettingsFromConninfo(parser.Value(QStringLiteral("postgresql")));
+                ServerSettingsFromCommandLine(parser.Value(QStringLiteral("postgresql")));
             if (parser.IsSet(QStringLiteral("password-file")))
                 settings.Password = Password(parser, password, passwordFile);
             settings.DatabasePassword = Password(parser, dbPassword, dbPasswordFile);

@@ -36,11 +36,11 @@ TMainForm::TMainForm(const std::function<void()>& beforeSetUp, QWidget* parent) 
     captionPalette.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
     Label18->setPalette(captionPalette);
     incomePage_ = std::make_unique<EntryPage>(
-        EntryPage{IncomeEntryTexts(), SRGroupBox, SRDHEdit, SRDateTimePicker, SRItemComboBox,
+        EntryPage{purso::IncomeEntryTexts(), SRGroupBox, SRDHEdit, SRDateTimePicker, SRItemComboBox,
                   SRJEEdit, SRRemarkMemo, SRNoItemLabel, SRNoItemButton});
     expensePage_ = std::make_unique<EntryPage>(
-        EntryPage{ExpenseEntryTexts(), ZCGroupBox, ZCDHEdit, ZCDateTimePicker, ZCItemComboBox,
-                  ZCJEEdit, ZCRemarkMemo, ZCNoItemLabel, ZCNoItemButton});
+        EntryPage{purso::ExpenseEntryTexts(), ZCGroupBox, ZCDHEdit, ZCDateTimePicker,
+                  ZCItemComboBox, ZCJEEdit, ZCRemarkMemo, ZCNoItemLabel, ZCNoItemButton});
     ConnectHandlers();
     InstallKeyboardNavigation(*this);
     DescribeForAssistiveTools(*this);
