@@ -367,7 +367,7 @@ void TestBillImport::balanceIsTheDecimalSumOfTheRows() {
 // A row of another direction never becomes an entry: the reader leaves it out
 // with its line, and the store refuses an entry of another type handed to it.
 void TestBillImport::onlyIncomeAndExpenseAreStored() {
-    LedgerFixture ledger;
+    LedgerFixture ledger(DeliveredCatalogue::Empty);
     QList<BillFixtureRow> rows = kNovember;
     rows[0].Direction = QStringLiteral("其他");
     ImportPlan plan = Plan(rows);

@@ -280,7 +280,7 @@ void TestStoreCatalogue::namesWithStrayControlsAreRefused_data() {
 void TestStoreCatalogue::namesWithStrayControlsAreRefused() {
     QFETCH(QString, name);
     QFETCH(bool, refused);
-    LedgerFixture ledger;
+    LedgerFixture ledger(DeliveredCatalogue::Empty);
     AddSZItem(QStringLiteral("商户消费"), kExpense);
     if (!refused) {
         AddSZItem(name, kIncome);
