@@ -4,6 +4,7 @@
 #include "store/ledger.h"
 #include "store/posting_steps.h"
 #include "store/shared_query.h"
+#include "store/statements.h"
 
 // Only the exact text lowers the balance; every other type raises it.
 bool IsExpense(const QString& type) {
@@ -14,8 +15,7 @@ namespace {
 
 void InsertEntry(const TSZItem& item) {
     TADOQuery& query = PrepareShared(
-        {QStringLiteral("insert into Base_SZ(DH,ZTName,InDate,SZType,SZItem,JE,Remark) "),
-         QStringLiteral("values(:DH,:ZTName,:InDate,:SZType,:SZItem,:JE,:Remark)")});
+        {purso::statements::kInsertEntry[0], purso::statements::kInsertEntry[1]});
     BindText(query, QStringLiteral("DH"), item.DH);
     BindText(query, QStringLiteral("ZTName"), item.ZTName);
     BindText(query, QStringLiteral("InDate"), FormatYMD(item.InDate));
@@ -28,14 +28,14 @@ void InsertEntry(const TSZItem& item) {
 
 void MoveBalance(const QString& type, double amount) {
     TADOQuery& query =
-        PrepareShared({IsExpense(type) ? QStringLiteral("update Base_ZT set JE=JE-:JE")
-                                       : QStringLiteral("update Base_ZT set JE=JE+:JE")});
+        PrepareShared({IsExpense(type) ? purso::statements::kLowerBalance
+                                       : purso::statements::kRaiseBalance});
     BindFloat(query, QStringLiteral("JE"), amount);
     query.ExecSQL();
 }
 
 void DeleteByNumber(const QString& table, const QString& dh) {
-    TADOQuery& query = PrepareShared({QStringLiteral("delete from %1 where dh=:dh").arg(table)});
+    TADOQuery& query = PrepareShared({purso::statements::DeleteByNumberSql(table)});
     BindText(query, QStringLiteral("dh"), dh);
     query.ExecSQL();
 }
@@ -44,7 +44,7 @@ void DeleteByNumber(const QString& table, const QString& dh) {
 
 // One statement both takes the row and reads it: a save waits its turn once.
 HeldBalance HoldBalance() {
-    TADOQuery& query = PrepareShared({QStringLiteral("select JE from Base_ZT for update")});
+    TADOQuery& query = PrepareShared({purso::statements::kHoldBalance});
     query.Open();
     HeldBalance held;
     for (query.First(); !query.Eof(); query.Next())

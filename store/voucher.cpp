@@ -2,6 +2,7 @@
 #include "common/core/numbers.h"
 #include "store/ledger.h"
 #include "store/shared_query.h"
+#include "store/statements.h"
 
 #include <string_view>
 
@@ -27,8 +28,7 @@ int SequenceOf(const TField& dh) {
 
 QString NewDH(const QString& prefix, TDateTime date) {
     const QString dayKey = prefix + FormatYYMMDD(date);
-    TADOQuery& query = PrepareShared(
-        {QStringLiteral("select * from Base_SZ where mid(dh,1,8)=:dh order by dh desc")});
+    TADOQuery& query = PrepareShared({purso::statements::kDayNumbers});
     BindText(query, QStringLiteral("dh"), dayKey);
     query.Open();
     if (query.IsEmpty()) return dayKey + QStringLiteral("001");

@@ -9,6 +9,7 @@
 #include "exchange/listed_entries.h"
 #include "exchange/listing_export.h"
 #include "platform/db/file_identity.h"
+#include "store/schema.h"
 #include "store/backup.h"
 #include "store/ledger.h"
 #include "store/migration.h"

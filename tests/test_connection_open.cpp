@@ -3,6 +3,7 @@
 #include "app/connect.h"
 #include "common/core/errors.h"
 #include "platform/db/file_identity.h"
+#include "store/schema.h"
 #include "platform/db/sqlite_handle.h"
 #include "store/delivery.h"
 #include "store/ledger_files.h"

@@ -5,6 +5,7 @@
 #include "app/single_instance.h"
 #include "common/core/errors.h"
 #include "platform/db/file_identity.h"
+#include "store/schema.h"
 #include "platform/db/sqlite_handle.h"
 #include "store/backup.h"
 #include "store/delivery.h"

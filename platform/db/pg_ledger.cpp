@@ -20,7 +20,7 @@ PgResult Select(PgSession& session, const char* sql, const PgValues& values = {}
     return session.Run(QByteArray(sql), values, QString::fromLatin1(sql), false);
 }
 
-void CheckIdentity(PgSession& session) {
+void CheckIdentity(PgSession& session, int newestVersion) {
     const QString server = session.ServerName();
     PgResult tables = Select(session, "select count(*) from information_schema.tables "
                                       "where table_schema=current_schema() "
@@ -33,7 +33,7 @@ void CheckIdentity(PgSession& session) {
     if (PQntuples(meta.get()) != 1 || CellText(meta, 0, 0) != QString::number(kLedgerApplicationId))
         throw EDatabaseError(
             QStringLiteral("数据库服务器“%1”上的数据库不是本程序的账本").arg(server));
-    if (CellText(meta, 0, 1).toInt() > kLedgerUserVersion)
+    if (CellText(meta, 0, 1).toInt() > newestVersion)
         throw EDatabaseError(
             QStringLiteral("数据库服务器“%1”上的账本由较新版本的程序建立，本程序无法打开")
                 .arg(server));
@@ -85,7 +85,8 @@ void RefuseExistingTables(PgSession& session, const QStringList& names) {
                 .arg(session.ServerName(), CellText(found)));
 }
 
-void WriteLedger(PgSession& session, const QString& schemaSql, const QString& password) {
+void WriteLedger(PgSession& session, const QString& schemaSql, int version,
+                 const QString& password) {
     session.Execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
     for (const QString& statement : schemaSql.split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
         if (!statement.trimmed().isEmpty())
@@ -93,7 +94,7 @@ void WriteLedger(PgSession& session, const QString& schemaSql, const QString& pa
     session.Execute(PgMetaSchemaSql());
     session.Execute(QStringLiteral("insert into Purso_Meta(ApplicationId, Version) values(%1, %2)")
                         .arg(kLedgerApplicationId)
-                        .arg(kLedgerUserVersion));
+                        .arg(version));
     session.Execute(DatabasePasswordSchemaSql());
     PgValues hash;
     hash.Texts.push_back(HashPassword(password));
@@ -105,9 +106,9 @@ void WriteLedger(PgSession& session, const QString& schemaSql, const QString& pa
 
 } // namespace
 
-std::unique_ptr<PgSession> OpenServerLedger(const ConnectionStringItems& items) {
+std::unique_ptr<PgSession> OpenServerLedger(const ConnectionStringItems& items, int newestVersion) {
     std::unique_ptr<PgSession> session = PgSession::Connect(items);
-    CheckIdentity(*session);
+    CheckIdentity(*session, newestVersion);
     CheckNoTriggers(*session);
     CheckPassword(*session, items.Value(QStringLiteral("Jet OLEDB:Database Password")));
     return session;
@@ -122,12 +123,12 @@ void DropServerLedger(const QString& connectionString, const QString& schemaSql)
     session->Execute(QStringLiteral("COMMIT"));
 }
 
-void CreateServerLedger(const QString& connectionString, const QString& schemaSql,
+void CreateServerLedger(const QString& connectionString, const QString& schemaSql, int version,
                         const QString& databasePassword) {
     std::unique_ptr<PgSession> session =
         PgSession::Connect(ConnectionStringItems::Parse(connectionString));
     session->Execute(QStringLiteral("BEGIN"));
     RefuseExistingTables(*session, TableNames(schemaSql));
-    WriteLedger(*session, schemaSql, databasePassword);
+    WriteLedger(*session, schemaSql, version, databasePassword);
     session->Execute(QStringLiteral("COMMIT"));
 }
