@@ -41,8 +41,7 @@ QString TemporaryName(const QString& path) {
 
 void CreateNewLedgerFile(const QString& path, const QString& databasePassword) {
     CreateLedgerFile(path, LedgerSchemaSql() + QStringLiteral("insert into Base_ZT(JE) values(0);"),
-                     kLedgerUserVersion,
-                     databasePassword);
+                     kLedgerUserVersion, databasePassword);
 }
 
 namespace {

@@ -76,8 +76,8 @@ QSet<QString> ImportedKeys(const QString& source) {
 }
 
 QString MappedItem(const QString& source, const QString& type, const QString& category) {
-    TADOQuery& query = PrepareShared(
-        {purso::statements::kMappedItem[0], purso::statements::kMappedItem[1]});
+    TADOQuery& query =
+        PrepareShared({purso::statements::kMappedItem[0], purso::statements::kMappedItem[1]});
     BindText(query, QStringLiteral("Source"), source);
     BindText(query, QStringLiteral("SZType"), type);
     BindText(query, QStringLiteral("Category"), category);

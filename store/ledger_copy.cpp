@@ -67,8 +67,7 @@ void CopyRows(TADOConnection& source, TADOConnection& target, const TableDeclara
 }
 
 // The one row delivered with the ledger takes the source's values.
-void CopySingleRow(TADOConnection& source, TADOConnection& target,
-                   const TableDeclaration& table) {
+void CopySingleRow(TADOConnection& source, TADOConnection& target, const TableDeclaration& table) {
     const QStringList columns = table.CopiedColumns();
     TADOQuery reader;
     reader.Connection = &source;

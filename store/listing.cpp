@@ -10,8 +10,7 @@
 
 void QuerySZ(TStringGrid* grid, TDateTime from, TDateTime to) {
     ClearGrid(grid);
-    TADOQuery& query =
-        PrepareShared({purso::statements::ListingSql(from, to)});
+    TADOQuery& query = PrepareShared({purso::statements::ListingSql(from, to)});
     query.Open();
     if (!query.IsEmpty()) {
         // The grid shows the result's own texts: no copy per cell.

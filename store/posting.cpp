@@ -14,8 +14,8 @@ bool IsExpense(const QString& type) {
 namespace {
 
 void InsertEntry(const TSZItem& item) {
-    TADOQuery& query = PrepareShared(
-        {purso::statements::kInsertEntry[0], purso::statements::kInsertEntry[1]});
+    TADOQuery& query =
+        PrepareShared({purso::statements::kInsertEntry[0], purso::statements::kInsertEntry[1]});
     BindText(query, QStringLiteral("DH"), item.DH);
     BindText(query, QStringLiteral("ZTName"), item.ZTName);
     BindText(query, QStringLiteral("InDate"), FormatYMD(item.InDate));
@@ -27,9 +27,8 @@ void InsertEntry(const TSZItem& item) {
 }
 
 void MoveBalance(const QString& type, double amount) {
-    TADOQuery& query =
-        PrepareShared({IsExpense(type) ? purso::statements::kLowerBalance
-                                       : purso::statements::kRaiseBalance});
+    TADOQuery& query = PrepareShared(
+        {IsExpense(type) ? purso::statements::kLowerBalance : purso::statements::kRaiseBalance});
     BindFloat(query, QStringLiteral("JE"), amount);
     query.ExecSQL();
 }

@@ -3,10 +3,10 @@
 #include "app/connect.h"
 #include "common/core/errors.h"
 #include "platform/db/file_identity.h"
-#include "store/schema.h"
 #include "platform/db/sqlite_handle.h"
 #include "store/delivery.h"
 #include "store/ledger_files.h"
+#include "store/schema.h"
 #include "tests/fixtures/ledger_fixture.h"
 
 #include <QCryptographicHash>

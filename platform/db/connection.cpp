@@ -82,8 +82,7 @@ TADOConnection::~TADOConnection() {
 void TADOConnection::Open() {
     if (Connected()) return;
     if (BeforeConnect) BeforeConnect();
-    if (LedgerVersion <= 0)
-        throw EDatabaseError(QStringLiteral("未给出账本的版本，不能打开账本"));
+    if (LedgerVersion <= 0) throw EDatabaseError(QStringLiteral("未给出账本的版本，不能打开账本"));
     const auto items = ConnectionStringItems::Parse(ConnectionString);
     if (CheckProvider(items)) {
         impl_->server = OpenServerLedger(items, LedgerVersion);
@@ -138,7 +137,7 @@ const SqlDialect& TADOConnection::Dialect() const {
     const QString provider =
         ConnectionStringItems::Parse(ConnectionString).Value(QStringLiteral("Provider"));
     return provider.compare(kServerProvider, Qt::CaseInsensitive) == 0 ? PostgresDialect()
-                                                                        : SqliteDialect();
+                                                                       : SqliteDialect();
 }
 
 StatementCache& TADOConnection::Statements() const {

@@ -115,12 +115,17 @@ public:
 private:
     static QString TypeName(ColumnType type) {
         switch (type) {
-        case ColumnType::CaseFreeText: return QStringLiteral("TEXT COLLATE NOCASE");
-        case ColumnType::Date: return QStringLiteral("DATE");
-        case ColumnType::Amount: return QStringLiteral("DOUBLE");
-        case ColumnType::Identity: return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        case ColumnType::CaseFreeText:
+            return QStringLiteral("TEXT COLLATE NOCASE");
+        case ColumnType::Date:
+            return QStringLiteral("DATE");
+        case ColumnType::Amount:
+            return QStringLiteral("DOUBLE");
+        case ColumnType::Identity:
+            return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
         case ColumnType::Text:
-        case ColumnType::VoucherNumber: break;
+        case ColumnType::VoucherNumber:
+            break;
         }
         return QStringLiteral("TEXT");
     }
@@ -166,10 +171,10 @@ QString TranslateJet(const QString& jet, const SqlDialect& dialect) {
         }
         if (const qsizetype date = DateLiteralLength(body, i)) {
             const auto match = DateLiteral().match(body, i);
-            out.append(dialect.DateLiteral(
-                QStringLiteral("%1-%2-%3")
-                    .arg(match.captured(1), match.captured(2).rightJustified(2, u'0'),
-                         match.captured(3).rightJustified(2, u'0'))));
+            out.append(dialect.DateLiteral(QStringLiteral("%1-%2-%3")
+                                               .arg(match.captured(1),
+                                                    match.captured(2).rightJustified(2, u'0'),
+                                                    match.captured(3).rightJustified(2, u'0'))));
             return date;
         }
         return 0;
