@@ -120,13 +120,6 @@ const std::vector<TableDeclaration>& LedgerTables() {
     return tables;
 }
 
-std::vector<TableDeclaration> LedgerTablesOf(int version) {
-    std::vector<TableDeclaration> tables;
-    for (const TableDeclaration& table : LedgerTables())
-        if (table.Since <= version) tables.push_back(table);
-    return tables;
-}
-
 const TableDeclaration& LedgerTable(const QString& name) {
     for (const TableDeclaration& table : LedgerTables())
         if (table.Name.compare(name, Qt::CaseInsensitive) == 0) return table;

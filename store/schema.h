@@ -54,8 +54,6 @@ struct TableDeclaration {
 
 // Every table of the newest version, in the order they were added.
 const std::vector<TableDeclaration>& LedgerTables();
-// The tables of a version.
-std::vector<TableDeclaration> LedgerTablesOf(int version);
 // Throws EDatabaseError for a name that is not declared.
 const TableDeclaration& LedgerTable(const QString& name);
 
