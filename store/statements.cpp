@@ -53,7 +53,8 @@ namespace purso {
 QStringList StoreStatementTexts(const SqlDialect& dialect) {
     using namespace statements;
     const TDateTime day = DateToDateTime(QDate(2008, 3, 1));
-    QStringList texts{kSelectBalance,
+    QStringList texts{kDeliveredBalance,
+                      kSelectBalance,
                       kSetBalance,
                       kRaiseBalance,
                       kLowerBalance,
