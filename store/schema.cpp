@@ -133,6 +133,7 @@ QString UpsertSql(const SqlDialect& dialect, const QString& name) {
 
 void DeclareLedger(TADOConnection& connection) {
     connection.LedgerSchema = LedgerSchemaSql();
+    connection.ServerLedgerSchema = LedgerServerSchemaSql();
     connection.LedgerVersion = kLedgerUserVersion;
 }
 

@@ -57,7 +57,6 @@ QStringList StoreStatementTexts(const SqlDialect& dialect) {
                       kSelectBalance,
                       kSetBalance,
                       kRaiseBalance,
-                      kLowerBalance,
                       kHoldBalance,
                       kClearEntries,
                       kInsertEntry.join(u'\n'),

@@ -17,7 +17,6 @@ namespace purso::statements {
 inline const QString kSelectBalance = QStringLiteral("select * from Base_ZT");
 inline const QString kSetBalance = QStringLiteral("update Base_ZT set JE=:JE");
 inline const QString kRaiseBalance = QStringLiteral("update Base_ZT set JE=JE+:JE");
-inline const QString kLowerBalance = QStringLiteral("update Base_ZT set JE=JE-:JE");
 // The one row a new ledger file is delivered with.
 inline const QString kDeliveredBalance = QStringLiteral("insert into Base_ZT(JE) values(0)");
 // Takes the balance row for the transaction and reads it at once.

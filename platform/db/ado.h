@@ -38,6 +38,9 @@ public:
     // The newest schema version the store knows (its kLedgerUserVersion): a
     // ledger of a newer one is refused at Open, an older one the store migrates.
     int LedgerVersion = 0;
+    // The same for a ledger on the server, whose schema is checked against
+    // what these statements make there.
+    QString ServerLedgerSchema;
     // Runs at each opening of a closed connection, before ConnectionString is
     // read: the place to build the string afresh from where it comes from.
     // What it throws ends the opening.
@@ -53,7 +56,8 @@ public:
     void Close();
     bool Connected() const;
     // True while open on a ledger file this process may not write (its mode,
-    // its owner): reading works, every save fails.
+    // its owner), or on a server whose login may not save entries: reading
+    // works, every save fails.
     bool ReadOnly() const;
 
     // For the layer's own queries and for tools that need the raw handle

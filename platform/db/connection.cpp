@@ -85,7 +85,7 @@ void TADOConnection::Open() {
     if (LedgerVersion <= 0) throw EDatabaseError(QStringLiteral("未给出账本的版本，不能打开账本"));
     const auto items = ConnectionStringItems::Parse(ConnectionString);
     if (CheckProvider(items)) {
-        impl_->server = OpenServerLedger(items, LedgerVersion);
+        impl_->server = OpenServerLedger(items, ServerLedgerSchema, LedgerVersion);
         return;
     }
     const QString accountFile = RequiredItem(items, QStringLiteral("Jet OLEDB:System database"));
@@ -125,6 +125,7 @@ PgSession* TADOConnection::Server() const {
 }
 
 bool TADOConnection::ReadOnly() const {
+    if (impl_->server) return impl_->server->SavesRefused();
     return impl_->db && sqlite3_db_readonly(impl_->db.get(), "main") == 1;
 }
 
