@@ -1,5 +1,7 @@
 #include "store/default_catalogue.h"
 
+#include "store/statements.h"
+
 const std::vector<CatalogueItem>& DefaultCatalogue() {
     static const std::vector<CatalogueItem> items = [] {
         std::vector<CatalogueItem> list;
@@ -18,9 +20,7 @@ const std::vector<CatalogueItem>& DefaultCatalogue() {
 QString CatalogueSql(DeliveredCatalogue catalogue) {
     if (catalogue == DeliveredCatalogue::Empty) return {};
     QString sql;
-    // The names are the program's own, without quotes, so they go in as literals.
     for (const CatalogueItem& item : DefaultCatalogue())
-        sql += QStringLiteral("insert into Base_SZItem(Item,Type) values('%1','%2');\n")
-                   .arg(item.Item, item.Type);
+        sql += purso::statements::DeliveredItemSql(item.Item, item.Type) + QStringLiteral(";\n");
     return sql;
 }

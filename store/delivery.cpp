@@ -7,6 +7,7 @@
 #include "store/ledger_files.h"
 #include "store/logging.h"
 #include "store/schema.h"
+#include "store/statements.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,9 +43,9 @@ QString TemporaryName(const QString& path) {
 void CreateNewLedgerFile(const QString& path, const QString& databasePassword,
                          DeliveredCatalogue catalogue) {
     CreateLedgerFile(path,
-                     LedgerSchemaSql() + QStringLiteral("insert into Base_ZT(JE) values(0);\n") +
-                         CatalogueSql(catalogue),
-                     databasePassword);
+                     LedgerSchemaSql() + purso::statements::kDeliveredBalance +
+                         QStringLiteral(";\n") + CatalogueSql(catalogue),
+                     kLedgerUserVersion, databasePassword);
 }
 
 namespace {

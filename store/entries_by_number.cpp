@@ -2,6 +2,7 @@
 
 #include "common/core/dates.h"
 #include "store/shared_query.h"
+#include "store/statements.h"
 
 namespace {
 
