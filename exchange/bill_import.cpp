@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -104,6 +105,10 @@ ImportPlan PlanImport(const Bill& bill) {
     plan.Source = bill.Source;
     plan.Skipped = bill.Skipped;
     plan.Unreadable = bill.Unreadable;
+    plan.SkippedRows = bill.SkippedRows;
+    const auto leaveOut = [&plan](const BillEntry& row, const QString& reason) {
+        plan.SkippedRows.append({row.Line, row.Day, row.Amount, reason});
+    };
     const QSet<QString> imported = ImportedKeys(BillSourceKey(bill.Source));
     QSet<QString> seen;
     qsizetype already = 0;
@@ -112,10 +117,12 @@ ImportPlan PlanImport(const Bill& bill) {
     for (const BillEntry& row : bill.Entries) {
         if (imported.contains(row.Key)) {
             ++already;
+            leaveOut(row, kAlreadyImported);
             continue;
         }
         if (seen.contains(row.Key)) {
             ++repeated;
+            leaveOut(row, kRepeatedInFile);
             continue;
         }
         seen.insert(row.Key);
@@ -127,6 +134,8 @@ ImportPlan PlanImport(const Bill& bill) {
     }
     AddSkip(plan.Skipped, kAlreadyImported, already);
     AddSkip(plan.Skipped, kRepeatedInFile, repeated);
+    std::stable_sort(plan.SkippedRows.begin(), plan.SkippedRows.end(),
+                     [](const SkippedRow& a, const SkippedRow& b) { return a.Line < b.Line; });
     return plan;
 }
 

@@ -24,6 +24,7 @@ struct ImportPlan {
     QList<ImportCategory> Categories;
     QList<std::pair<QString, qsizetype>> Skipped; // by reason, "已导入过" among them
     QStringList Unreadable;
+    QList<SkippedRow> SkippedRows; // every row left out, unreadable ones too, by line
 
     qsizetype Count(const QString& type) const;
     double Sum(const QString& type) const; // rounded to the cent
