@@ -385,9 +385,7 @@ void TestStatementReport::textsStayInsideTheirCells_data() {
     QTest::newRow("C") << QLocale::c();
     QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
     QTest::newRow("zh_CN") << QLocale(QLocale::Chinese, QLocale::China);
-    ReportTextMeter meter(DefaultReportFont());
-    const QLocale widest =
-        WidestShortDateLocale([&meter](const QString& text) { return meter.WidthMm(text); });
+    const QLocale widest = WidestShortDateLocale(DefaultReportFont());
     QTest::newRow(qPrintable(QStringLiteral("widest short date: ") + widest.name())) << widest;
 }
 
@@ -398,13 +396,7 @@ void TestStatementReport::textsStayInsideTheirCells_data() {
 void TestStatementReport::textsStayInsideTheirCells() {
     QFETCH(QLocale, locale);
     const DefaultLocale use(locale);
-    ReportTextMeter meter(DefaultReportFont());
-    const auto width = [&meter](const QString& text) { return meter.WidthMm(text); };
-    QDate day;
-    for (const QDate& sample : SampleDates())
-        if (!day.isValid() || width(locale.toString(sample, QLocale::ShortFormat)) >
-                                  width(locale.toString(day, QLocale::ShortFormat)))
-            day = sample;
+    const QDate day = WidestShortDay(locale, DefaultReportFont());
     LedgerFixture ledger;
     ledger.Exec(
         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
