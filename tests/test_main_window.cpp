@@ -6,8 +6,10 @@
 #include "tests/fixtures/wide_dates.h"
 #include "tests/fixtures/window_driver.h"
 
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QtTest>
 
 class TestMainWindow : public QObject {
@@ -26,6 +28,8 @@ private slots:
     void titleBarCloseAsksNothing();
     void datePickersShowTheWidestDateWhole_data();
     void datePickersShowTheWidestDateWhole();
+    void calendarShowsEveryRow_data();
+    void calendarShowsEveryRow();
     void totalsAndBalanceShowTheirWholeText_data();
     void totalsAndBalanceShowTheirWholeText();
 };
@@ -90,6 +94,38 @@ void TestMainWindow::datePickersShowTheWidestDateWhole() {
     for (const auto& [picker, geometry] : pickers)
         if (inWindowFont.contains(picker->objectName()))
             QCOMPARE(picker->findChild<QLineEdit*>()->font().pixelSize(), 12);
+}
+
+void TestMainWindow::calendarShowsEveryRow_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("C") << QLocale::c();
+    QTest::newRow("zh_CN") << QLocale(QLocale::Chinese, QLocale::China);
+}
+
+// The drop-down calendar shows its six weeks whole, the last included.
+void TestMainWindow::calendarShowsEveryRow() {
+    QFETCH(QLocale, locale);
+    const DefaultLocale use(locale);
+    WindowDriver window;
+    window.OpenWindow();
+    TMainForm& form = *window.form;
+    window.Click(form.SpeedButton3);
+    TDateTimePicker* picker = form.DateTimePicker1;
+    QVERIFY(window.Active());
+    QTest::mouseClick(picker, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(picker->width() - 8, picker->height() / 2));
+    QCalendarWidget* calendar = picker->calendarWidget();
+    QTRY_VERIFY(calendar->isVisible());
+    auto* view = calendar->findChild<QTableView*>();
+    QVERIFY(view);
+    const int lastRow = view->model()->rowCount() - 1;
+    QCOMPARE(lastRow, 6); // the days' names and six weeks
+    const QRect last = view->visualRect(view->model()->index(lastRow, 0));
+    QVERIFY2(last.bottom() < view->viewport()->height(),
+             qPrintable(QString::number(last.bottom())));
+    QVERIFY(last.height() >= view->fontMetrics().height());
+    QVERIFY(calendar->window()->height() >= calendar->sizeHint().height());
+    QTest::keyClick(calendar, Qt::Key_Escape);
 }
 
 void TestMainWindow::totalsAndBalanceShowTheirWholeText_data() {
