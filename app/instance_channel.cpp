@@ -22,7 +22,7 @@ constexpr qsizetype kLongestSocketPath = 107;
 } // namespace
 
 QString InstanceChannelName(const QString& programDir) {
-    const QString beside =
+    QString beside =
         QFileInfo(InstanceLockPath(programDir)).absolutePath() + QStringLiteral("/.purso.socket");
     if (QFile::encodeName(beside).size() <= kLongestSocketPath) return beside;
     const QByteArray digest =
