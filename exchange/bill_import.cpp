@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -131,6 +132,10 @@ ImportPlan PlanImport(const Bill& bill) {
     plan.Source = bill.Source;
     plan.Skipped = bill.Skipped;
     plan.Unreadable = bill.Unreadable;
+    plan.SkippedRows = bill.SkippedRows;
+    const auto leaveOut = [&plan](const BillEntry& row, const QString& reason) {
+        plan.SkippedRows.append({row.Line, row.Day, row.Amount, reason});
+    };
     const QSet<QString> imported = ImportedKeys(BillSourceKey(bill.Source));
     const QHash<QString, NumberedEntry> stored = StoredUnderNumbers(bill);
     QSet<QString> seen;
@@ -141,21 +146,25 @@ ImportPlan PlanImport(const Bill& bill) {
     for (const BillEntry& row : bill.Entries) {
         if (imported.contains(row.Key)) {
             ++already;
+            leaveOut(row, kAlreadyImported);
             continue;
         }
         const auto numbered = stored.constFind(row.Voucher);
         if (numbered != stored.cend() && SameEntry(*numbered, row)) {
             ++inLedger;
+            leaveOut(row, kInLedger);
             continue;
         }
         if (seen.contains(row.Key)) {
             ++repeated;
+            leaveOut(row, kRepeatedInFile);
             continue;
         }
         seen.insert(row.Key);
         if (purso::HoldsStrayControls(row.Category)) {
-            plan.Unreadable.append(
-                QStringLiteral("第 %1 行：分类含有控制字符，不能作为收支项目").arg(row.Line));
+            const QString problem = QStringLiteral("分类含有控制字符，不能作为收支项目");
+            plan.Unreadable.append(QStringLiteral("第 %1 行：%2").arg(row.Line).arg(problem));
+            leaveOut(row, QStringLiteral("无法读取：") + problem);
             continue;
         }
         if (numbered != stored.cend()) plan.Renumbered.append(row.Voucher);
@@ -169,6 +178,8 @@ ImportPlan PlanImport(const Bill& bill) {
     AddSkip(plan.Skipped, kAlreadyImported, already);
     AddSkip(plan.Skipped, kInLedger, inLedger);
     AddSkip(plan.Skipped, kRepeatedInFile, repeated);
+    std::stable_sort(plan.SkippedRows.begin(), plan.SkippedRows.end(),
+                     [](const SkippedRow& a, const SkippedRow& b) { return a.Line < b.Line; });
     return plan;
 }
 

@@ -27,6 +27,7 @@ struct ImportPlan {
     // Our own export's voucher numbers that the ledger holds for another
     // entry: those rows come in under new numbers, as every imported row does.
     QStringList Renumbered;
+    QList<SkippedRow> SkippedRows;  // every row left out, unreadable ones too, by line
     qsizetype StrippedControls = 0; // stray control characters taken out of the rows' remarks
 
     qsizetype Count(const QString& type) const;

@@ -119,11 +119,11 @@ public:
         const QString direction = Cell(BillColumn::Direction);
         const QString status = Cell(BillColumn::Status);
         if (!layout_.NeutralDirection.isEmpty() && direction == layout_.NeutralDirection)
-            bill_.Skip(layout_.NeutralReason.toString());
+            Skip(layout_.NeutralReason.toString());
         else if (!status.isEmpty() &&
                  std::find(layout_.SkippedStatuses.begin(), layout_.SkippedStatuses.end(),
                            status) != layout_.SkippedStatuses.end())
-            bill_.Skip(status);
+            Skip(status);
         else
             ReadEntry(direction);
         return true;
@@ -135,10 +135,23 @@ private:
         return index >= 0 && index < row_->Cells.size() ? Trim(row_->Cells[index]) : QString();
     }
 
+    // The row as the preview lists it: its day and amount where they read.
+    SkippedRow Listed(const QString& reason) const {
+        SkippedRow row{row_->Line, {}, std::nullopt, reason};
+        if (const BillAmount amount = ReadBillAmount(Cell(BillColumn::Amount));
+            amount.Problem.isEmpty())
+            row.Amount = amount.Value;
+        if (const auto time = ParseTime(Cell(BillColumn::Time))) row.Day = time->date();
+        return row;
+    }
+
+    void Skip(const QString& reason) { bill_.Skip(Listed(reason)); }
+
     void Unreadable(BillColumn column, const QString& value, const QString& problem) {
-        bill_.Unreadable.append(QStringLiteral("第 %1 行：%2“%3”%4")
-                                    .arg(row_->Line)
-                                    .arg(layout_.Names[std::size_t(column)], value, problem));
+        const QString what =
+            QStringLiteral("%1“%2”%3").arg(layout_.Names[std::size_t(column)], value, problem);
+        bill_.Unreadable.append(QStringLiteral("第 %1 行：%2").arg(row_->Line).arg(what));
+        bill_.SkippedRows.append(Listed(QStringLiteral("无法读取：") + what));
     }
 
     void ReadEntry(const QString& direction) {

@@ -1,7 +1,8 @@
 #pragma once
 // "导入账单": what an import will do, shown before anything is stored. The
 // rows to import, an item for every source category (the plan's proposal
-// preselected) and the counts; "导入" accepts, "取消" rejects.
+// preselected), the rows left out with their reasons, and the counts; "导入"
+// accepts, "取消" rejects.
 #include "exchange/bill_import.h"
 
 #include <QDialog>
@@ -18,8 +19,13 @@ public:
     // The item chosen for every category, in the plan's order.
     QList<ImportMapping> Mapping() const;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* MakeMappingArea();
+    QWidget* MakeSkippedArea();
 
     const ImportPlan& plan_;
     QList<QComboBox*> combos_;
