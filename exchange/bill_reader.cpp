@@ -11,45 +11,15 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <cmath>
 
 namespace {
 
 constexpr qsizetype kLongestRemark = 200;
 constexpr qsizetype kPreambleLines = 200; // the header stands within the first lines
-
-// A known table: where its header row stands, the rows after it.
-struct BillTable {
-    HeaderMatch Header;
-    SheetRows Rows;
-};
-
-std::optional<BillTable> TableIn(SheetRows rows) {
-    for (qsizetype i = 0; i < rows.size() && i < kPreambleLines; ++i)
-        if (const auto header = MatchHeader(rows[i].Cells))
-            return BillTable{*header, rows.mid(i + 1)};
-    return std::nullopt;
-}
-
-// The preamble above a CSV table is free text that need not be valid CSV, so
-// the header is looked for line by line and only the table is read as records.
-std::optional<BillTable> CsvTableIn(const QString& text) {
-    qsizetype start = 0;
-    for (qsizetype line = 1; line <= kPreambleLines && start < text.size(); ++line) {
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0) end = text.size();
-        try {
-            const SheetRows header = ReadCsv(QStringView(text).mid(start, end - start), line);
-            if (!header.isEmpty())
-                if (const auto match = MatchHeader(header.first().Cells))
-                    return BillTable{*match, ReadCsv(QStringView(text).mid(end + 1), line + 1)};
-        } catch (const EConvertError&) {
-            // a preamble line with an odd quote is no header
-        }
-        start = end + 1;
-    }
-    return std::nullopt;
-}
+const QString kIncome = QStringLiteral("收入");
+const QString kExpense = QStringLiteral("支出");
 
 // Digits at [from, from + count) of text as a number, or -1.
 int DigitsAt(const QString& text, qsizetype from, qsizetype count) {
@@ -120,9 +90,7 @@ public:
     bool Read(const SheetRow& row) {
         row_ = &row;
         if (layout_.FromPurso && Cell(BillColumn::Order).isEmpty()) return false;
-        if (std::all_of(row.Cells.begin(), row.Cells.end(),
-                        [](const QString& c) { return Trim(c).isEmpty(); }))
-            return true;
+        if (row.Blank()) return true;
         const QString direction = Cell(BillColumn::Direction);
         const QString status = Cell(BillColumn::Status);
         if (!layout_.NeutralDirection.isEmpty() && direction == layout_.NeutralDirection)
@@ -139,7 +107,7 @@ public:
 private:
     QString Cell(BillColumn column) const {
         const qsizetype index = header_.Index[std::size_t(column)];
-        return index >= 0 && index < row_->Cells.size() ? Trim(row_->Cells[index]) : QString();
+        return index >= 0 ? Trim(row_->Cell(index)) : QString();
     }
 
     void Unreadable(BillColumn column, const QString& value, const QString& problem) {
@@ -149,7 +117,7 @@ private:
     }
 
     void ReadEntry(const QString& direction) {
-        if (direction != u"收入" && direction != u"支出")
+        if (direction != kIncome && direction != kExpense)
             return Unreadable(BillColumn::Direction, direction, QStringLiteral("不是收入或支出"));
         const QString timeText = Cell(BillColumn::Time);
         const auto time = ParseTime(timeText);
@@ -161,9 +129,9 @@ private:
         BillEntry entry;
         entry.Line = row_->Line;
         entry.Day = time->date();
-        entry.Type = direction;
+        entry.Type = direction == kIncome ? kIncome : kExpense;
         entry.Amount = *amount;
-        entry.Category = Cell(BillColumn::Category);
+        entry.Category = Shared(Cell(BillColumn::Category));
         entry.Remark = Remark();
         if (layout_.FromPurso) entry.Category = Unguarded(entry.Category);
         const QString timeKey = layout_.FromPurso
@@ -184,46 +152,119 @@ private:
         return parts.join(QStringLiteral(" / ")).left(kLongestRemark);
     }
 
-    const HeaderMatch& header_;
+    // A bill names few categories over many rows: each row shares its text.
+    QString Shared(const QString& category) {
+        const auto found = categories_.constFind(category);
+        if (found != categories_.cend()) return *found;
+        categories_.insert(category, category);
+        return category;
+    }
+
+    const HeaderMatch header_;
     const BillLayout& layout_;
     Bill& bill_;
     const SheetRow* row_ = nullptr;
+    QHash<QString, QString> categories_;
 };
+
+// Looks for a known header among the first rows, then reads the rows after it
+// into the bill as they come.
+class TableReader {
+public:
+    // False once the rows are of no more use: the table has ended, or no
+    // header stood where it would.
+    bool Take(const SheetRow& row) {
+        if (reader_) return reader_->Read(row);
+        if (const auto header = MatchHeader(row.Texts())) {
+            Start(*header);
+            return true;
+        }
+        return ++preamble_ < kPreambleLines;
+    }
+    void Start(const HeaderMatch& header) {
+        bill_.Source = header.Layout->Source;
+        reader_.emplace(header, bill_);
+    }
+    SheetRowSink Sink() {
+        return [this](SheetRow&& row) { return Take(row); };
+    }
+    bool Found() const { return reader_.has_value(); }
+    Bill Result() { return std::move(bill_); }
+
+private:
+    Bill bill_;
+    std::optional<RowReader> reader_;
+    qsizetype preamble_ = 0;
+};
+
+// Where the line that starts at `start` ends: at CR LF, LF or CR.
+qsizetype LineEnd(const QString& text, qsizetype start) {
+    for (qsizetype at = start; at < text.size(); ++at)
+        if (text[at] == u'\n' || text[at] == u'\r') return at;
+    return text.size();
+}
+
+qsizetype NextLine(const QString& text, qsizetype end) {
+    if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n')
+        return end + 2;
+    return end + 1;
+}
+
+// The preamble above a CSV table is free text that need not be valid CSV, so
+// the header is looked for line by line and only the table is read as
+// records: a fault there is the file's, and told with its line.
+void ReadCsvTable(const QString& text, TableReader& table) {
+    qsizetype start = 0;
+    for (qsizetype line = 1; line <= kPreambleLines && start < text.size(); ++line) {
+        const qsizetype end = LineEnd(text, start);
+        std::optional<HeaderMatch> match;
+        try {
+            const SheetRows header = ReadCsv(QStringView(text).mid(start, end - start), line);
+            if (!header.isEmpty()) match = MatchHeader(header.first().Texts());
+        } catch (const EConvertError&) {
+            // a preamble line with an odd quote is no header
+        }
+        start = NextLine(text, end);
+        if (!match) continue;
+        table.Start(*match);
+        if (start < text.size()) ReadCsv(QStringView(text).mid(start), table.Sink(), line + 1);
+        return;
+    }
+}
 
 bool LooksLikeZip(const QByteArray& bytes) {
     return bytes.startsWith("PK\x03\x04");
 }
 
-std::optional<BillTable> FindTable(const QByteArray& bytes) {
-    if (LooksLikeZip(bytes)) {
-        return TableIn(ReadXlsxFirstSheet(bytes));
-    }
+// The file's bytes are let go once they are text: only the text is read on.
+void ReadTable(QByteArray bytes, TableReader& table) {
+    if (LooksLikeZip(bytes)) return ReadXlsxFirstSheet(bytes, table.Sink());
     QString text;
     try {
         text = DecodeBillText(bytes).Text;
     } catch (const EConvertError&) {
-        return std::nullopt; // bytes that are no text are no bill we know
+        return; // bytes that are no text are no bill we know
     }
-    return CsvTableIn(text);
+    bytes = QByteArray();
+    ReadCsvTable(text, table);
+}
+
+Bill ReadBillData(QByteArray bytes, const QString& name) {
+    TableReader table;
+    try {
+        ReadTable(std::move(bytes), table);
+    } catch (const EConvertError& error) {
+        throw EConvertError(
+            QStringLiteral("无法读取账单文件：%1（%2）").arg(name, error.Message()));
+    }
+    if (!table.Found()) throw EConvertError(QStringLiteral("无法识别的账单文件：%1").arg(name));
+    return table.Result();
 }
 
 } // namespace
 
 Bill ReadBillBytes(const QByteArray& bytes, const QString& name) {
-    std::optional<BillTable> table;
-    try {
-        table = FindTable(bytes);
-    } catch (const EConvertError& error) {
-        throw EConvertError(
-            QStringLiteral("无法读取账单文件：%1（%2）").arg(name, error.Message()));
-    }
-    if (!table) throw EConvertError(QStringLiteral("无法识别的账单文件：%1").arg(name));
-    Bill bill;
-    bill.Source = table->Header.Layout->Source;
-    RowReader reader(table->Header, bill);
-    for (const SheetRow& row : table->Rows)
-        if (!reader.Read(row)) break;
-    return bill;
+    return ReadBillData(bytes, name);
 }
 
 Bill ReadBill(const QString& path) {
@@ -233,5 +274,5 @@ Bill ReadBill(const QString& path) {
         throw EConvertError(QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString()));
     if (file.size() > kLargestBillFile)
         throw EConvertError(QStringLiteral("账单文件超过 100 MB，不能导入：%1").arg(name));
-    return ReadBillBytes(file.readAll(), name);
+    return ReadBillData(file.readAll(), name);
 }

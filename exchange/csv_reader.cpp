@@ -9,23 +9,25 @@ class CsvScanner {
 public:
     CsvScanner(QStringView text, qsizetype firstLine) : text_(text), line_(firstLine) {}
 
-    SheetRows Records() {
+    void Records(const SheetRowSink& sink) {
         while (pos_ < text_.size()) {
             row_.Line = line_;
             ReadRecord();
-            rows_.append(std::move(row_));
+            if (!sink(std::move(row_))) return;
             row_ = {};
         }
-        return std::move(rows_);
     }
 
 private:
     void ReadRecord() {
         for (;;) {
             const bool more = ReadField();
-            row_.Cells.append(std::move(field_));
+            row_.Cells.append({row_.Cells.size(), std::move(field_)});
             field_.clear();
             if (!more) return;
+            if (row_.Cells.size() == kSheetColumns)
+                throw EConvertError(
+                    QStringLiteral("第 %1 行：超过 %2 列").arg(row_.Line).arg(kSheetColumns));
         }
     }
 
@@ -75,11 +77,22 @@ private:
     qsizetype line_;
     SheetRow row_;
     QString field_;
-    SheetRows rows_;
 };
 
 } // namespace
 
+void ReadCsv(QStringView text, const SheetRowSink& sink, qsizetype firstLine) {
+    CsvScanner(text, firstLine).Records(sink);
+}
+
 SheetRows ReadCsv(QStringView text, qsizetype firstLine) {
-    return CsvScanner(text, firstLine).Records();
+    SheetRows rows;
+    ReadCsv(
+        text,
+        [&](SheetRow&& row) {
+            rows.append(std::move(row));
+            return true;
+        },
+        firstLine);
+    return rows;
 }

@@ -97,7 +97,7 @@ void TestBillReader::csvRecords() {
     const SheetRows rows = ReadCsv(text);
     QCOMPARE(rows.size(), records.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        QCOMPARE(rows[i].Cells, records[i]);
+        QCOMPARE(rows[i].Texts(), records[i]);
         QCOMPARE(rows[i].Line, lines[i]);
     }
 }
