@@ -62,11 +62,10 @@ public:
         bool Deflated;
     };
 
-    MemberStream(const Source& source, qint64& archiveTotal)
-        : source_(source), archiveTotal_(archiveTotal),
-          limit_(std::min(ZipArchive::kLargestMember,
-                          std::max(kRatioFreeBytes,
-                                   ZipArchive::kLargestRatio * qint64(source.CompressedSize)))) {
+    MemberStream(const Source& source, const ZipBounds& bounds, qint64& archiveTotal)
+        : source_(source), bounds_(bounds), archiveTotal_(archiveTotal),
+          limit_(std::min(bounds.Member, std::max(kRatioFreeBytes,
+                                                  bounds.Ratio * qint64(source.CompressedSize)))) {
         stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(source.Data));
         stream_.avail_in = source.CompressedSize;
         if (source.Deflated && inflateInit2(&stream_, -MAX_WBITS) != Z_OK)
@@ -92,7 +91,7 @@ protected:
         if (got < 0) return -1;
         total_ += got;
         archiveTotal_ += got;
-        if (total_ > limit_ || archiveTotal_ > ZipArchive::kLargestInflated) {
+        if (total_ > limit_ || archiveTotal_ > bounds_.Archive) {
             Refuse();
             return -1;
         }
@@ -125,20 +124,20 @@ private:
         return -1;
     }
     void Refuse() {
-        if (archiveTotal_ > ZipArchive::kLargestInflated)
-            failure_ = QStringLiteral("解压后超过 %1 MB，不像是账单")
-                           .arg(ZipArchive::kLargestInflated / kMiB);
-        else if (limit_ == ZipArchive::kLargestMember)
+        if (archiveTotal_ > bounds_.Archive)
+            failure_ = QStringLiteral("解压后超过 %1 MB，不像是账单").arg(bounds_.Archive / kMiB);
+        else if (limit_ == bounds_.Member)
             failure_ = QStringLiteral("“%1”解压后超过 %2 MB，不像是账单")
                            .arg(source_.Name)
-                           .arg(ZipArchive::kLargestMember / kMiB);
+                           .arg(bounds_.Member / kMiB);
         else
             failure_ = QStringLiteral("“%1”解压后超过压缩数据的 %2 倍，不像是账单")
                            .arg(source_.Name)
-                           .arg(ZipArchive::kLargestRatio);
+                           .arg(bounds_.Ratio);
     }
 
     Source source_;
+    ZipBounds bounds_;
     qint64& archiveTotal_;
     qint64 limit_;
     z_stream stream_{};
@@ -151,7 +150,8 @@ private:
 
 } // namespace
 
-ZipArchive::ZipArchive(QByteArray bytes) : bytes_(std::move(bytes)) {
+ZipArchive::ZipArchive(QByteArray bytes, const ZipBounds& bounds)
+    : bytes_(std::move(bytes)), bounds_(bounds) {
     const Fields fields(bytes_);
     const qsizetype end = FindEndRecord(bytes_);
     const quint16 count = fields.U16(end + 10);
@@ -187,7 +187,7 @@ std::unique_ptr<QIODevice> ZipArchive::Open(const QString& name) {
     return std::make_unique<MemberStream>(MemberStream::Source{name, bytes_.constData() + data,
                                                                member.CompressedSize, member.Size,
                                                                member.Crc, !stored},
-                                          inflated_);
+                                          bounds_, inflated_);
 }
 
 QString ZipArchive::Failure(const QIODevice& member) {

@@ -4,10 +4,10 @@
 // anything else (zip64, encryption, other methods) is refused.
 //
 // A member is inflated as it is read, never whole, and within bounds: a
-// member may grow to at most kLargestRatio times its compressed size and
-// kLargestMember bytes, and all members read from one archive together to
-// kLargestInflated bytes. A workbook of a real statement stays far inside
-// them; an archive made to inflate without end is refused early.
+// member may grow to at most Ratio times its compressed size (a small one to
+// 1 MiB whatever its ratio) and to Member bytes, and all members read from
+// one archive together to Archive bytes. A workbook of a real statement stays
+// far inside them; an archive made to inflate without end is refused early.
 //
 // The workbook writer (libxlsxwriter) links the system's minizip, and a Qt
 // zip library that exports minizip's names again would take over the
@@ -19,14 +19,16 @@
 #include <QString>
 #include <memory>
 
+struct ZipBounds {
+    qint64 Ratio = 100;
+    qint64 Member = 768LL * 1024 * 1024;
+    qint64 Archive = 1024LL * 1024 * 1024;
+};
+
 class ZipArchive {
 public:
-    static constexpr qint64 kLargestRatio = 100;
-    static constexpr qint64 kLargestMember = 768LL * 1024 * 1024;
-    static constexpr qint64 kLargestInflated = 1024LL * 1024 * 1024;
-
     // Fails with EConvertError when bytes are no complete zip archive.
-    explicit ZipArchive(QByteArray bytes);
+    explicit ZipArchive(QByteArray bytes, const ZipBounds& bounds = {});
 
     bool Contains(const QString& name) const { return members_.contains(name); }
     // The member's uncompressed bytes; EConvertError when missing or damaged.
@@ -47,5 +49,6 @@ private:
     };
     QByteArray bytes_;
     QHash<QString, Member> members_;
+    ZipBounds bounds_;
     qint64 inflated_ = 0; // by every member read so far
 };
