@@ -6,12 +6,20 @@
 #include <QDate>
 #include <cstdio>
 
+namespace {
+// Written by its length: a text may hold a NUL, which must not end it.
+void Put(const QString& line, std::FILE* stream) {
+    const QByteArray bytes = (line + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+}
+} // namespace
+
 void PrintOut(const QString& text) {
-    std::fputs((text + u'\n').toUtf8().constData(), stdout);
+    Put(text, stdout);
 }
 
 void PrintError(const QString& text) {
-    std::fputs((QStringLiteral("purso-cli: ") + text + u'\n').toUtf8().constData(), stderr);
+    Put(QStringLiteral("purso-cli: ") + text, stderr);
 }
 
 namespace {
