@@ -15,8 +15,8 @@ constexpr qsizetype kLongestComment = 0xffff;
 constexpr quint16 kStored = 0;
 constexpr quint16 kDeflated = 8;
 // Small parts compress by more than any ratio says; they may always reach this.
-constexpr qint64 kRatioFreeBytes = 1024 * 1024;
-constexpr qint64 kMiB = 1024 * 1024;
+constexpr qint64 kRatioFreeBytes = qint64{1024} * 1024;
+constexpr qint64 kMiB = qint64{1024} * 1024;
 
 [[noreturn]] void Fail(const QString& reason) {
     throw EConvertError(reason);

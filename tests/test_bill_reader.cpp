@@ -327,7 +327,7 @@ void TestBillReader::workbookThatInflatesWithoutEndIsRefused() {
                                                        QByteArray(1 << 20, 'x'),
                                                        1024,
                                                        "</t></is></c></row>" + head.mid(open)}));
-    QVERIFY(bomb.size() < 2 * 1024 * 1024);
+    QVERIFY(bomb.size() < qsizetype{2} * 1024 * 1024);
     QCOMPARE(ReadFailure(bomb, QStringLiteral("炸弹.xlsx")),
              QStringLiteral("无法读取账单文件：炸弹.xlsx（工作簿无法读取：“xl/worksheets/"
                             "sheet1.xml”解压后超过压缩数据的 100 倍，不像是账单）"));
