@@ -18,6 +18,7 @@ namespace {
 
 constexpr qsizetype kLongestRemark = 200;
 constexpr qsizetype kPreambleLines = 200; // the header stands within the first lines
+constexpr qsizetype kLongestHeaderLine = 64 * 1024;
 const QString kIncome = QStringLiteral("收入");
 const QString kExpense = QStringLiteral("支出");
 
@@ -174,7 +175,12 @@ public:
     // False once the rows are of no more use: the table has ended, or no
     // header stood where it would.
     bool Take(const SheetRow& row) {
-        if (reader_) return reader_->Read(row);
+        if (reader_) {
+            // A bill holds at most as many rows as a sheet, whatever its form.
+            if (++rows_ > kSheetRows)
+                throw EConvertError(QStringLiteral("账单超过 %1 行").arg(kSheetRows));
+            return reader_->Read(row);
+        }
         if (const auto header = MatchHeader(row.Texts())) {
             Start(*header);
             return true;
@@ -190,44 +196,53 @@ public:
     }
     bool Found() const { return reader_.has_value(); }
     Bill Result() { return std::move(bill_); }
+    void Reserve(qsizetype rows) { bill_.Entries.reserve(std::min(rows, kSheetRows)); }
 
 private:
     Bill bill_;
     std::optional<RowReader> reader_;
     qsizetype preamble_ = 0;
+    qsizetype rows_ = 0; // after the header
 };
 
-// Where the line that starts at `start` ends: at CR LF, LF or CR.
-qsizetype LineEnd(const QString& text, qsizetype start) {
-    for (qsizetype at = start; at < text.size(); ++at)
-        if (text[at] == u'\n' || text[at] == u'\r') return at;
-    return text.size();
-}
-
-qsizetype NextLine(const QString& text, qsizetype end) {
-    if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n')
-        return end + 2;
-    return end + 1;
+// The next line of the text without its end (CR LF, LF or CR); false at the
+// text's end. A line longer than any header is passed over and read empty.
+bool NextLine(TextCursor& text, QString& line) {
+    if (text.AtEnd()) return false;
+    line.clear();
+    bool tooLong = false;
+    while (!text.AtEnd()) {
+        const QChar c = text.Take();
+        if (c == u'\n') break;
+        if (c == u'\r') {
+            text.TakeIf(u'\n');
+            break;
+        }
+        if (line.size() < kLongestHeaderLine)
+            line.append(c);
+        else
+            tooLong = true;
+    }
+    if (tooLong) line.clear();
+    return true;
 }
 
 // The preamble above a CSV table is free text that need not be valid CSV, so
 // the header is looked for line by line and only the table is read as
 // records: a fault there is the file's, and told with its line.
-void ReadCsvTable(const QString& text, TableReader& table) {
-    qsizetype start = 0;
-    for (qsizetype line = 1; line <= kPreambleLines && start < text.size(); ++line) {
-        const qsizetype end = LineEnd(text, start);
+void ReadCsvTable(TextCursor& text, TableReader& table) {
+    QString line;
+    for (qsizetype number = 1; number <= kPreambleLines && NextLine(text, line); ++number) {
         std::optional<HeaderMatch> match;
         try {
-            const SheetRows header = ReadCsv(QStringView(text).mid(start, end - start), line);
+            const SheetRows header = ReadCsv(line, number);
             if (!header.isEmpty()) match = MatchHeader(header.first().Texts());
         } catch (const EConvertError&) {
             // a preamble line with an odd quote is no header
         }
-        start = NextLine(text, end);
         if (!match) continue;
         table.Start(*match);
-        if (start < text.size()) ReadCsv(QStringView(text).mid(start), table.Sink(), line + 1);
+        ReadCsv(text, table.Sink(), number + 1);
         return;
     }
 }
@@ -236,23 +251,25 @@ bool LooksLikeZip(const QByteArray& bytes) {
     return bytes.startsWith("PK\x03\x04");
 }
 
-// The file's bytes are let go once they are text: only the text is read on.
-void ReadTable(QByteArray bytes, TableReader& table) {
+// A CSV's text is decoded a piece at a time as the records are read; no
+// more lines can follow than the file has line ends.
+void ReadTable(const QByteArray& bytes, TableReader& table) {
     if (LooksLikeZip(bytes)) return ReadXlsxFirstSheet(bytes, table.Sink());
-    QString text;
+    std::optional<BillTextReader> reader;
     try {
-        text = DecodeBillText(bytes).Text;
+        reader.emplace(bytes);
     } catch (const EConvertError&) {
         return; // bytes that are no text are no bill we know
     }
-    bytes = QByteArray();
+    table.Reserve(std::max(bytes.count('\n'), bytes.count('\r')));
+    TextCursor text([&](QString& piece) { return reader->Next(piece); });
     ReadCsvTable(text, table);
 }
 
-Bill ReadBillData(QByteArray bytes, const QString& name) {
+Bill ReadBillData(const QByteArray& bytes, const QString& name) {
     TableReader table;
     try {
-        ReadTable(std::move(bytes), table);
+        ReadTable(bytes, table);
     } catch (const EConvertError& error) {
         throw EConvertError(
             QStringLiteral("无法读取账单文件：%1（%2）").arg(name, error.Message()));

@@ -7,10 +7,10 @@ namespace {
 // One pass over the text; the state is the record and field being built.
 class CsvScanner {
 public:
-    CsvScanner(QStringView text, qsizetype firstLine) : text_(text), line_(firstLine) {}
+    CsvScanner(TextCursor& text, qsizetype firstLine) : text_(text), line_(firstLine) {}
 
     void Records(const SheetRowSink& sink) {
-        while (pos_ < text_.size()) {
+        while (!text_.AtEnd()) {
             row_.Line = line_;
             ReadRecord();
             if (!sink(std::move(row_))) return;
@@ -33,9 +33,9 @@ private:
 
     // Reads one field; true when a comma follows it, false at the record's end.
     bool ReadField() {
-        if (pos_ < text_.size() && text_[pos_] == u'"') ReadQuoted();
-        while (pos_ < text_.size()) {
-            const QChar c = text_[pos_++];
+        if (text_.TakeIf(u'"')) ReadQuoted();
+        while (!text_.AtEnd()) {
+            const QChar c = text_.Take();
             if (c == u',') return true;
             if (c == u'\n' || c == u'\r') {
                 EndLine(c);
@@ -48,32 +48,28 @@ private:
 
     void ReadQuoted() {
         const qsizetype startLine = line_;
-        ++pos_;
         for (;;) {
-            if (pos_ >= text_.size())
+            if (text_.AtEnd())
                 throw EConvertError(QStringLiteral("第 %1 行：引号没有结束").arg(startLine));
-            const QChar c = text_[pos_++];
+            const QChar c = text_.Take();
             if (c == u'"') {
-                if (pos_ < text_.size() && text_[pos_] == u'"') {
+                if (text_.TakeIf(u'"')) {
                     field_.append(u'"');
-                    ++pos_;
                     continue;
                 }
                 return; // what follows the closing quote up to the comma is kept as it is
             }
-            if (c == u'\n' || (c == u'\r' && (pos_ >= text_.size() || text_[pos_] != u'\n')))
-                ++line_;
+            if (c == u'\n' || (c == u'\r' && (text_.AtEnd() || text_.Peek() != u'\n'))) ++line_;
             field_.append(c);
         }
     }
 
     void EndLine(QChar c) {
-        if (c == u'\r' && pos_ < text_.size() && text_[pos_] == u'\n') ++pos_;
+        if (c == u'\r') text_.TakeIf(u'\n');
         ++line_;
     }
 
-    QStringView text_;
-    qsizetype pos_ = 0;
+    TextCursor& text_;
     qsizetype line_;
     SheetRow row_;
     QString field_;
@@ -81,8 +77,13 @@ private:
 
 } // namespace
 
-void ReadCsv(QStringView text, const SheetRowSink& sink, qsizetype firstLine) {
+void ReadCsv(TextCursor& text, const SheetRowSink& sink, qsizetype firstLine) {
     CsvScanner(text, firstLine).Records(sink);
+}
+
+void ReadCsv(QStringView text, const SheetRowSink& sink, qsizetype firstLine) {
+    TextCursor cursor(text);
+    ReadCsv(cursor, sink, firstLine);
 }
 
 SheetRows ReadCsv(QStringView text, qsizetype firstLine) {

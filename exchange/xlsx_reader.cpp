@@ -10,7 +10,7 @@ namespace {
 
 // The shared strings a workbook may bring: far more than a statement of a
 // million rows holds, far less than would crowd out the rows themselves.
-constexpr qsizetype kLargestSharedText = 128LL * 1024 * 1024; // UTF-16 units
+constexpr qsizetype kLargestSharedText = 64LL * 1024 * 1024; // UTF-16 units
 constexpr qsizetype kMostSharedStrings = 16LL * 1024 * 1024;
 
 [[noreturn]] void Fail(const QString& reason) {
@@ -116,19 +116,23 @@ public:
     }
     qsizetype Size() const { return ends_.size(); }
     QString At(qsizetype index) const {
-        const qsizetype start = index == 0 ? 0 : ends_[index - 1];
-        return text_.mid(start, ends_[index] - start);
+        const qsizetype start = index == 0 ? 0 : qsizetype(ends_[index - 1]);
+        return text_.mid(start, qsizetype(ends_[index]) - start);
     }
 
 private:
     void Append(const QString& text) {
         if (text_.size() + text.size() > kLargestSharedText || ends_.size() >= kMostSharedStrings)
             Fail(QStringLiteral("共享字符串过多，不像是账单"));
+        // Grown by a quarter at a time: doubling would leave up to half of
+        // the largest table's block unused.
+        if (text_.capacity() < text_.size() + text.size())
+            text_.reserve(text_.size() + std::max(text_.size() / 4, text.size() + 4096));
         text_ += text;
-        ends_.append(text_.size());
+        ends_.append(quint32(text_.size()));
     }
     QString text_;
-    QList<qsizetype> ends_;
+    QList<quint32> ends_; // the text is at most kLargestSharedText long
 };
 
 [[noreturn]] void OutOfSheet(QStringView reference) {

@@ -95,6 +95,8 @@ private slots:
     void brokenCsvTableSaysWhereAndWhy_data();
     void brokenCsvTableSaysWhereAndWhy();
     void carriageReturnsEndLines();
+    void largeCsvReadsAcrossItsPieces_data();
+    void largeCsvReadsAcrossItsPieces();
 };
 
 void TestBillReader::csvRecords_data() {
@@ -426,6 +428,8 @@ void TestBillReader::brokenCsvTableSaysWhereAndWhy_data() {
     QTest::newRow("a quote never closed")
         << QByteArray("\"2026-11-18 10:00:00\",\"商户消费\",\"面馆,1\n")
         << QStringLiteral("第 14 行：引号没有结束");
+    QTest::newRow("more rows than a sheet has")
+        << QByteArray(1'048'576, '\n') << QStringLiteral("账单超过 1048576 行");
     QTest::newRow("more fields than a sheet has columns")
         << QByteArray(16384, ',') + "\n"
         << QStringLiteral("第 14 行：超过 16384 列");
@@ -450,6 +454,34 @@ void TestBillReader::carriageReturnsEndLines() {
     QCOMPARE(bill.Entries[1].Amount, 1500.0);
     const Bill read = ReadBillBytes(lf, QStringLiteral("wechat.csv"));
     QCOMPARE(bill.Unreadable, read.Unreadable);
+}
+
+void TestBillReader::largeCsvReadsAcrossItsPieces_data() {
+    QTest::addColumn<bool>("alipay"); // GB18030; else WeChat's UTF-8
+    QTest::newRow("UTF-8") << false;
+    QTest::newRow("GB18030") << true;
+}
+
+// Several pieces of decoded text, with characters of two to four bytes
+// standing across the pieces' edges: every row reads as it was written.
+void TestBillReader::largeCsvReadsAcrossItsPieces() {
+    QFETCH(bool, alipay);
+    QList<BillFixtureRow> rows;
+    for (int i = 0; i < 12'000; ++i) {
+        BillFixtureRow row = Row(QStringLiteral("2026-11-15 12:30:05"), QStringLiteral("支出"),
+                                 QString::number(i + 1), QStringLiteral("交易成功"),
+                                 QStringLiteral("2026%1").arg(i));
+        row.Goods = QStringLiteral("第%1碗面🍜").arg(i).repeated(1 + i % 7);
+        rows.append(row);
+    }
+    const QByteArray bytes = alipay ? AlipayCsv(rows) : WeChatCsv(rows);
+    QVERIFY(bytes.size() > qsizetype{2} * 1024 * 1024);
+    const Bill bill = ReadBillBytes(bytes, QStringLiteral("大.csv"));
+    QCOMPARE(bill.Entries.size(), rows.size());
+    QVERIFY(bill.Unreadable.isEmpty());
+    for (int i = 0; i < rows.size(); ++i)
+        if (!bill.Entries[i].Remark.endsWith(rows[i].Goods.right(40)))
+            QFAIL(qPrintable(QStringLiteral("row %1: %2").arg(i).arg(bill.Entries[i].Remark)));
 }
 
 QTEST_GUILESS_MAIN(TestBillReader)
