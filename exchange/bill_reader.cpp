@@ -18,7 +18,7 @@ namespace {
 
 constexpr qsizetype kLongestRemark = 200;
 constexpr qsizetype kPreambleLines = 200; // the header stands within the first lines
-constexpr qsizetype kLongestHeaderLine = 64 * 1024;
+constexpr qsizetype kLongestHeaderLine = qsizetype{64} * 1024;
 const QString kIncome = QStringLiteral("收入");
 const QString kExpense = QStringLiteral("支出");
 
