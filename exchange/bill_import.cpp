@@ -42,24 +42,49 @@ void AddSkip(QList<std::pair<QString, qsizetype>>& skipped, const QString& reaso
     if (count > 0) skipped.append({reason, count});
 }
 
-QString ExistingItem(const QStringList& items, const QString& name) {
-    for (const QString& item : items)
-        if (item.compare(name, Qt::CaseInsensitive) == 0) return item;
-    return {};
-}
-
-ImportCategory ProposeItem(BillSource source, const QString& type, const QString& category) {
-    ImportCategory proposal{type, category, SZItemNames(type), {}, false};
-    const QString remembered =
-        ExistingItem(proposal.Items, MappedItem(BillSourceKey(source), type, category));
-    const QString sameName = ExistingItem(proposal.Items, NewItemName(category));
-    proposal.DefaultItem = !remembered.isEmpty() ? remembered : sameName;
-    if (proposal.DefaultItem.isEmpty()) {
-        proposal.DefaultItem = NewItemName(category);
-        proposal.CreateByDefault = true;
+// The catalogue's items of one type, found by name with letter case ignored
+// (as the catalogue compares) in one look-up, however many a bill brings.
+class ItemsOfType {
+public:
+    explicit ItemsOfType(const QString& type) : names_(SZItemNames(type)) {
+        for (const QString& name : names_) {
+            const QString folded = name.toCaseFolded();
+            if (!byName_.contains(folded)) byName_.insert(folded, name); // the first of equal names
+        }
     }
-    return proposal;
-}
+    const QStringList& Names() const { return names_; }
+    QString Existing(const QString& name) const {
+        return name.isEmpty() ? QString() : byName_.value(name.toCaseFolded());
+    }
+
+private:
+    QStringList names_;
+    QHash<QString, QString> byName_;
+};
+
+class ItemProposer {
+public:
+    explicit ItemProposer(BillSource source) : source_(BillSourceKey(source)) {}
+
+    ImportCategory Propose(const QString& type, const QString& category) {
+        auto found = items_.find(type);
+        if (found == items_.end()) found = items_.emplace(type, ItemsOfType(type));
+        const ItemsOfType& items = *found;
+        ImportCategory proposal{type, category, items.Names(), {}, false};
+        const QString remembered = items.Existing(MappedItem(source_, type, category));
+        const QString sameName = items.Existing(NewItemName(category));
+        proposal.DefaultItem = !remembered.isEmpty() ? remembered : sameName;
+        if (proposal.DefaultItem.isEmpty()) {
+            proposal.DefaultItem = NewItemName(category);
+            proposal.CreateByDefault = true;
+        }
+        return proposal;
+    }
+
+private:
+    QString source_;
+    QHash<QString, ItemsOfType> items_;
+};
 
 QString MappingKey(const QString& type, const QString& category) {
     return type + u'\n' + category;
@@ -127,12 +152,14 @@ QString NewItemName(const QString& category) {
     return category.isEmpty() ? QStringLiteral("未分类") : category;
 }
 
-ImportPlan PlanImport(const Bill& bill) {
+// The rows to import are kept where they stand in the bill, moved up over
+// the ones left out, so that a large bill's rows are never held twice.
+ImportPlan PlanImport(Bill bill) {
     ImportPlan plan;
     plan.Source = bill.Source;
-    plan.Skipped = bill.Skipped;
-    plan.Unreadable = bill.Unreadable;
-    plan.SkippedRows = bill.SkippedRows;
+    plan.Skipped = std::move(bill.Skipped);
+    plan.Unreadable = std::move(bill.Unreadable);
+    plan.SkippedRows = std::move(bill.SkippedRows);
     const auto leaveOut = [&plan](const BillEntry& row, const QString& reason) {
         plan.SkippedRows.append({row.Line, row.Day, row.Amount, reason});
     };
@@ -143,7 +170,9 @@ ImportPlan PlanImport(const Bill& bill) {
     qsizetype inLedger = 0;
     qsizetype repeated = 0;
     QSet<QString> categories;
-    for (const BillEntry& row : bill.Entries) {
+    ItemProposer proposer(bill.Source);
+    qsizetype kept = 0;
+    for (BillEntry& row : bill.Entries) {
         if (imported.contains(row.Key)) {
             ++already;
             leaveOut(row, kAlreadyImported);
@@ -168,13 +197,17 @@ ImportPlan PlanImport(const Bill& bill) {
             continue;
         }
         if (numbered != stored.cend()) plan.Renumbered.append(row.Voucher);
-        plan.Rows.append(row);
-        plan.StrippedControls += purso::StripStrayControls(plan.Rows.back().Remark);
-        if (!categories.contains(MappingKey(row.Type, row.Category))) {
-            categories.insert(MappingKey(row.Type, row.Category));
-            plan.Categories.append(ProposeItem(bill.Source, row.Type, row.Category));
+        plan.StrippedControls += purso::StripStrayControls(row.Remark);
+        const QString category = MappingKey(row.Type, row.Category);
+        if (!categories.contains(category)) {
+            categories.insert(category);
+            plan.Categories.append(proposer.Propose(row.Type, row.Category));
         }
+        if (&bill.Entries[kept] != &row) bill.Entries[kept] = std::move(row);
+        ++kept;
     }
+    bill.Entries.resize(kept);
+    plan.Rows = std::move(bill.Entries);
     AddSkip(plan.Skipped, kAlreadyImported, already);
     AddSkip(plan.Skipped, kInLedger, inLedger);
     AddSkip(plan.Skipped, kRepeatedInFile, repeated);
@@ -200,16 +233,16 @@ QString StorePlannedImport(const ImportPlan& plan, const QList<ImportMapping>& m
     const QString source = BillSourceKey(plan.Source);
     QHash<QString, QString> itemOf;
     QList<ImportedItem> newItems;
+    QSet<QString> created; // type and item, letter case ignored
     QList<CategoryChoice> choices;
     for (const ImportMapping& choice : mapping) {
         itemOf.insert(MappingKey(choice.Type, choice.Category), choice.Item);
         choices.append({source, choice.Type, choice.Category, choice.Item});
-        const bool known = std::any_of(newItems.begin(), newItems.end(), [&](const auto& item) {
-            return item.Type == choice.Type &&
-                   item.Item.compare(choice.Item, Qt::CaseInsensitive) == 0;
-        });
-        if (choice.Create && !known && !SZItemExists(choice.Item, choice.Type))
-            newItems.append({choice.Item, choice.Type});
+        if (!choice.Create) continue;
+        const QString key = MappingKey(choice.Type, choice.Item.toCaseFolded());
+        if (created.contains(key) || SZItemExists(choice.Item, choice.Type)) continue;
+        created.insert(key);
+        newItems.append({choice.Item, choice.Type});
     }
     QList<ImportedEntry> entries;
     entries.reserve(plan.Rows.size());

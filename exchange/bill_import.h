@@ -54,7 +54,7 @@ QString NewItemName(const QString& category);
 // remarks, and proposes an item for every category: the one chosen
 // last time while it exists, else an existing item of the category's name
 // (letter case ignored, as the catalogue compares), else a new one.
-ImportPlan PlanImport(const Bill& bill);
+ImportPlan PlanImport(Bill bill);
 
 struct ImportMapping {
     QString Type;
