@@ -18,24 +18,29 @@ int StoredVersion() {
     return version;
 }
 
-void Execute(const QString& statement) {
-    TADOQuery& query = PrepareShared({statement});
+void Execute(TADOConnection& connection, const QString& statement) {
+    TADOQuery query;
+    query.Connection = &connection;
+    query.SQL.Add(statement);
     query.ExecSQL();
 }
 
 } // namespace
 
+void RunMigrationSteps(TADOConnection& connection, int fromVersion) {
+    for (int v = fromVersion + 1; v <= kLedgerUserVersion; ++v)
+        for (const QString& statement :
+             LedgerMigrationSql(v).split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
+            Execute(connection, statement);
+    Execute(connection, QStringLiteral("PRAGMA user_version=%1").arg(kLedgerUserVersion));
+}
+
 int MigrateLedger() {
     const int version = StoredVersion();
     if (version >= kLedgerUserVersion) return version;
     BackupLedger();
-    RunInTransaction(DM->ADOConnection1, [version] {
-        for (int v = version + 1; v <= kLedgerUserVersion; ++v)
-            for (const QString& statement :
-                 LedgerMigrationSql(v).split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
-                Execute(statement);
-        Execute(QStringLiteral("PRAGMA user_version=%1").arg(kLedgerUserVersion));
-    });
+    RunInTransaction(DM->ADOConnection1,
+                     [version] { RunMigrationSteps(DM->ADOConnection1, version); });
     qCInfo(purso::lcStore) << "ledger migrated from schema version" << version << "to"
                            << kLedgerUserVersion;
     return version;

@@ -8,3 +8,10 @@
 // kLedgerUserVersion when nothing was to do). A failed step leaves the
 // ledger as it was and throws.
 int MigrateLedger();
+
+class TADOConnection;
+
+// Every step from version fromVersion up to the newest schema, run on
+// connection inside the caller's transaction, and the version set to the
+// newest. Throws the failed statement's EDatabaseError.
+void RunMigrationSteps(TADOConnection& connection, int fromVersion);

@@ -1,4 +1,5 @@
 #include "app/connect.h"
+#include "app/program_folder.h"
 #include "app/single_instance.h"
 #include "store/dm.h"
 #include "tools/purso-cli.h"
@@ -114,8 +115,18 @@ TDateTime DayOption(const CommandParser& parser, const QString& name) {
     return DateToDateTime(day);
 }
 
+namespace {
+
+// A folder a co-user can steer is refused before its lock file is even opened.
+std::unique_ptr<SingleInstanceLock> LockSafeFolder(const QString& programDir) {
+    RefuseUnsafeProgramFolder(programDir);
+    return std::make_unique<SingleInstanceLock>(programDir);
+}
+
+} // namespace
+
 LedgerSession::LedgerSession(const QString& programDir, LedgerAccess access)
-    : lock_(std::make_unique<SingleInstanceLock>(programDir)), module_(std::make_unique<TDM>()) {
+    : lock_(LockSafeFolder(programDir)), module_(std::make_unique<TDM>()) {
     switch (lock_->Outcome()) {
     case SingleInstanceLock::State::Acquired:
         break;

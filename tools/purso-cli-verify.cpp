@@ -2,6 +2,7 @@
 // whether the books are sound: the files and their permissions, the
 // engine's own checks, and the balance. Every check is printed; any failure
 // makes the exit code 1.
+#include "app/program_folder.h"
 #include "common/core/numbers.h"
 #include "platform/db/ledger_maintenance.h"
 #include "store/dm.h"
@@ -45,6 +46,16 @@ void CheckFile(Report& report, const QString& path) {
     report.Passed(check, path);
 }
 
+// A folder a co-user can write into could have its files swapped or links planted.
+void CheckFolderOwnership(Report& report, const QString& programDir) {
+    const QString check = QStringLiteral("文件夹权限");
+    const QString problem = UnsafeProgramFolder(programDir);
+    if (problem.isEmpty())
+        report.Passed(check, QStringLiteral("只有本人可以写入"));
+    else
+        report.Failed(check, problem);
+}
+
 void CheckEngine(Report& report) {
     const QString integrity = OpenLedgerIntegrityProblem(DM->ADOConnection1);
     if (integrity.isEmpty())
@@ -73,6 +84,7 @@ int RunVerify(const QString& programDir, const QStringList& arguments) {
     for (const QString& name :
          {purso::LedgerDatabaseName(), purso::AccountFileName(), purso::SettingsFileName()})
         CheckFile(report, programDir + name);
+    CheckFolderOwnership(report, programDir);
     std::unique_ptr<LedgerSession> session;
     try {
         session = std::make_unique<LedgerSession>(programDir, LedgerAccess::Read);
