@@ -119,6 +119,7 @@ private slots:
     void portableWinsBesideItsFiles_data();
     void portableWinsBesideItsFiles();
     void existingLedgerIsNeverReplaced();
+    void folderWithOnlyBackupsGetsALedgerBesideThem();
     void halfDeliveredFolderIsRefusedWithWhatToDo_data();
     void halfDeliveredFolderIsRefusedWithWhatToDo();
     void dataHomeCountsOnlyWhenAbsolute_data();
@@ -233,6 +234,20 @@ void TestProgramFolder::existingLedgerIsNeverReplaced() {
     QVERIFY2(dialogs.Texts().contains(QStringLiteral("数据库连接失败!")),
              qPrintable(dialogs.Texts().join(u'|')));
     QCOMPARE(Read(database), QByteArray("not ours"));
+}
+
+// The ledger's files taken away and the backups kept: a new ledger goes in
+// beside them, and the backups stay as they were.
+void TestProgramFolder::folderWithOnlyBackupsGetsALedgerBesideThem() {
+    const ProgramFolder folder = ChooseProgramFolder(executableDir_);
+    const QString kept = folder.Path + QStringLiteral("Data/Backup/db-20260101-120000.data");
+    WriteFile(kept, "an old backup");
+    QCOMPARE(::chmod(QFile::encodeName(folder.Path).constData(), 0700), 0);
+    QVERIFY(DeliverIfAbsent(folder));
+    QCOMPARE(Read(kept), QByteArray("an old backup"));
+    ScriptedDialogs dialogs;
+    QCOMPARE(StartAndQuit(folder.Path), QStringLiteral("0 元"));
+    QCOMPARE(dialogs.Texts(), QStringList());
 }
 
 // Some of the files but not all: what a first start of an older program
