@@ -29,8 +29,10 @@ QString BackupFolder(TADOConnection& connection) {
     // A server ledger's program folder may have no Data folder yet.
     if (connection.Server()) QDir().mkpath(QFileInfo(folder).path());
     // Private to its owner, like the ledger it holds copies of.
+    // Another backup taken at the same moment may have made it first.
     if (!QDir().mkdir(folder,
-                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) &&
+        !QFileInfo(folder).isDir())
         Fail(QStringLiteral("无法创建目录“%1”").arg(folder));
     return folder;
 }

@@ -83,15 +83,6 @@ QString StagingPrefix(const QString& folder) {
     return QStringLiteral(".%1.delivery-").arg(QFileInfo(folder).fileName());
 }
 
-void RemoveDeadStagings(const QString& folder) {
-    const QString prefix = StagingPrefix(folder);
-    const QFileInfoList stagings =
-        QDir(QFileInfo(folder).path()).entryInfoList({prefix + u'*'}, QDir::Dirs | QDir::Hidden);
-    for (const QFileInfo& staging : stagings)
-        if (!WriterStillRuns(WriterIn(staging.fileName(), prefix), staging.lastModified()))
-            QDir(staging.filePath()).removeRecursively();
-}
-
 } // namespace
 
 void RemoveDeliveryLeftovers(const QString& programDir) {
@@ -110,7 +101,7 @@ bool DeliverLedgerFolder(const QString& programDir, const ConnectionSettings& se
     const QString parent = QFileInfo(folder).path();
     if (!QDir().mkpath(parent))
         throw EDatabaseError(QStringLiteral("无法创建目录“%1”").arg(parent));
-    RemoveDeadStagings(folder);
+    RemoveFoldersOfEndedWriters(parent, StagingPrefix(folder));
     // The process number in the name tells a later start whether it was killed.
     QTemporaryDir staging(parent + u'/' + StagingPrefix(folder) +
                           QString::number(QCoreApplication::applicationPid()) +

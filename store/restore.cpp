@@ -1,6 +1,7 @@
 #include "store/restore.h"
 
 #include "common/core/errors.h"
+#include "platform/db/file_lock.h"
 #include "platform/db/ledger_maintenance.h"
 #include "store/backup.h"
 #include "store/backup_catalog.h"
@@ -11,6 +12,7 @@
 #include "store/schema.h"
 #include "store/server_backup.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -142,11 +144,16 @@ void PrepareStagedCopy(const QString& backup, const QString& staged,
 }
 
 // Beside the ledger, where there is room for a copy of it; private, and
-// removed with its content when the restore ends, however it ends.
+// removed with its content when the restore ends, or by a later restore when
+// a kill ended this one.
 std::unique_ptr<QTemporaryDir> StagingFolder() {
     const QString dataFolder = QFileInfo(BackupFolderOfLedger()).path();
     QDir().mkpath(dataFolder);
-    auto folder = std::make_unique<QTemporaryDir>(dataFolder + QStringLiteral("/.restore-XXXXXX"));
+    const QString prefix = QStringLiteral(".restore-");
+    RemoveFoldersOfEndedWriters(dataFolder, prefix);
+    auto folder = std::make_unique<QTemporaryDir>(
+        dataFolder + u'/' + prefix +
+        QStringLiteral("%1-XXXXXX").arg(QCoreApplication::applicationPid()));
     if (!folder->isValid())
         throw EDatabaseError(
             QStringLiteral("无法在“%1”中创建临时目录：%2").arg(dataFolder, folder->errorString()));

@@ -208,7 +208,7 @@ void TestProgramFolder::portableWinsBesideItsFiles() {
 }
 
 QString TestProgramFolder::InstalledCli() const {
-    const QString cli = executableDir_ + QStringLiteral("purso-cli");
+    QString cli = executableDir_ + QStringLiteral("purso-cli");
     if (!QFile::exists(cli)) QFile::copy(CliPath(), cli);
     return cli;
 }

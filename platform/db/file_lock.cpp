@@ -2,6 +2,7 @@
 
 #include "common/core/errors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -81,4 +82,14 @@ bool WriterStillRuns(qint64 pid, const QDateTime& written) {
     const QDateTime started = ProcessStart(pid);
     // The boot time is whole seconds: a second's slack either way.
     return !started.isValid() || started <= written.addSecs(1);
+}
+
+void RemoveFoldersOfEndedWriters(const QString& parent, const QString& prefix) {
+    const QFileInfoList folders =
+        QDir(parent).entryInfoList({prefix + u'*'}, QDir::Dirs | QDir::Hidden);
+    for (const QFileInfo& folder : folders) {
+        const qint64 writer = folder.fileName().mid(prefix.size()).section(u'-', 0, 0).toLongLong();
+        if (!WriterStillRuns(writer, folder.lastModified()))
+            QDir(folder.filePath()).removeRecursively();
+    }
 }

@@ -32,3 +32,8 @@ private:
 // it wrote was last modified at written: a file of a writer that has ended
 // (or of an earlier process that had the same number) is a leftover.
 bool WriterStillRuns(qint64 pid, const QDateTime& written);
+
+// Removes the folders in parent named prefix, a writer's process number and
+// "-" with anything after it, whose writer no longer runs: what a process
+// killed while it filled one (a staging folder) left.
+void RemoveFoldersOfEndedWriters(const QString& parent, const QString& prefix);
