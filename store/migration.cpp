@@ -18,29 +18,29 @@ int StoredVersion() {
     return version;
 }
 
-void Execute(TADOConnection& connection, const QString& statement) {
-    TADOQuery query;
-    query.Connection = &connection;
-    query.SQL.Add(statement);
+void Execute(const QString& statement) {
+    TADOQuery& query = PrepareShared({statement});
     query.ExecSQL();
 }
 
 } // namespace
 
-void RunMigrationSteps(TADOConnection& connection, int fromVersion) {
+QStringList MigrationStatements(int fromVersion) {
+    QStringList statements;
     for (int v = fromVersion + 1; v <= kLedgerUserVersion; ++v)
-        for (const QString& statement :
-             LedgerMigrationSql(v).split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
-            Execute(connection, statement);
-    Execute(connection, QStringLiteral("PRAGMA user_version=%1").arg(kLedgerUserVersion));
+        statements += LedgerMigrationSql(v).split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
+    statements << QStringLiteral("PRAGMA user_version=%1").arg(kLedgerUserVersion);
+    return statements;
 }
 
 int MigrateLedger() {
     const int version = StoredVersion();
     if (version >= kLedgerUserVersion) return version;
     BackupLedger();
-    RunInTransaction(DM->ADOConnection1,
-                     [version] { RunMigrationSteps(DM->ADOConnection1, version); });
+    RunInTransaction(DM->ADOConnection1, [version] {
+        for (const QString& statement : MigrationStatements(version))
+            Execute(statement);
+    });
     qCInfo(purso::lcStore) << "ledger migrated from schema version" << version << "to"
                            << kLedgerUserVersion;
     return version;

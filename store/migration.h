@@ -9,9 +9,8 @@
 // ledger as it was and throws.
 int MigrateLedger();
 
-class TADOConnection;
+#include <QStringList>
 
-// Every step from version fromVersion up to the newest schema, run on
-// connection inside the caller's transaction, and the version set to the
-// newest. Throws the failed statement's EDatabaseError.
-void RunMigrationSteps(TADOConnection& connection, int fromVersion);
+// Every statement from version fromVersion up to the newest schema, the
+// version set to the newest last.
+QStringList MigrationStatements(int fromVersion);

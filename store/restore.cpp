@@ -6,17 +6,14 @@
 #include "store/backup.h"
 #include "store/backup_catalog.h"
 #include "store/dm.h"
-#include "store/ledger_file.h"
 #include "store/logging.h"
 #include "store/migration.h"
 #include "store/schema.h"
 #include "store/server_backup.h"
 
 #include <QCoreApplication>
-#include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -29,28 +26,11 @@ constexpr int kNumbersTold = 3;
     throw EDatabaseError(QStringLiteral("备份文件“%1”%2").arg(backup, what));
 }
 
-// The first column of every row the statement gives, run on the staged copy.
-template <typename Visit>
-void EachRow(TADOConnection& connection, const QString& sql, Visit visit) {
-    TADOQuery query;
-    query.Connection = &connection;
-    query.SQL.Add(sql);
-    query.Open();
-    for (; !query.Eof(); query.Next())
-        visit(query.Fields(0));
-    query.Close();
-}
-
-int StoredVersion(TADOConnection& connection) {
-    int version = 0;
-    EachRow(connection, QStringLiteral("PRAGMA user_version"),
-            [&](const TField& field) { version = int(field.AsFloat()); });
-    return version;
-}
-
-QStringList Without(QStringList names, const QStringList& present) {
-    names.removeIf([&](const QString& name) { return present.contains(name); });
-    return names;
+QStringList Texts(const QVariantList& values) {
+    QStringList texts;
+    for (const QVariant& value : values)
+        texts << value.toString();
+    return texts;
 }
 
 // A backup holds the tables and indexes of the version it names, no fewer
@@ -60,7 +40,8 @@ QStringList Without(QStringList names, const QStringList& present) {
 void CheckObjectsOfItsVersion(const QString& backup, const QString& staged, int version) {
     const QStringList present = LedgerObjectNames(staged);
     const QStringList ofVersion = SchemaObjectNames(LedgerSchemaSql(version));
-    const QStringList missing = Without(ofVersion, present);
+    QStringList missing = ofVersion;
+    missing.removeIf([&](const QString& name) { return present.contains(name); });
     if (!missing.isEmpty())
         Refuse(backup, QStringLiteral("缺少第 %1 版账本应有的表或索引：%2")
                            .arg(version)
@@ -76,71 +57,68 @@ void CheckObjectsOfItsVersion(const QString& backup, const QString& staged, int 
 }
 
 // The balance is one row of one finite amount: every save moves that row.
-void CheckBalanceRow(TADOConnection& connection, const QString& backup) {
-    QList<double> amounts;
-    bool sound = true;
-    EachRow(connection, QStringLiteral("select JE from Base_ZT"), [&](const TField& field) {
-        sound = sound && !field.IsNull() && std::isfinite(field.AsFloat());
-        amounts << field.AsFloat();
-    });
+void CheckBalanceRow(const StagedLedger& staged, const QString& backup) {
+    const QVariantList amounts = staged.Column(QStringLiteral("select JE from Base_ZT"));
     if (amounts.size() != 1)
         Refuse(backup, QStringLiteral("的余额表应恰有一行，实有 %1 行").arg(amounts.size()));
-    if (!sound) Refuse(backup, QStringLiteral("的余额不是有效的金额"));
+    const QVariant& amount = amounts.constFirst();
+    const bool number =
+        amount.typeId() == QMetaType::Double || amount.typeId() == QMetaType::LongLong;
+    if (!number || !std::isfinite(amount.toDouble()))
+        Refuse(backup, QStringLiteral("的余额不是有效的金额"));
 }
 
-// What the voucher allocator writes: the type, the day as yymmdd and a
-// sequence from 001 to 999.
-bool WellFormedNumber(const QString& number) {
-    if (number.size() != 11 ||
-        !(number.startsWith(QStringLiteral("SR")) || number.startsWith(QStringLiteral("ZC"))))
-        return false;
-    for (qsizetype i = 2; i < number.size(); ++i)
-        if (number[i] < u'0' || number[i] > u'9') return false;
-    const QDate day(2000 + number.mid(2, 2).toInt(), number.mid(4, 2).toInt(),
-                    number.mid(6, 2).toInt());
-    return day.isValid() && number.mid(8) != QStringLiteral("000");
-}
+// What the voucher allocator writes: the type, the day as yymmdd (a day
+// that exists: date() alone lets 02-30 through) and a sequence from 001 to 999.
+const QString kMalformedNumber =
+    QStringLiteral("DH is not null and DH <> '' and not (typeof(DH) = 'text' and "
+                   "DH glob '[SZ][RC][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' and "
+                   "substr(DH, 1, 2) in ('SR', 'ZC') and substr(DH, 9, 3) <> '000' and "
+                   "date(julianday(printf('20%s-%s-%s', substr(DH, 3, 2), substr(DH, 5, 2), "
+                   "substr(DH, 7, 2)))) is "
+                   "printf('20%s-%s-%s', substr(DH, 3, 2), substr(DH, 5, 2), substr(DH, 7, 2)))");
 
-QString Told(const QStringList& numbers) {
-    return numbers.mid(0, kNumbersTold).join(QStringLiteral("、")) +
-           (numbers.size() > kNumbersTold ? QStringLiteral(" 等 %1 个").arg(numbers.size())
-                                          : QString());
+QString Told(const QStringList& numbers, qlonglong count) {
+    return numbers.join(QStringLiteral("、")) +
+           (count > numbers.size() ? QStringLiteral(" 等 %1 个").arg(count) : QString());
 }
 
 // Every entry is found, listed, changed and deleted by its voucher number.
-void CheckVoucherNumbers(TADOConnection& connection, const QString& backup) {
-    qsizetype unnumbered = 0;
-    QStringList malformed;
-    EachRow(connection, QStringLiteral("select DH from Base_SZ"), [&](const TField& field) {
-        const QString number = field.IsNull() ? QString() : field.AsString();
-        if (number.isEmpty())
-            ++unnumbered;
-        else if (!WellFormedNumber(number))
-            malformed << number;
-    });
+void CheckVoucherNumbers(const StagedLedger& staged, const QString& backup) {
+    const qlonglong unnumbered =
+        staged.Column(QStringLiteral("select count(*) from Base_SZ where DH is null or DH = ''"))
+            .constFirst()
+            .toLongLong();
     if (unnumbered > 0) Refuse(backup, QStringLiteral("有 %1 条收支记录没有单号").arg(unnumbered));
-    if (!malformed.isEmpty())
-        Refuse(backup, QStringLiteral("含有格式不正确的单号：%1").arg(Told(malformed)));
-    QStringList repeated;
-    EachRow(connection,
-            QStringLiteral("select DH from Base_SZ group by DH having count(*) > 1 order by DH"),
-            [&](const TField& field) { repeated << field.AsString(); });
+    const qlonglong malformed =
+        staged.Column(QStringLiteral("select count(*) from Base_SZ where ") + kMalformedNumber)
+            .constFirst()
+            .toLongLong();
+    if (malformed > 0)
+        Refuse(backup,
+               QStringLiteral("含有格式不正确的单号：%1")
+                   .arg(Told(Texts(staged.Column(QStringLiteral("select DH from Base_SZ where %1 "
+                                                                "order by DH limit %2")
+                                                     .arg(kMalformedNumber)
+                                                     .arg(kNumbersTold))),
+                             malformed)));
+    const QStringList repeated = Texts(staged.Column(
+        QStringLiteral("select DH from Base_SZ group by DH having count(*) > 1 order by DH")));
     if (!repeated.isEmpty())
-        Refuse(backup, QStringLiteral("含有重复的单号：%1").arg(Told(repeated)));
+        Refuse(backup, QStringLiteral("含有重复的单号：%1")
+                           .arg(Told(repeated.mid(0, kNumbersTold), repeated.size())));
 }
 
 // The staged copy brought up to this version and held to what the program
 // can work with, all before the open ledger is touched.
-void PrepareStagedCopy(const QString& backup, const QString& staged,
-                       const QString& databasePassword) {
-    LedgerFile file(staged, databasePassword);
-    TADOConnection& connection = file.Connection();
-    const int version = StoredVersion(connection);
-    CheckObjectsOfItsVersion(backup, staged, version);
+void PrepareStagedCopy(const QString& backup, const QString& path) {
+    StagedLedger staged(path);
+    const int version = staged.Version();
+    CheckObjectsOfItsVersion(backup, path, version);
     if (version < kLedgerUserVersion)
-        RunInTransaction(connection, [&] { RunMigrationSteps(connection, version); });
-    CheckBalanceRow(connection, backup);
-    CheckVoucherNumbers(connection, backup);
+        staged.ExecuteInTransaction(MigrationStatements(version).join(QStringLiteral(";\n")));
+    CheckBalanceRow(staged, backup);
+    CheckVoucherNumbers(staged, backup);
 }
 
 // Beside the ledger, where there is room for a copy of it; private, and
@@ -170,13 +148,18 @@ QString RestoreBackup(const QString& file) {
         const auto staging = StagingFolder();
         const QString staged = staging->filePath(QStringLiteral("ledger.data"));
         StageLedgerCopy(connection, file, staged);
-        PrepareStagedCopy(file, staged, DatabasePasswordOf(connection));
+        PrepareStagedCopy(file, staged);
         const auto backUp = [&] { before = BackupLedger(file); };
         // A server ledger takes the backup's rows; a file ledger its pages.
-        if (connection.Server())
-            RestoreServerLedgerFrom(connection, staged, backUp);
-        else
-            RestoreLedgerFrom(connection, staged, backUp);
+        try {
+            if (connection.Server())
+                RestoreServerLedgerFrom(connection, staged, backUp);
+            else
+                RestoreLedgerFrom(connection, staged, backUp);
+        } catch (const EDatabaseError& error) {
+            // The user knows the file they chose, not its private copy.
+            throw EDatabaseError(QString(error.Message()).replace(staged, file));
+        }
     } catch (const EDatabaseError& error) {
         qCWarning(purso::lcStore).noquote() << "restoring" << file << "failed:" << error.Message();
         throw EDatabaseError(QStringLiteral("恢复备份失败：%1").arg(error.Message()));

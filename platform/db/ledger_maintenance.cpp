@@ -172,6 +172,56 @@ void StageLedgerCopy(TADOConnection& connection, const QString& path, const QStr
         throw EDatabaseError(QStringLiteral("无法关闭文件“%1”").arg(staged));
 }
 
+struct StagedLedger::Impl {
+    SqliteDatabase db;
+};
+
+StagedLedger::StagedLedger(const QString& path)
+    : impl_(std::make_unique<Impl>(Impl{OpenSqliteFile(path, SQLITE_OPEN_READWRITE)})) {}
+
+StagedLedger::~StagedLedger() = default;
+
+int StagedLedger::Version() const {
+    const QVariantList version = Column(QStringLiteral("PRAGMA user_version"));
+    return version.isEmpty() ? 0 : version.constFirst().toInt();
+}
+
+void StagedLedger::ExecuteInTransaction(const QString& statements) {
+    sqlite3* db = impl_->db.get();
+    ExecuteStatements(db, QStringLiteral("BEGIN"));
+    try {
+        ExecuteStatements(db, statements);
+        ExecuteStatements(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+QVariantList StagedLedger::Column(const QString& select) const {
+    sqlite3* db = impl_->db.get();
+    SqliteStatement rows = PrepareStatement(db, select);
+    QVariantList values;
+    int step;
+    while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        switch (sqlite3_column_type(rows.get(), 0)) {
+        case SQLITE_NULL:
+            values << QVariant();
+            break;
+        case SQLITE_INTEGER:
+            values << QVariant(qlonglong(sqlite3_column_int64(rows.get(), 0)));
+            break;
+        case SQLITE_FLOAT:
+            values << QVariant(sqlite3_column_double(rows.get(), 0));
+            break;
+        default:
+            values << QVariant(ColumnText(rows.get(), 0));
+        }
+    }
+    if (step != SQLITE_DONE) ThrowStatementError(db, select);
+    return values;
+}
+
 QStringList SchemaObjectNames(const QString& schemaSql) {
     SqliteDatabase db = OpenSqliteFile(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE);
     ExecuteStatements(db.get(), schemaSql);

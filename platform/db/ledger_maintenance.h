@@ -5,7 +5,9 @@
 // SQLite for it.
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
+#include <memory>
 
 class TADOConnection;
 
@@ -35,6 +37,30 @@ QStringList ForeignKeyProblems(TADOConnection& connection);
 // beside it, not be the open ledger's own file, and pass integrity_check; a
 // file that fails is refused with EDatabaseError giving the reason.
 void StageLedgerCopy(TADOConnection& connection, const QString& path, const QString& staged);
+
+// A restore's private copy (see StageLedgerCopy), open on a handle of its
+// own for the checks and the migration it takes before the restore; its
+// database password was checked when it was staged.
+class StagedLedger {
+public:
+    // Throws EDatabaseError naming the file.
+    explicit StagedLedger(const QString& path);
+    ~StagedLedger();
+    StagedLedger(const StagedLedger&) = delete;
+    StagedLedger& operator=(const StagedLedger&) = delete;
+
+    int Version() const;
+    // Runs the statements in one transaction: all of them or, with the
+    // failure thrown, none.
+    void ExecuteInTransaction(const QString& statements);
+    // The first column of every row the select gives: a number as qlonglong
+    // or double, text as QString, a null as an invalid QVariant.
+    QVariantList Column(const QString& select) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 // The tables and indexes a schema's statements create, by name, sorted.
 QStringList SchemaObjectNames(const QString& schemaSql);
