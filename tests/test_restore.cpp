@@ -427,6 +427,8 @@ void TestRestore::toolRestoresOrRefuses_data() {
         << QStringLiteral("damaged") << 1 << QStringLiteral("恢复备份失败：备份文件“");
     QTest::newRow("Purso is running")
         << QStringLiteral("locked") << 1 << QStringLiteral("Purso 正在使用这个程序文件夹");
+    QTest::newRow("a data folder others can write into")
+        << QStringLiteral("unsafe") << 1 << QStringLiteral("”可被其他用户写入，已拒绝使用。");
 }
 
 void TestRestore::toolRestoresOrRefuses() {
@@ -438,6 +440,10 @@ void TestRestore::toolRestoresOrRefuses() {
     SetYE(1234);
     ledger.Module()->ADOConnection1.Close();
     if (run == QStringLiteral("damaged")) WriteBytes(backup, "just some text\n");
+    if (run == QStringLiteral("unsafe"))
+        QVERIFY(QFile::setPermissions(
+            ledger.ProgramDir() + QStringLiteral("Data"),
+            QFile::permissions(ledger.ProgramDir() + QStringLiteral("Data")) | QFile::WriteOther));
     std::unique_ptr<SingleInstanceLock> running;
     if (run == QStringLiteral("locked"))
         running = std::make_unique<SingleInstanceLock>(ledger.ProgramDir());
