@@ -14,6 +14,7 @@
 #include "store/dm.h"
 #include "store/ledger.h"
 #include "store/restore.h"
+#include "tests/fixtures/server_ledger.h"
 #include "tests/fixtures/server_under_test.h"
 
 #include <QCoreApplication>
@@ -36,103 +37,12 @@
 
 namespace {
 
-const QString kDatabasePassword = QStringLiteral("家庭账本-7731");
-
-QString Tool(const QString& name) {
-    return QCoreApplication::applicationDirPath() + u'/' + name;
-}
-
-QString Conninfo(const ConnectionSettings& settings) {
-    return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
-        .arg(settings.Host, settings.Port, settings.Database, settings.User);
-}
-
-struct ToolRun {
-    int Exit = -1;
-    QString Output;
-};
-
-ToolRun Run(const QString& program, const QStringList& arguments, int timeoutMs = 60000) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs)) process.kill();
-    return {process.exitCode(),
-            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())};
-}
+const QString& kDatabasePassword = kServerLedgerPassword;
 
 // purso-cli migrate on the ledger of the program folder source.
 ToolRun Migrate(const QString& source, const QStringList& arguments) {
     return Run(Tool(QStringLiteral("purso-cli")),
                QStringList{QStringLiteral("--dir"), source, QStringLiteral("migrate")} + arguments);
-}
-
-// A server login with a password, so that the server asks for it over TCP.
-void CreateLogin(const QString& role, const QString& secret) {
-    ExecAsServerAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE "
-                                     "rolname='%1') THEN CREATE ROLE %1 LOGIN PASSWORD '%2'; "
-                                     "END IF; END$$")
-                          .arg(role, secret));
-}
-
-// A ledger made by purso-initdb on a database of its own, and the program
-// folder whose settings reach it.
-class ServerLedger {
-public:
-    explicit ServerLedger(const ConnectionSettings& server = {}) : database_(CreateTestDatabase()) {
-        settings_ = server.Host.isEmpty() ? TestServerSettings(database_) : server;
-        settings_.Database = database_;
-        QFile passwordFile(dir_.filePath(QStringLiteral("db-password")));
-        if (!passwordFile.open(QIODevice::WriteOnly)) qFatal("no password file");
-        passwordFile.write(kDatabasePassword.toUtf8() + '\n');
-        passwordFile.close();
-        const ToolRun made =
-            Run(Tool(QStringLiteral("purso-initdb")),
-                {QStringLiteral("--postgresql"), Conninfo(settings_),
-                 QStringLiteral("--db-password-file"), passwordFile.fileName(), ProgramDir()});
-        if (made.Exit != 0) qFatal("purso-initdb failed: %s", qPrintable(made.Output));
-    }
-    ~ServerLedger() {
-        if (DM == module_.get()) DM = nullptr;
-        module_.reset();
-        DropTestDatabase(database_);
-    }
-    ServerLedger(const ServerLedger&) = delete;
-    ServerLedger& operator=(const ServerLedger&) = delete;
-
-    QString ProgramDir() const { return dir_.path() + u'/'; }
-    const QString& Database() const { return database_; }
-    const ConnectionSettings& Settings() const { return settings_; }
-    // Purso's own start: the settings file read, the connection opened.
-    TDM& Open() {
-        module_ = std::make_unique<TDM>();
-        DM = module_.get();
-        OpenConnection(ProgramDir());
-        return *module_;
-    }
-    QVariant Scalar(const QString& sql) const { return ScalarOnTestDatabase(database_, sql); }
-
-private:
-    QTemporaryDir dir_;
-    QString database_;
-    ConnectionSettings settings_;
-    std::unique_ptr<TDM> module_;
-};
-
-// The ledger's settings for a login of its own with a password, over TCP
-// to host, so that the server asks for the password.
-ConnectionSettings PasswordLogin(const ServerLedger& ledger, const QString& role,
-                                 const QString& secret, const QString& host) {
-    CreateLogin(role, secret);
-    ExecAsServerAdmin(
-        QStringLiteral("GRANT ALL ON DATABASE %1 TO %2").arg(ledger.Database(), role));
-    ExecOnTestDatabase(ledger.Database(),
-                       QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(role));
-    ConnectionSettings settings = ledger.Settings();
-    settings.Host = host;
-    settings.User = role;
-    settings.Password = secret;
-    settings.DatabasePassword = kDatabasePassword;
-    return settings;
 }
 
 QString OpenFailure(const QString& connectionString) {

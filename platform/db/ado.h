@@ -34,6 +34,9 @@ public:
     // store's schema, handed down by whoever owns the connection): a file
     // holding any object they do not create is refused at Open.
     QString LedgerSchema;
+    // The same for a ledger on the server, whose schema is checked against
+    // what these statements make there.
+    QString ServerLedgerSchema;
     // Runs at each opening of a closed connection, before ConnectionString is
     // read: the place to build the string afresh from where it comes from.
     // What it throws ends the opening.
@@ -49,7 +52,8 @@ public:
     void Close();
     bool Connected() const;
     // True while open on a ledger file this process may not write (its mode,
-    // its owner): reading works, every save fails.
+    // its owner), or on a server whose login may not save entries: reading
+    // works, every save fails.
     bool ReadOnly() const;
 
     // For the layer's own queries and for tools that need the raw handle

@@ -97,7 +97,7 @@ void TADOConnection::Open() {
     if (BeforeConnect) BeforeConnect();
     const auto items = ConnectionStringItems::Parse(ConnectionString);
     if (CheckProvider(items)) {
-        impl_->server = OpenServerLedger(items);
+        impl_->server = OpenServerLedger(items, ServerLedgerSchema);
         return;
     }
     const QString accountFile = RequiredItem(items, QStringLiteral("Jet OLEDB:System database"));
@@ -137,6 +137,7 @@ PgSession* TADOConnection::Server() const {
 }
 
 bool TADOConnection::ReadOnly() const {
+    if (impl_->server) return impl_->server->SavesRefused();
     return impl_->db && sqlite3_db_readonly(impl_->db.get(), "main") == 1;
 }
 

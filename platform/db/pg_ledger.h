@@ -9,9 +9,12 @@
 class ConnectionStringItems;
 class PgSession;
 
-// Connects and checks the ledger's identity and version (Purso_Meta), that
-// no trigger of another's runs inside its tables, and the database password.
-std::unique_ptr<PgSession> OpenServerLedger(const ConnectionStringItems& items);
+// Connects, pins the session to the ledger's schema, and checks the ledger's
+// identity and version (Purso_Meta), its schema against the one schemaSql
+// (the store's statements) makes, and the database password. A login that
+// may not save entries gets a session that refuses saves in Chinese.
+std::unique_ptr<PgSession> OpenServerLedger(const ConnectionStringItems& items,
+                                            const QString& schemaSql);
 
 // Makes a new ledger in the empty database the connection string names
 // (Provider=PostgreSQL), in one
