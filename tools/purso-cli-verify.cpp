@@ -62,13 +62,9 @@ void ReportFile(Report& report, const FileCheck& file) {
 }
 
 // A folder a co-user can write into could have its files swapped or links planted.
-void CheckFolderOwnership(Report& report, const QString& programDir) {
-    const QString check = QStringLiteral("文件夹权限");
-    const QString problem = UnsafeProgramFolder(programDir);
-    if (problem.isEmpty())
-        report.Passed(check, QStringLiteral("只有本人可以写入"));
-    else
-        report.Failed(check, problem);
+FileCheck CheckedFolder(const QString& programDir) {
+    return {QStringLiteral("文件夹权限"), QStringLiteral("只有本人可以写入"),
+            UnsafeProgramFolder(programDir)};
 }
 
 void CheckEngine(Report& report) {
@@ -135,10 +131,11 @@ void CheckServerRows(Report& report) {
 // A ledger on the server has no files of its own in the folder: the settings
 // are checked, then the opening (which compares the ledger's schema with the
 // program's), then its rows.
-int VerifyServerLedger(const QString& programDir, const FileCheck& settingsFile) {
+int VerifyServerLedger(const QString& programDir, const FileCheck& settingsFile,
+                       const FileCheck& folder) {
     Report report;
     ReportFile(report, settingsFile);
-    CheckFolderOwnership(report, programDir);
+    ReportFile(report, folder);
     std::unique_ptr<LedgerSession> session;
     try {
         session = std::make_unique<LedgerSession>(programDir, LedgerAccess::Read);
@@ -167,12 +164,13 @@ int RunVerify(const QString& programDir, const QStringList& arguments) {
     // Checked before the settings are read, since reading them makes them
     // owner-only.
     const FileCheck settingsFile = CheckedFile(programDir + purso::SettingsFileName());
-    if (LedgerOnServer(programDir)) return VerifyServerLedger(programDir, settingsFile);
+    const FileCheck folder = CheckedFolder(programDir);
+    if (LedgerOnServer(programDir)) return VerifyServerLedger(programDir, settingsFile, folder);
     Report report;
     for (const QString& name : {purso::LedgerDatabaseName(), purso::AccountFileName()})
         ReportFile(report, CheckedFile(programDir + name));
     ReportFile(report, settingsFile);
-    CheckFolderOwnership(report, programDir);
+    ReportFile(report, folder);
     std::unique_ptr<LedgerSession> session;
     try {
         session = std::make_unique<LedgerSession>(programDir, LedgerAccess::Read);
