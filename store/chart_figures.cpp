@@ -5,6 +5,7 @@
 #include "store/entry_rules.h"
 #include "store/ledger.h"
 #include "store/shared_query.h"
+#include "store/statements.h"
 
 #include <algorithm>
 #include <string>
@@ -15,16 +16,9 @@ namespace {
 // Days come in the date index's order, so neither grouping nor order needs a
 // sort; only the items are sorted, a month's entries at a time. The type is
 // read as purso::IsIncome reads it: only "收入" is income.
-const QString kDaySums = QStringLiteral(
-    "select InDate, sum(case when SZType=:SZType then JE else 0 end) as SR, "
-    "sum(case when SZType=:SZType then 0 else JE end) as ZC, count(*) as N from Base_SZ "
-    "where InDate>=:FirstDay and InDate<=:LastDay group by InDate order by InDate");
-const QString kItemSums = QStringLiteral(
-    "select case when SZType=:SZType then 1 else 0 end as SR, SZItem, sum(JE) as JE from Base_SZ "
-    "where InDate>=:FirstDay and InDate<=:LastDay group by SR, SZItem");
-const QString kLaterNet =
-    QStringLiteral("select sum(case when SZType=:SZType then JE else -JE end) as JE from Base_SZ "
-                   "where InDate>:LastDay");
+using purso::statements::kDaySums;
+using purso::statements::kItemSums;
+using purso::statements::kLaterNet;
 
 struct DaySpan {
     TDateTime First = 0;

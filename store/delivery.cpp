@@ -8,6 +8,7 @@
 #include "store/ledger_files.h"
 #include "store/logging.h"
 #include "store/schema.h"
+#include "store/statements.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,8 +46,8 @@ QString TemporaryName(const QString& path) {
 } // namespace
 
 void CreateNewLedgerFile(const QString& path, const QString& databasePassword) {
-    CreateLedgerFile(path, LedgerSchemaSql() + QStringLiteral("insert into Base_ZT(JE) values(0);"),
-                     databasePassword);
+    CreateLedgerFile(path, LedgerSchemaSql() + purso::statements::kDeliveredBalance + u';',
+                     kLedgerUserVersion, databasePassword);
 }
 
 namespace {

@@ -6,6 +6,5 @@ TDM* DM = nullptr;
 
 TDM::TDM() {
     ADOQuery1.Connection = &ADOConnection1;
-    ADOConnection1.LedgerSchema = LedgerSchemaSql();
-    ADOConnection1.ServerLedgerSchema = LedgerServerSchemaSql();
+    purso::DeclareLedger(ADOConnection1);
 }

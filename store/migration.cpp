@@ -5,13 +5,14 @@
 #include "store/logging.h"
 #include "store/schema.h"
 #include "store/shared_query.h"
+#include "store/statements.h"
 
 #include <QStringList>
 
 namespace {
 
 int StoredVersion() {
-    TADOQuery& query = PrepareShared({QStringLiteral("PRAGMA user_version")});
+    TADOQuery& query = PrepareShared({purso::statements::kReadVersion});
     query.Open();
     const int version = int(query.Fields(0).AsFloat());
     query.Close();
@@ -29,7 +30,7 @@ QStringList MigrationStatements(int fromVersion) {
     QStringList statements;
     for (int v = fromVersion + 1; v <= kLedgerUserVersion; ++v)
         statements += LedgerMigrationSql(v).split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
-    statements << QStringLiteral("PRAGMA user_version=%1").arg(kLedgerUserVersion);
+    statements << purso::statements::SetVersionSql(kLedgerUserVersion);
     return statements;
 }
 

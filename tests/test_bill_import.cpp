@@ -15,6 +15,7 @@
 #include "store/entry_rules.h"
 #include "store/ledger.h"
 #include "store/migration.h"
+#include "store/schema.h"
 #include "tests/fixtures/bill_files.h"
 #include "tests/fixtures/faulty_vfs.h"
 #include "tests/fixtures/ledger_fixture.h"

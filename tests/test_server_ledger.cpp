@@ -14,6 +14,8 @@
 #include "store/dm.h"
 #include "store/ledger.h"
 #include "store/restore.h"
+#include "store/schema.h"
+#include "tests/fixtures/ledger_tables.h"
 #include "tests/fixtures/server_ledger.h"
 #include "tests/fixtures/server_under_test.h"
 
@@ -149,42 +151,6 @@ private:
 QStringList logLines;
 void RecordLog(QtMsgType, const QMessageLogContext&, const QString& message) {
     logLines << message;
-}
-
-// Every row of every table of the ledger in a program folder, in a fixed
-// order: texts as their bytes, amounts with every digit of the double.
-QStringList Dump(const QString& programDir) {
-    TDM module;
-    TADOConnection& connection = module.ADOConnection1;
-    connection.ConnectionString = BuildConnectionString(
-        programDir, LoadConnectionSettings(programDir + ConnectionSettingsFileName()));
-    connection.Open();
-    const QStringList statements{
-        QStringLiteral("select DH,ZTName,InDate,SZType,SZItem,JE,Remark from Base_SZ order by DH"),
-        QStringLiteral("select Item,Type from Base_SZItem order by autoid"),
-        QStringLiteral("select JE from Base_ZT"),
-        QStringLiteral("select Source,RowKey,DH from Base_Import order by Source,RowKey"),
-        QStringLiteral("select Source,SZType,Category,SZItem from Base_ImportMap order by Source")};
-    QStringList rows;
-    TADOQuery query;
-    query.Connection = &connection;
-    for (const QString& sql : statements) {
-        query.SQL.Clear();
-        query.SQL.Add(sql);
-        query.Open();
-        for (; !query.Eof(); query.Next()) {
-            QStringList cells;
-            for (int c = 0; c < query.FieldCount(); ++c) {
-                const TField field = query.Fields(c);
-                cells << (field.FieldName().compare(QStringLiteral("JE"), Qt::CaseInsensitive) == 0
-                              ? QString::number(field.AsFloat(), 'g', 17)
-                              : QString::fromUtf8(field.Utf8().data(),
-                                                  qsizetype(field.Utf8().size())));
-            }
-            rows << cells.join(QChar(0x1f));
-        }
-    }
-    return rows;
 }
 
 QByteArray FileHash(const QString& path) {
@@ -653,7 +619,7 @@ void TestServerLedger::migrationRoundTrip() {
     DeliverLedger(fileDir, ConnectionSettings{QStringLiteral("aa"), QStringLiteral("846203"),
                                               QStringLiteral("5073482")});
     FillFileLedger(fileDir);
-    const QStringList original = Dump(fileDir);
+    const QStringList original = DumpProgramFolder(fileDir);
     QCOMPARE(original.size(), 450 + 2 + 1 + 1 + 1);
     const QString sourceFile = fileDir + QStringLiteral("Data/db.data");
     const QByteArray sourceHash = FileHash(sourceFile);
@@ -672,7 +638,7 @@ void TestServerLedger::migrationRoundTrip() {
     QVERIFY2(up.Exit == 0, qPrintable(up.Output));
     QVERIFY2(up.Output.contains(QStringLiteral("核对一致：原账本与新账本均为记录 450 条")),
              qPrintable(up.Output));
-    QCOMPARE(Dump(server.path() + u'/'), original);
+    QCOMPARE(DumpProgramFolder(server.path() + u'/'), original);
     QCOMPARE(FileHash(sourceFile), sourceHash);
     QCOMPARE(QFileInfo(sourceFile).lastModified(), sourceTime);
 
@@ -680,8 +646,8 @@ void TestServerLedger::migrationRoundTrip() {
     const ToolRun down = Migrate(server.path(), {QStringLiteral("--to-sqlite"),
                                                  back.filePath(QStringLiteral("Data/db.data"))});
     QVERIFY2(down.Exit == 0, qPrintable(down.Output));
-    QCOMPARE(Dump(back.path() + u'/'), original);
-    QCOMPARE(Dump(server.path() + u'/'), original);
+    QCOMPARE(DumpProgramFolder(back.path() + u'/'), original);
+    QCOMPARE(DumpProgramFolder(server.path() + u'/'), original);
     QCOMPARE(LoadConnectionSettings(server.filePath(ConnectionSettingsFileName())).DatabasePassword,
              kDatabasePassword);
     QCOMPARE(LoadConnectionSettings(back.filePath(ConnectionSettingsFileName())).DatabasePassword,
@@ -760,7 +726,7 @@ void TestServerLedger::migrationRefusals() {
     for (QString& argument : arguments)
         argument = values.value(argument, argument);
 
-    const QStringList sourceRows = Dump(source.path() + u'/');
+    const QStringList sourceRows = DumpProgramFolder(source.path() + u'/');
     const QByteArray sourceHash = FileHash(source.filePath(QStringLiteral("Data/db.data")));
     const QByteArray filledHash = FileHash(filled.filePath(QStringLiteral("Data/db.data")));
     const ToolRun run = Migrate(source.path() + u'/', arguments);
@@ -769,7 +735,7 @@ void TestServerLedger::migrationRefusals() {
     for (const QString& hidden : {secret, wrongGuess, kDatabasePassword})
         QVERIFY2(!run.Output.contains(hidden), qPrintable(run.Output));
     QCOMPARE(FileHash(source.filePath(QStringLiteral("Data/db.data"))), sourceHash);
-    QCOMPARE(Dump(source.path() + u'/'), sourceRows);
+    QCOMPARE(DumpProgramFolder(source.path() + u'/'), sourceRows);
     QCOMPARE(FileHash(filled.filePath(QStringLiteral("Data/db.data"))), filledHash);
     QVERIFY(QDir(target.path()).isEmpty());
     QCOMPARE(ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(), 0LL);

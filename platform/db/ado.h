@@ -21,6 +21,7 @@ class ResultSet;
 class ResultRows;
 struct ParsedStatement;
 class StatementCache;
+class SqlDialect;
 
 class TADOConnection {
 public:
@@ -34,6 +35,9 @@ public:
     // store's schema, handed down by whoever owns the connection): a file
     // holding any object they do not create is refused at Open.
     QString LedgerSchema;
+    // The newest schema version the store knows (its kLedgerUserVersion): a
+    // ledger of a newer one is refused at Open, an older one the store migrates.
+    int LedgerVersion = 0;
     // The same for a ledger on the server, whose schema is checked against
     // what these statements make there.
     QString ServerLedgerSchema;
@@ -61,6 +65,9 @@ public:
     sqlite3* Handle() const;
     // The server session while open on the shared ledger server, else none.
     PgSession* Server() const;
+    // How the engine the connection string names writes what differs
+    // (sql_dialect.h); known before the connection opens.
+    const SqlDialect& Dialect() const;
     // The compiled statements the queries reuse.
     StatementCache& Statements() const;
 

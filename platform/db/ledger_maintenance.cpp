@@ -16,9 +16,6 @@
 
 namespace {
 
-const ExpectedFile kBackupFile{QStringLiteral("备份文件"), kLedgerApplicationId,
-                               kLedgerUserVersion};
-
 sqlite3* OpenLedgerHandle(TADOConnection& connection) {
     if (!connection.Connected()) connection.Open();
     return connection.Handle();
@@ -91,7 +88,8 @@ SqliteDatabase OpenCheckedCopy(TADOConnection& connection, const QString& path,
                                bool sameSchemaAsLedger) {
     if (!connection.Server() && SameFile(path, LedgerFilePath(connection)))
         Refuse(path, QStringLiteral("就是正在使用的账本文件"));
-    CheckDatabaseFile(path, kBackupFile);
+    CheckDatabaseFile(path,
+                      {QStringLiteral("备份文件"), kLedgerApplicationId, connection.LedgerVersion});
     // A save cut short in that file: read-only, it could be neither rolled back nor trusted.
     const QString journal = path + QStringLiteral("-journal");
     if (QFileInfo::exists(journal))

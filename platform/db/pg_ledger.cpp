@@ -20,15 +20,15 @@ PgResult Select(PgSession& session, const char* sql, const PgValues& values = {}
 }
 
 // The ledger's version, once it is known to be a ledger of ours that this
-// program can open.
-int CheckIdentity(PgSession& session) {
+// program (whose newest schema is newestVersion) can open.
+int CheckIdentity(PgSession& session, int newestVersion) {
     const QString server = session.ServerName();
     PgResult meta = Select(session, "select ApplicationId, Version from Purso_Meta");
     if (PQntuples(meta.get()) != 1 || CellText(meta, 0, 0) != QString::number(kLedgerApplicationId))
         throw EDatabaseError(
             QStringLiteral("数据库服务器“%1”上的数据库不是本程序的账本").arg(server));
     const int version = CellText(meta, 0, 1).toInt();
-    if (version > kLedgerUserVersion)
+    if (version > newestVersion)
         throw EDatabaseError(
             QStringLiteral("数据库服务器“%1”上的账本由较新版本的程序建立，本程序无法打开")
                 .arg(server));
@@ -89,11 +89,12 @@ void RefuseExistingTables(PgSession& session, const QStringList& names) {
                 .arg(session.ServerName(), CellText(found)));
 }
 
-void WriteLedger(PgSession& session, const QString& schemaSql, const QString& password) {
+void WriteLedger(PgSession& session, const QString& schemaSql, int version,
+                 const QString& password) {
     session.Execute(ServerLedgerTableStatements(schemaSql).join(QStringLiteral(";\n")));
     session.Execute(QStringLiteral("insert into Purso_Meta(ApplicationId, Version) values(%1, %2)")
                         .arg(kLedgerApplicationId)
-                        .arg(kLedgerUserVersion));
+                        .arg(version));
     PgValues hash;
     hash.Texts.push_back(HashPassword(password));
     hash.Nulls.push_back(false);
@@ -105,11 +106,11 @@ void WriteLedger(PgSession& session, const QString& schemaSql, const QString& pa
 } // namespace
 
 std::unique_ptr<PgSession> OpenServerLedger(const ConnectionStringItems& items,
-                                            const QString& schemaSql) {
+                                            const QString& schemaSql, int newestVersion) {
     std::unique_ptr<PgSession> session = PgSession::Connect(items);
     PinLedgerSchema(*session);
-    const int version = CheckIdentity(*session);
-    CheckServerLedgerSchema(*session, schemaSql, version == kLedgerUserVersion);
+    const int version = CheckIdentity(*session, newestVersion);
+    CheckServerLedgerSchema(*session, schemaSql, version == newestVersion);
     CheckPassword(*session, items.Value(QStringLiteral("Jet OLEDB:Database Password")));
     if (SavesRefused(*session)) session->RefuseSaves();
     return session;
@@ -125,13 +126,13 @@ void DropServerLedger(const QString& connectionString, const QString& schemaSql)
     session->Execute(QStringLiteral("COMMIT"));
 }
 
-void CreateServerLedger(const QString& connectionString, const QString& schemaSql,
+void CreateServerLedger(const QString& connectionString, const QString& schemaSql, int version,
                         const QString& databasePassword) {
     std::unique_ptr<PgSession> session =
         PgSession::Connect(ConnectionStringItems::Parse(connectionString));
     session->Execute(QStringLiteral("BEGIN"));
     PinNewLedgerSchema(*session);
     RefuseExistingTables(*session, TableNames(schemaSql));
-    WriteLedger(*session, schemaSql, databasePassword);
+    WriteLedger(*session, schemaSql, version, databasePassword);
     session->Execute(QStringLiteral("COMMIT"));
 }
