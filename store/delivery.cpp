@@ -45,8 +45,11 @@ QString TemporaryName(const QString& path) {
 
 } // namespace
 
-void CreateNewLedgerFile(const QString& path, const QString& databasePassword) {
-    CreateLedgerFile(path, LedgerSchemaSql() + purso::statements::kDeliveredBalance + u';',
+void CreateNewLedgerFile(const QString& path, const QString& databasePassword,
+                         DeliveredCatalogue catalogue) {
+    CreateLedgerFile(path,
+                     LedgerSchemaSql() + purso::statements::kDeliveredBalance +
+                         QStringLiteral(";\n") + CatalogueSql(catalogue),
                      kLedgerUserVersion, databasePassword);
 }
 
@@ -130,7 +133,8 @@ bool LedgerAbsent(const QString& programDir) {
     return true;
 }
 
-void DeliverLedger(const QString& programDir, const ConnectionSettings& settings) {
+void DeliverLedger(const QString& programDir, const ConnectionSettings& settings,
+                   DeliveredCatalogue catalogue) {
     CheckConnectionSettings(settings);
     const LedgerFiles files = FilesIn(programDir);
     for (const QString& path : files.All())
@@ -145,7 +149,7 @@ void DeliverLedger(const QString& programDir, const ConnectionSettings& settings
     RemoveAll(scratch); // left over from an interrupted run of ours
     std::vector<QString> placed;
     try {
-        CreateNewLedgerFile(temporary.Database, settings.DatabasePassword);
+        CreateNewLedgerFile(temporary.Database, settings.DatabasePassword, catalogue);
         CreateAccountFile(temporary.Account, settings.UserID, settings.Password);
         SaveConnectionSettings(temporary.Settings, settings);
         const auto from = temporary.All();

@@ -38,6 +38,10 @@ QString ReadRowsSql(const QString& name) {
                                        .arg(columns, table.Name, table.Order);
 }
 
+QString DeliveredItemSql(const QString& item, const QString& type) {
+    return QStringLiteral("insert into Base_SZItem(Item,Type) values('%1','%2')").arg(item, type);
+}
+
 QString SetSingleRowSql(const QString& name) {
     const TableDeclaration& table = LedgerTable(name);
     QStringList sets;
@@ -69,6 +73,7 @@ QStringList StoreStatementTexts(const SqlDialect& dialect) {
                       kFindItem,
                       kAllItems,
                       kAddItem,
+                      DeliveredItemSql(QStringLiteral("工资"), QStringLiteral("收入")),
                       kRenameItem,
                       kDeleteItem,
                       kRecordImportedRow,

@@ -54,6 +54,9 @@ inline const QString kItemsOfType =
 inline const QString kFindItem =
     QStringLiteral("select * from Base_SZItem where Item=:Item and Type=:Type");
 inline const QString kAllItems = QStringLiteral("select * from Base_SZItem");
+// One item of the catalogue a new ledger is delivered with, its texts our own
+// (no quote in them), run with the schema where no parameter is bound.
+QString DeliveredItemSql(const QString& item, const QString& type);
 inline const QString kAddItem =
     QStringLiteral("insert into Base_SZItem(Item,type) values(:Item,:type)");
 inline const QString kRenameItem = QStringLiteral(

@@ -427,7 +427,8 @@ void TestRestore::toolRestoresOrRefuses_data() {
     QTest::newRow("a damaged backup")
         << QStringLiteral("damaged") << 1 << QStringLiteral("恢复备份失败：备份文件“");
     QTest::newRow("Purso is running")
-        << QStringLiteral("locked") << 1 << QStringLiteral("Purso 正在使用这个程序文件夹");
+        << QStringLiteral("locked") << 1
+        << QStringLiteral("Purso 正在使用这个程序文件夹，不能恢复。请先关闭 Purso 窗口再试。");
     QTest::newRow("a data folder others can write into")
         << QStringLiteral("unsafe") << 1 << QStringLiteral("”可被其他用户写入，已拒绝使用。");
 }

@@ -6,6 +6,7 @@
 // command line.
 #include "app/connect.h"
 #include "common/core/errors.h"
+#include "store/default_catalogue.h"
 #include "store/dm.h"
 #include "store/ledger.h"
 #include "tests/fixtures/scripted_dialogs.h"
@@ -228,8 +229,7 @@ void TestServerChecks::verifyChecksTheServerLedger() {
     ServerLedger ledger;
     ExecOnTestDatabase(
         ledger.Database(),
-        QStringLiteral("update Base_ZT set JE=12.5; insert into Base_SZItem(Item,Type) "
-                       "values('工资','收入')"));
+        QStringLiteral("update Base_ZT set JE=12.5")); // 工资 comes with the delivered catalogue
     const ToolRun added =
         Cli(ledger.ProgramDir(),
             {QStringLiteral("add"), QStringLiteral("--type"), QStringLiteral("收入"),
@@ -245,7 +245,8 @@ void TestServerChecks::verifyChecksTheServerLedger() {
             QStringLiteral("Purso.conf"),
         QStringLiteral("[通过] 文件夹权限：只有本人可以写入"),
         QStringLiteral("[通过] 打开账本：成功；表、列、索引和约束与本程序的一致，没有其他对象"),
-        QStringLiteral("[通过] 记录条数：收支记录 1 条，收支项目 1 个，导入记录 0 条"),
+        QStringLiteral("[通过] 记录条数：收支记录 1 条，收支项目 %1 个，导入记录 0 条")
+            .arg(DefaultCatalogue().size()),
         QStringLiteral("[通过] 单号检查：每条收支记录都有格式正确的单号"),
         QStringLiteral("[未查] 余额核对：账本没有记录期初余额，无法用期初余额加收支核对；"
                        "当前余额 20 元")};

@@ -10,6 +10,7 @@
 #include "platform/db/file_identity.h"
 #include "store/backup.h"
 #include "store/backup_catalog.h"
+#include "store/default_catalogue.h"
 #include "store/delivery.h"
 #include "store/dm.h"
 #include "store/ledger.h"
@@ -620,7 +621,8 @@ void TestServerLedger::migrationRoundTrip() {
                                               QStringLiteral("5073482")});
     FillFileLedger(fileDir);
     const QStringList original = DumpProgramFolder(fileDir);
-    QCOMPARE(original.size(), 450 + 2 + 1 + 1 + 1);
+    // The delivered catalogue and two items of the filling: copied once, not doubled.
+    QCOMPARE(original.size(), 450 + qsizetype(DefaultCatalogue().size()) + 2 + 1 + 1 + 1);
     const QString sourceFile = fileDir + QStringLiteral("Data/db.data");
     const QByteArray sourceHash = FileHash(sourceFile);
     const QDateTime sourceTime = QFileInfo(sourceFile).lastModified();
