@@ -7,6 +7,7 @@
 #include "store/backup.h"
 #include "store/import_records.h"
 #include "store/ledger.h"
+#include "store/running_total.h"
 
 #include <QHash>
 #include <QSet>
@@ -55,11 +56,12 @@ qsizetype ImportPlan::Count(const QString& type) const {
                          [&](const BillEntry& row) { return row.Type == type; });
 }
 
+// Added up as the query page will add the same entries once they are stored.
 double ImportPlan::Sum(const QString& type) const {
-    double sum = 0;
+    RunningTotal sum;
     for (const BillEntry& row : Rows)
-        if (row.Type == type) sum += row.Amount;
-    return RoundFloat(2, sum);
+        if (row.Type == type) sum.Add(row.Amount);
+    return RoundFloat(2, sum.Value());
 }
 
 qsizetype ImportPlan::SkippedCount() const {

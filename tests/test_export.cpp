@@ -32,6 +32,14 @@ print(json.dumps({"result": {
     "sheets": wb.sheetnames, "freeze": ws.freeze_panes,
     "title": wb.properties.title, "subject": wb.properties.subject,
     "widths": [ws.column_dimensions[l].width for l in "ABCDEF"],
+    "merged": [str(r) for r in ws.merged_cells.ranges],
+    "landscape": ws.page_setup.orientation == "landscape",
+    "paper": ws.page_setup.paperSize,
+    # an absent fitToWidth is the file format's default, one page
+    "fit": [ws.sheet_properties.pageSetUpPr.fitToPage,
+            1 if ws.page_setup.fitToWidth is None else ws.page_setup.fitToWidth,
+            ws.page_setup.fitToHeight],
+    "repeated": ws.print_title_rows,
     "rows": [[cell(c) for c in row] for row in ws.iter_rows(min_col=1, max_col=6)]}}))
 )");
 
@@ -158,25 +166,35 @@ void TestExport::workbookHoldsDatesNumbersAndTexts() {
     const QJsonObject book = RunPython(kWorkbookReader, {path}).toObject();
     QVERIFY(!book.isEmpty());
     QCOMPARE(Strings(book[QStringLiteral("sheets")]), QStringList{QStringLiteral("收支明细")});
-    QCOMPARE(book[QStringLiteral("freeze")].toString(), QStringLiteral("A2"));
+    QCOMPARE(book[QStringLiteral("freeze")].toString(), QStringLiteral("A3"));
     QCOMPARE(book[QStringLiteral("title")].toString(), QStringLiteral("收支明细"));
     QCOMPARE(book[QStringLiteral("subject")].toString(), QStringLiteral("2008-03-01至2008-03-15"));
     for (const auto& width : book[QStringLiteral("widths")].toArray())
         QVERIFY(width.toDouble() >= 10);
+    // Printed: A4 turned, one page wide so the remark stays beside its entry,
+    // the header row on every page.
+    QVERIFY(book[QStringLiteral("landscape")].toBool());
+    QCOMPARE(book[QStringLiteral("paper")].toInt(), 9);
+    QCOMPARE(book[QStringLiteral("fit")].toArray(), (QJsonArray{true, 1, 0}));
+    QCOMPARE(book[QStringLiteral("repeated")].toString(), QStringLiteral("$2:$2"));
 
     const QJsonArray rows = book[QStringLiteral("rows")].toArray();
-    QCOMPARE(rows.size(), 1 + 4 + 1 + 3);
+    QCOMPARE(rows.size(), 1 + 1 + 4 + 1 + 3);
+    QCOMPARE(Strings(book[QStringLiteral("merged")]), QStringList{QStringLiteral("A1:F1")});
+    QCOMPARE(rows[0][0][QStringLiteral("v")].toString(),
+             QStringLiteral("2008-03-01至2008-03-15收支明细"));
+    QVERIFY(rows[0][0][QStringLiteral("b")].toBool());
     const QStringList headers{QStringLiteral("收支单号"), QStringLiteral("日期"),
                               QStringLiteral("收支类型"), QStringLiteral("收支项目"),
                               QStringLiteral("收支金额"), QStringLiteral("备注")};
     for (int col = 0; col < 6; ++col) {
-        const QJsonObject cell = rows[0][col].toObject();
+        const QJsonObject cell = rows[1][col].toObject();
         QCOMPARE(cell[QStringLiteral("v")].toString(), headers[col]);
         QVERIFY(cell[QStringLiteral("b")].toBool());
     }
     for (int i = 0; i < kAwkwardEntries.size(); ++i) {
         const StoredEntry& entry = kAwkwardEntries[i];
-        const QJsonArray row = rows[i + 1].toArray();
+        const QJsonArray row = rows[i + 2].toArray();
         const auto is = [&](int col, const QString& type, const QJsonValue& value) {
             const QJsonObject cell = row[col].toObject();
             return cell[QStringLiteral("t")].toString() == type &&
@@ -189,21 +207,21 @@ void TestExport::workbookHoldsDatesNumbersAndTexts() {
         QVERIFY(is(2, QStringLiteral("text"), entry.Type));
         QVERIFY(is(3, QStringLiteral("text"), entry.Item));
         QVERIFY(is(4, QStringLiteral("number"), entry.Amount.toDouble()));
-        QCOMPARE(row[4][QStringLiteral("f")].toString(), QStringLiteral("0.00"));
+        QCOMPARE(row[4][QStringLiteral("f")].toString(), QStringLiteral("0.00#"));
         // A cell's line break is a LF.
         QVERIFY(is(5, QStringLiteral("text"),
                    QString(entry.Remark).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
     }
-    for (const auto& cell : rows[5].toArray())
+    for (const auto& cell : rows[6].toArray())
         QCOMPARE(cell[QStringLiteral("t")].toString(), QStringLiteral("empty"));
     const QList<QPair<QString, double>> totals{{QStringLiteral("合计收入"), 150.5},
                                                {QStringLiteral("合计支出"), 30.13},
                                                {QStringLiteral("结余"), 120.37}};
     for (int i = 0; i < 3; ++i) {
-        const QJsonArray row = rows[6 + i].toArray();
+        const QJsonArray row = rows[7 + i].toArray();
         QCOMPARE(row[3][QStringLiteral("v")].toString(), totals[i].first);
         QCOMPARE(row[4][QStringLiteral("v")].toDouble(), totals[i].second);
-        QCOMPARE(row[4][QStringLiteral("f")].toString(), QStringLiteral("0.00"));
+        QCOMPARE(row[4][QStringLiteral("f")].toString(), QStringLiteral("0.00#"));
     }
 }
 
@@ -240,11 +258,11 @@ void TestExport::workbookTotalsMatchThePage() {
     const QString path = dir_.filePath(QStringLiteral("totals.xlsx"));
     driver.Export(path, ExportDriver::kXlsx);
     const QJsonArray rows = RunPython(kWorkbookReader, {path})[QStringLiteral("rows")].toArray();
-    QCOMPARE(rows.size(), 1 + n + 1 + 3);
+    QCOMPARE(rows.size(), 2 + n + 1 + 3);
     const double income = Total(driver.form->SRLabel), expense = Total(driver.form->ZCLabel);
-    QCOMPARE(rows[n + 2][4][QStringLiteral("v")].toDouble(), income);
-    QCOMPARE(rows[n + 3][4][QStringLiteral("v")].toDouble(), expense);
-    QCOMPARE(QString::number(rows[n + 4][4][QStringLiteral("v")].toDouble(), 'f', 2),
+    QCOMPARE(rows[n + 3][4][QStringLiteral("v")].toDouble(), income);
+    QCOMPARE(rows[n + 4][4][QStringLiteral("v")].toDouble(), expense);
+    QCOMPARE(QString::number(rows[n + 5][4][QStringLiteral("v")].toDouble(), 'f', 2),
              QString::number(income - expense, 'f', 2));
 }
 
@@ -257,7 +275,7 @@ void TestExport::largeWorkbookOpens() {
     QCOMPARE(driver.dialogs.Texts(), QStringList{QStringLiteral("已导出 100000 条记录到 ") +
                                                  QDir::toNativeSeparators(path)});
     const QJsonObject book = RunPython(kLargeWorkbookReader, {path}).toObject();
-    QCOMPARE(book[QStringLiteral("count")].toInt(), 1 + 100'000 + 1 + 3);
+    QCOMPARE(book[QStringLiteral("count")].toInt(), 2 + 100'000 + 1 + 3);
     const QStringList last = Strings(book[QStringLiteral("last")]);
     QCOMPARE(
         last.mid(0, 5),

@@ -2,6 +2,7 @@
 #include "common/core/errors.h"
 #include "platform/widgets/stringgrid.h"
 #include "store/ledger.h"
+#include "store/listing.h"
 #include "tests/fixtures/ledger_fixture.h"
 #include "tests/fixtures/store_entries.h"
 
@@ -62,8 +63,8 @@ void TestStoreListing::range_data() {
     QTest::addColumn<TDateTime>("to");
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QStringList>("numbers");
-    const QString march =
-        QStringLiteral("select * from Base_SZ where InDate>=#2008-03-01# and InDate<=#2008-03-31#");
+    const QString march = QStringLiteral("select * from Base_SZ where InDate>=#2008-03-01# and "
+                                         "InDate<=#2008-03-31# order by InDate, DH");
     const QStringList inMarch{QStringLiteral("SR080301001"), QStringLiteral("ZC080315001"),
                               QStringLiteral("SR080331001")};
     QTest::newRow("both bounds inclusive")
@@ -72,12 +73,12 @@ void TestStoreListing::range_data() {
         << Day(2008, 3, 1, 12, 0) << Day(2008, 3, 31, 23, 59) << march << inMarch;
     QTest::newRow("one day") << Day(2008, 3, 15) << Day(2008, 3, 15)
                              << QStringLiteral("select * from Base_SZ where InDate>=#2008-03-15# "
-                                               "and InDate<=#2008-03-15#")
+                                               "and InDate<=#2008-03-15# order by InDate, DH")
                              << QStringList{QStringLiteral("ZC080315001")};
     QTest::newRow("from after to")
         << Day(2008, 3, 31) << Day(2008, 3, 1)
         << QStringLiteral("select * from Base_SZ where "
-                          "InDate>=#2008-03-31# and InDate<=#2008-03-01#")
+                          "InDate>=#2008-03-31# and InDate<=#2008-03-01# order by InDate, DH")
         << QStringList{QString()};
 }
 
@@ -138,13 +139,17 @@ void TestStoreListing::entryWithoutNumberIsOverwritten() {
     Post(QStringLiteral("SR080315001"), Day(2008, 3, 15));
     Post(QString(), Day(2008, 3, 15), 5);
     Post(QStringLiteral("SR080315003"), Day(2008, 3, 15), 7);
-    Post(QString(), Day(2008, 3, 15), 9); // the last one stays: nothing comes after it
+    Post(QString(), Day(2008, 3, 16), 9); // the last one stays: nothing comes after it
     auto grid = ListingGrid();
-    QuerySZ(grid.get(), Day(2008, 3, 15), Day(2008, 3, 15));
+    // The day's entry without a number comes first and is shown over by the next.
+    const auto listing = QuerySZ(grid.get(), Day(2008, 3, 15), Day(2008, 3, 16));
     QCOMPARE(Column(*grid, 1), (QStringList{QStringLiteral("SR080315001"),
                                             QStringLiteral("SR080315003"), QString()}));
     QCOMPARE(Column(*grid, 5),
              (QStringList{QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("9")}));
+    // The listing counts what the grid shows, and so do its totals.
+    QCOMPARE(listing->Count(), 3);
+    QCOMPARE(listing->Totals().Income, 17.0);
 }
 
 void TestStoreListing::secondCallReplacesTheGrid() {
