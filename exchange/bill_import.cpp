@@ -4,10 +4,10 @@
 #include "common/core/numbers.h"
 #include "common/roundfloat.h"
 #include "exchange/logging.h"
+#include "store/amount_total.h"
 #include "store/backup.h"
 #include "store/import_records.h"
 #include "store/ledger.h"
-#include "store/running_total.h"
 
 #include <QHash>
 #include <QSet>
@@ -58,7 +58,7 @@ qsizetype ImportPlan::Count(const QString& type) const {
 
 // Added up as the query page will add the same entries once they are stored.
 double ImportPlan::Sum(const QString& type) const {
-    RunningTotal sum;
+    AmountTotal sum;
     for (const BillEntry& row : Rows)
         if (row.Type == type) sum.Add(row.Amount);
     return RoundFloat(2, sum.Value());

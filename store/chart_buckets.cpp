@@ -2,7 +2,7 @@
 #include "store/chart_buckets.h"
 
 #include "common/roundfloat.h"
-#include "store/running_total.h"
+#include "store/amount_total.h"
 
 #include <algorithm>
 
@@ -65,7 +65,7 @@ std::vector<PeriodTotals> TotalsByPeriod(const ChartFigures& figures, ChartGrain
     std::vector<PeriodTotals> periods(static_cast<std::size_t>(last - first + 1));
     for (std::size_t i = 0; i < periods.size(); ++i)
         periods[i].Label = PeriodLabel(first + static_cast<int>(i), grain);
-    std::vector<RunningTotal> incomes(periods.size()), expenses(periods.size());
+    std::vector<AmountTotal> incomes(periods.size()), expenses(periods.size());
     for (const DayTotals& day : figures.Days) {
         const auto period = static_cast<std::size_t>(PeriodOf(day.Day, grain) - first);
         incomes[period].Add(day.Income);
@@ -88,7 +88,7 @@ double TotalExpense(const ChartFigures& figures) {
 
 std::vector<ItemTotal> LargestItems(const std::vector<ItemTotal>& items, int kept) {
     std::vector<ItemTotal> shown;
-    RunningTotal rest;
+    AmountTotal rest;
     const bool folds = static_cast<int>(items.size()) > kept;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (folds && static_cast<int>(i) >= kept)

@@ -21,7 +21,7 @@ int MonthIndex(const QDate& date) {
 }
 
 // Item sums by type, keyed by the item's stored text.
-using ItemSums = std::unordered_map<std::string, RunningTotal>;
+using ItemSums = std::unordered_map<std::string, AmountTotal>;
 
 std::vector<ItemTotal> LargestFirst(const ItemSums& sums) {
     std::vector<ItemTotal> items;

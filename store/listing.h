@@ -8,7 +8,7 @@
 // Its order is defined and the same on every engine: by date, then by
 // voucher number.
 #include "common/core/dates.h"
-#include "store/running_total.h"
+#include "store/amount_total.h"
 
 #include <QString>
 #include <memory>
@@ -40,8 +40,8 @@ struct ListedTotals {
     void Add(std::string_view type, double amount);
 
 private:
-    RunningTotal income_;
-    RunningTotal expense_;
+    AmountTotal income_;
+    AmountTotal expense_;
 };
 
 class ListedEntries {

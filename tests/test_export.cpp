@@ -106,6 +106,7 @@ private slots:
     void csvReadsBack();
     void pdfIsThePreviewsStatement();
     void previewExportsItsPages();
+    void statementNamesTheListedRange();
 
 private:
     QTemporaryDir dir_;
@@ -395,6 +396,49 @@ void TestExport::previewExportsItsPages() {
     QCOMPARE(driver.dialogs.Texts(),
              QStringList{QStringLiteral("已导出 60 条记录到 ") + QDir::toNativeSeparators(path)});
     QCOMPARE(PdfPages(path).size(), previewPages);
+}
+
+// The statement's title names the range its rows were listed for: pickers
+// changed without "统计" change neither the rows nor the title, in the
+// preview's PDF nor in the exported one.
+void TestExport::statementNamesTheListedRange() {
+    ExportDriver driver;
+    driver.Store({{QStringLiteral("SR080310001"),
+                   QStringLiteral("2008-03-10"),
+                   QStringLiteral("收入"),
+                   QStringLiteral("工资"),
+                   QStringLiteral("100"),
+                   {}},
+                  {QStringLiteral("ZC080220001"),
+                   QStringLiteral("2008-02-20"),
+                   QStringLiteral("支出"),
+                   QStringLiteral("餐饮"),
+                   QStringLiteral("5"),
+                   {}}});
+    driver.OpenQueryPage();
+    driver.form->DateTimePicker1->setDate(QDate(2008, 2, 1));
+    driver.form->DateTimePicker2->setDate(QDate(2008, 2, 29));
+    const QString previewed = dir_.filePath(QStringLiteral("预览.pdf"));
+    TQuickRep::OnPreviewShown = [&](TQRPreview& preview) {
+        driver.dialogs.AnswerNextSave(previewed, ExportDriver::kPdf);
+        QTest::mouseClick(preview.findChild<QToolButton*>(QStringLiteral("ExportPdfButton")),
+                          Qt::LeftButton);
+        preview.reject();
+    };
+    driver.Click(driver.form->BrowseButton);
+    TQuickRep::OnPreviewShown = nullptr;
+    const QString exported = dir_.filePath(QStringLiteral("导出.pdf"));
+    driver.Export(exported, ExportDriver::kPdf);
+    for (const QString& path : {previewed, exported}) {
+        const QStringList pages = PdfPages(path);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY2(pages[0].contains(QStringLiteral("2008-03-01至2008-03-15收支查询")),
+                 qPrintable(pages[0]));
+        QVERIFY(!pages[0].contains(QStringLiteral("2008-02-01")));
+        QVERIFY(pages[0].contains(QStringLiteral("SR080310001")));
+        QVERIFY(!pages[0].contains(QStringLiteral("ZC080220001")));
+        QVERIFY(pages[0].contains(QStringLiteral("100 元")));
+    }
 }
 
 QTEST_MAIN(TestExport)

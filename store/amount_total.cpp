@@ -1,0 +1,95 @@
+#include "store/amount_total.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+namespace {
+
+constexpr int kMaxScale = 18;
+constexpr AmountUnits kLimit = AmountUnits{1'000'000'000'000'000'000} * 1'000'000'000'000'000'000;
+
+AmountUnits Power10(int n) {
+    AmountUnits power = 1;
+    for (int i = 0; i < n; ++i)
+        power *= 10;
+    return power;
+}
+
+// The shortest text of a double as digits and a power of ten: 12.345 is
+// 12345 and 3 (decimals), 1e+21 is 1 and -21. False for what has no such form.
+bool Decompose(double value, std::int64_t& digits, int& decimals) {
+    char text[40];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    if (written.ec != std::errc()) return false;
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    digits = 0;
+    decimals = 0;
+    bool fraction = false;
+    int count = 0;
+    for (; p < written.ptr && *p != 'e'; ++p) {
+        if (*p == '.') {
+            fraction = true;
+            continue;
+        }
+        if (++count > 18) return false;
+        digits = digits * 10 + (*p - '0');
+        if (fraction) ++decimals;
+    }
+    if (p < written.ptr) decimals -= std::atoi(p + 1);
+    if (negative) digits = -digits;
+    return true;
+}
+
+std::string DecimalText(AmountUnits units, int scale) {
+    const bool negative = units < 0;
+    std::string digits;
+    for (AmountUnits rest = negative ? -units : units; rest > 0 || int(digits.size()) <= scale;
+         rest /= 10)
+        digits.insert(digits.begin(), char('0' + int(rest % 10)));
+    if (scale > 0) digits.insert(digits.end() - scale, '.');
+    return negative ? '-' + digits : digits;
+}
+
+} // namespace
+
+void AmountTotal::Add(double amount) {
+    const double sum = sum_ + amount;
+    carry_ += std::fabs(sum_) >= std::fabs(amount) ? (sum_ - sum) + amount : (amount - sum) + sum_;
+    sum_ = sum;
+    if (exact_) exact_ = AddExactly(amount);
+}
+
+bool AmountTotal::AddExactly(double amount) {
+    std::int64_t digits = 0;
+    int decimals = 0;
+    if (!std::isfinite(amount) || !Decompose(amount, digits, decimals)) return false;
+    AmountUnits value = digits;
+    if (decimals < 0) {
+        if (-decimals > kMaxScale) return false;
+        value *= Power10(-decimals);
+        decimals = 0;
+    }
+    if (decimals > kMaxScale) return false;
+    if (decimals > scale_) {
+        units_ *= Power10(decimals - scale_);
+        scale_ = decimals;
+    } else {
+        value *= Power10(scale_ - decimals);
+    }
+    units_ += value;
+    return units_ < kLimit && units_ > -kLimit;
+}
+
+double AmountTotal::Value() const {
+    if (!exact_) return sum_ + carry_;
+    const std::string text = DecimalText(units_, scale_);
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
