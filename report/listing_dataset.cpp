@@ -11,7 +11,7 @@ QString Text(std::string_view utf8) {
 
 // A stored day that is no date after all is shown as stored.
 QString DateText(std::string_view ymd) {
-    const QString text = Text(ymd);
+    QString text = Text(ymd);
     try {
         return ShortDateText(ParseYMD(text));
     } catch (const EConvertError&) {

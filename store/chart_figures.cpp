@@ -38,7 +38,7 @@ double LaterNet(TADOQuery& query, TDateTime to) {
     Prepare(query, {kLaterNet});
     // Dates are bound as their stored "yyyy-MM-dd" text, so that the date index serves the range.
     BindText(query, QStringLiteral("LastDay"), FormatYMD(to));
-    BindText(query, QStringLiteral("SZType"), QString::fromUtf8(kIncome.data(), kIncome.size()));
+    BindText(query, QStringLiteral("SZType"), QStringLiteral("收入"));
     query.Open();
     return query.FieldByName(QStringLiteral("JE")).AsFloat();
 }
