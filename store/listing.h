@@ -31,9 +31,10 @@ struct ListedEntry {
     std::string_view DH, Date, Type, Item, Amount, Remark;
 };
 
-// The income and expense totals of entries, unrounded, added up as the query
-// page adds its rows: an entry typed exactly "收入" is income, any other
-// expense; an amount is read back from the text the grid shows.
+// The income and expense totals of entries, unrounded: an entry typed
+// exactly "收入" is income, any other expense; each amount is the number the
+// grid's text shows, added up by AmountTotal, so that the total is the same
+// whatever the order of the rows and whoever adds them.
 struct ListedTotals {
     double Income = 0;
     double Expense = 0;
