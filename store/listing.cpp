@@ -18,9 +18,10 @@ QString DateCondition(TDateTime from, TDateTime to) {
 }
 
 // Without an order the server gives a range's rows in an order of its own
-// (a scan of the table, not of the date index); the file gives them by date.
-// The voucher number settles the entries of one day alike on both.
-const QString kListingOrder = QStringLiteral(" order by InDate, DH");
+// (a scan of the table, not of the date index); the file gives them by date,
+// which its date index gives for nothing. The entries of one day are put in
+// voucher-number order as they are read (ListingRows), alike on both.
+const QString kListingOrder = QStringLiteral(" order by InDate");
 
 } // namespace
 

@@ -67,7 +67,7 @@ void TestStoreListing::range_data() {
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QStringList>("numbers");
     const QString march = QStringLiteral("select * from Base_SZ where InDate>=#2008-03-01# and "
-                                         "InDate<=#2008-03-31# order by InDate, DH");
+                                         "InDate<=#2008-03-31# order by InDate");
     const QStringList inMarch{QStringLiteral("SR080301001"), QStringLiteral("ZC080315001"),
                               QStringLiteral("SR080331001")};
     QTest::newRow("both bounds inclusive")
@@ -76,12 +76,12 @@ void TestStoreListing::range_data() {
         << Day(2008, 3, 1, 12, 0) << Day(2008, 3, 31, 23, 59) << march << inMarch;
     QTest::newRow("one day") << Day(2008, 3, 15) << Day(2008, 3, 15)
                              << QStringLiteral("select * from Base_SZ where InDate>=#2008-03-15# "
-                                               "and InDate<=#2008-03-15# order by InDate, DH")
+                                               "and InDate<=#2008-03-15# order by InDate")
                              << QStringList{QStringLiteral("ZC080315001")};
     QTest::newRow("from after to")
         << Day(2008, 3, 31) << Day(2008, 3, 1)
         << QStringLiteral("select * from Base_SZ where "
-                          "InDate>=#2008-03-31# and InDate<=#2008-03-01# order by InDate, DH")
+                          "InDate>=#2008-03-31# and InDate<=#2008-03-01# order by InDate")
         << QStringList{QString()};
 }
 
