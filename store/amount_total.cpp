@@ -46,6 +46,17 @@ bool Decompose(double value, std::int64_t& digits, int& decimals) {
     return true;
 }
 
+// The common case, without writing the number out: an amount that is the
+// double nearest to a number of thousandths is that decimal, as its shortest
+// text would show it. Below 10^12 no two thousandths share a double.
+bool Thousandths(double amount, std::int64_t& thousandths) {
+    if (!(std::fabs(amount) < 1e12)) return false;
+    const double scaled = std::nearbyint(amount * 1000);
+    if (scaled / 1000 != amount) return false;
+    thousandths = static_cast<std::int64_t>(scaled);
+    return true;
+}
+
 std::string DecimalText(AmountUnits units, int scale) {
     const bool negative = units < 0;
     std::string digits;
@@ -68,7 +79,12 @@ void AmountTotal::Add(double amount) {
 bool AmountTotal::AddExactly(double amount) {
     std::int64_t digits = 0;
     int decimals = 0;
-    if (!std::isfinite(amount) || !Decompose(amount, digits, decimals)) return false;
+    if (!std::isfinite(amount)) return false;
+    if (!Thousandths(amount, digits)) {
+        if (!Decompose(amount, digits, decimals)) return false;
+    } else {
+        decimals = 3;
+    }
     AmountUnits value = digits;
     if (decimals < 0) {
         if (-decimals > kMaxScale) return false;
@@ -88,6 +104,11 @@ bool AmountTotal::AddExactly(double amount) {
 
 double AmountTotal::Value() const {
     if (!exact_) return sum_ + carry_;
+    // Both exact doubles, one division gives the double nearest the quotient.
+    constexpr AmountUnits kExactInDouble = AmountUnits{1} << 53;
+    if (units_ <= kExactInDouble && units_ >= -kExactInDouble)
+        return static_cast<double>(static_cast<std::int64_t>(units_)) /
+               static_cast<double>(static_cast<std::int64_t>(Power10(scale_)));
     const std::string text = DecimalText(units_, scale_);
     double value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
