@@ -1,5 +1,6 @@
 // The item catalogue: names with their type, "收入" or "支出".
 #include "common/cleargrid.h"
+#include "store/entry_rules.h"
 #include "store/grid_rows.h"
 #include "store/ledger.h"
 #include "store/shared_query.h"
@@ -45,7 +46,10 @@ void LoadSZItemGrid(TStringGrid* grid) {
     grid->SetRow(grid->RowCount() - 1);
 }
 
+// A name with a NUL or another stray control would look like another item
+// while being none, and would be cut short wherever it is read as C text.
 void AddSZItem(const QString& item, const QString& type) {
+    purso::CheckItemName(item);
     TADOQuery& query =
         PrepareShared({QStringLiteral("insert into Base_SZItem(Item,type) values(:Item,:type)")});
     BindText(query, QStringLiteral("Item"), item);
@@ -55,6 +59,7 @@ void AddSZItem(const QString& item, const QString& type) {
 
 void UpdateSZItem(const QString& srcItem, const QString& srcType, const QString& item,
                   const QString& type) {
+    purso::CheckItemName(item);
     TADOQuery& query = PrepareShared({QStringLiteral(
         "update Base_SZItem set Item=:Item,Type=:Type where Item=:SrcSZItem and Type=:SrcSZType")});
     BindText(query, QStringLiteral("Item"), item);

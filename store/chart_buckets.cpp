@@ -1,8 +1,8 @@
 // The charts' periods, shares and daily balances, from a range's figures.
 #include "store/chart_buckets.h"
 
+#include "common/core/decimal_total.h"
 #include "common/roundfloat.h"
-#include "store/amount_total.h"
 
 #include <algorithm>
 
@@ -65,7 +65,7 @@ std::vector<PeriodTotals> TotalsByPeriod(const ChartFigures& figures, ChartGrain
     std::vector<PeriodTotals> periods(static_cast<std::size_t>(last - first + 1));
     for (std::size_t i = 0; i < periods.size(); ++i)
         periods[i].Label = PeriodLabel(first + static_cast<int>(i), grain);
-    std::vector<AmountTotal> incomes(periods.size()), expenses(periods.size());
+    std::vector<purso::DecimalTotal> incomes(periods.size()), expenses(periods.size());
     for (const DayTotals& day : figures.Days) {
         const auto period = static_cast<std::size_t>(PeriodOf(day.Day, grain) - first);
         incomes[period].Add(day.Income);
@@ -88,7 +88,7 @@ double TotalExpense(const ChartFigures& figures) {
 
 std::vector<ItemTotal> LargestItems(const std::vector<ItemTotal>& items, int kept) {
     std::vector<ItemTotal> shown;
-    AmountTotal rest;
+    purso::DecimalTotal rest;
     const bool folds = static_cast<int>(items.size()) > kept;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (folds && static_cast<int>(i) >= kept)

@@ -2,6 +2,7 @@
 #include "store/chart_figures.h"
 
 #include "store/dm.h"
+#include "store/entry_rules.h"
 #include "store/ledger.h"
 #include "store/shared_query.h"
 
@@ -14,14 +15,13 @@ namespace {
 const QString kLaterNet =
     QStringLiteral("select sum(case when SZType=:SZType then JE else -JE end) as JE from Base_SZ "
                    "where InDate>:LastDay");
-const std::string_view kIncome = "收入";
 
 int MonthIndex(const QDate& date) {
     return date.year() * 12 + date.month() - 1;
 }
 
 // Item sums by type, keyed by the item's stored text.
-using ItemSums = std::unordered_map<std::string, AmountTotal>;
+using ItemSums = std::unordered_map<std::string, purso::DecimalTotal>;
 
 std::vector<ItemTotal> LargestFirst(const ItemSums& sums) {
     std::vector<ItemTotal> items;
@@ -38,7 +38,7 @@ double LaterNet(TADOQuery& query, TDateTime to) {
     Prepare(query, {kLaterNet});
     // Dates are bound as their stored "yyyy-MM-dd" text, so that the date index serves the range.
     BindText(query, QStringLiteral("LastDay"), FormatYMD(to));
-    BindText(query, QStringLiteral("SZType"), QStringLiteral("收入"));
+    BindText(query, QStringLiteral("SZType"), purso::kIncomeType);
     query.Open();
     return query.FieldByName(QStringLiteral("JE")).AsFloat();
 }
@@ -97,7 +97,7 @@ std::optional<ChartFigures> ReadChartFigures(const Listing& listing,
         day.Add(entry.Type, amount);
         figures.Days.back().Income = day.Income;
         figures.Days.back().Expense = day.Expense;
-        (entry.Type == kIncome ? income : expense)[std::string(entry.Item)].Add(amount);
+        (purso::IsIncome(entry.Type) ? income : expense)[std::string(entry.Item)].Add(amount);
     }
     if (!months.Finished()) return std::nullopt;
     figures.IncomeItems = LargestFirst(income);

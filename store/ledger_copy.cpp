@@ -2,6 +2,7 @@
 
 #include "common/core/numbers.h"
 #include "platform/db/bulk_append.h"
+#include "store/entry_rules.h"
 
 #include <QStringList>
 #include <vector>
@@ -127,8 +128,7 @@ LedgerTotals ReadTotals(TADOConnection& ledger) {
     const TField amount = query.FieldByName(QStringLiteral("JE"));
     for (; !query.Eof(); query.Next()) {
         ++totals.Entries;
-        (type.AsString() == QStringLiteral("收入") ? totals.Income : totals.Expense) +=
-            amount.AsFloat();
+        (purso::IsIncome(type.AsString()) ? totals.Income : totals.Expense) += amount.AsFloat();
     }
     query.SQL.Clear();
     query.SQL.Add(QStringLiteral("select JE from Base_ZT"));

@@ -5,6 +5,7 @@
 #include "common/core/numbers.h"
 #include "common/roundfloat.h"
 #include "platform/widgets/stringgrid.h"
+#include "store/entry_rules.h"
 #include "store/ledger.h"
 #include "store/listing_rows.h"
 #include "store/shared_query.h"
@@ -35,7 +36,7 @@ ListedTotals ListedEntries::Totals() const {
 }
 
 void ListedTotals::Add(std::string_view type, double amount) {
-    if (type == std::string_view("收入")) {
+    if (purso::IsIncome(type)) {
         income_.Add(amount);
         Income = income_.Value();
     } else {

@@ -8,7 +8,7 @@
 // Its order is defined and the same on every engine: by date, then by
 // voucher number.
 #include "common/core/dates.h"
-#include "store/amount_total.h"
+#include "common/core/decimal_total.h"
 
 #include <QString>
 #include <memory>
@@ -33,7 +33,7 @@ struct ListedEntry {
 
 // The income and expense totals of entries, unrounded: an entry typed
 // exactly "收入" is income, any other expense; each amount is the number the
-// grid's text shows, added up by AmountTotal, so that the total is the same
+// grid's text shows, added up by purso::DecimalTotal, so that the total is the same
 // whatever the order of the rows and whoever adds them.
 struct ListedTotals {
     double Income = 0;
@@ -41,8 +41,8 @@ struct ListedTotals {
     void Add(std::string_view type, double amount);
 
 private:
-    AmountTotal income_;
-    AmountTotal expense_;
+    purso::DecimalTotal income_;
+    purso::DecimalTotal expense_;
 };
 
 class ListedEntries {

@@ -1,4 +1,4 @@
-#include "store/amount_total.h"
+#include "common/core/decimal_total.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 #include <system_error>
+
+namespace purso {
 
 namespace {
 
@@ -69,14 +71,14 @@ std::string DecimalText(AmountUnits units, int scale) {
 
 } // namespace
 
-void AmountTotal::Add(double amount) {
+void DecimalTotal::Add(double amount) {
     const double sum = sum_ + amount;
     carry_ += std::fabs(sum_) >= std::fabs(amount) ? (sum_ - sum) + amount : (amount - sum) + sum_;
     sum_ = sum;
     if (exact_) exact_ = AddExactly(amount);
 }
 
-bool AmountTotal::AddExactly(double amount) {
+bool DecimalTotal::AddExactly(double amount) {
     std::int64_t digits = 0;
     int decimals = 0;
     if (!std::isfinite(amount)) return false;
@@ -102,7 +104,7 @@ bool AmountTotal::AddExactly(double amount) {
     return units_ < kLimit && units_ > -kLimit;
 }
 
-double AmountTotal::Value() const {
+double DecimalTotal::Value() const {
     if (!exact_) return sum_ + carry_;
     // Both exact doubles, one division gives the double nearest the quotient.
     constexpr AmountUnits kExactInDouble = AmountUnits{1} << 53;
@@ -114,3 +116,5 @@ double AmountTotal::Value() const {
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
 }
+
+} // namespace purso
