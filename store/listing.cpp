@@ -45,8 +45,22 @@ void ListedTotals::Add(std::string_view type, double amount) {
     }
 }
 
+namespace {
+// Only the two cells a total reads, of each row the grid shows.
+ListedTotals TotalsOf(const ListingRows& rows) {
+    constexpr int kType = 3;
+    constexpr int kAmount = 5;
+    ListedTotals totals;
+    for (int row = 1, last = rows.GridRowCount(); row <= last; ++row) {
+        const std::string_view amount = rows.CellUtf8(kAmount, row);
+        if (!amount.empty()) totals.Add(rows.CellUtf8(kType, row), ListedAmount(amount));
+    }
+    return totals;
+}
+} // namespace
+
 Listing::Listing(const ListingQuery& query, std::shared_ptr<const ListingRows> rows)
-    : query_(query), rows_(std::move(rows)), totals_(ListedEntries::Totals()) {}
+    : query_(query), rows_(std::move(rows)), totals_(TotalsOf(*rows_)) {}
 
 int Listing::Count() const {
     return rows_->GridRowCount();

@@ -36,7 +36,11 @@ std::vector<int> NumberOrderWithinDays(const ResultRows& rows, int date, int num
             order.resize(std::size_t(count));
             std::iota(order.begin(), order.end(), 0);
         }
-        std::stable_sort(order.begin() + first, order.begin() + end, byNumber);
+        // Equal numbers (none, on the file) keep the result's order.
+        std::sort(order.begin() + first, order.begin() + end, [&](int a, int b) {
+            const std::string_view x = rows.Utf8(a, number), y = rows.Utf8(b, number);
+            return x != y ? x < y : a < b;
+        });
     }
     return order;
 }
