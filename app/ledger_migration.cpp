@@ -12,7 +12,7 @@ QString WithSlash(const QString& dir) {
 
 void OpenFolder(TADOConnection& connection, const QString& dir,
                 const ConnectionSettings& settings) {
-    connection.LedgerSchema = LedgerSchemaSql();
+    purso::DeclareLedger(connection);
     connection.ConnectionString = BuildConnectionString(dir, settings);
     connection.Open();
 }
@@ -30,10 +30,11 @@ LedgerTotals MigrateProgramFolder(const QString& sourceDir, const QString& targe
 LedgerTotals CopyLedgerToNewFolder(TADOConnection& source, const QString& targetDir,
                                    const ConnectionSettings& target) {
     const QString to = WithSlash(targetDir);
+    // The copy brings the source's catalogue; the default one would double it.
     if (target.OnServer())
-        DeliverServerLedger(to, target);
+        DeliverServerLedger(to, target, DeliveredCatalogue::Empty);
     else
-        DeliverLedger(to, target);
+        DeliverLedger(to, target, DeliveredCatalogue::Empty);
     try {
         TADOConnection copy;
         OpenFolder(copy, to, target);

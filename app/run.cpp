@@ -16,7 +16,10 @@
 int RunPurso(QApplication& app, const QString& programDir,
              const std::function<void(TMainForm&)>& beforeLoop) {
     Application->Title = QStringLiteral("Purso");
+    // The class of the window (X11, with StartupWMClass) and its app id
+    // (Wayland) both lead a dock to the menu entry.
     QApplication::setApplicationName(QStringLiteral("Purso"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.purso.Purso"));
     InstallChineseTranslations(app);
 
     // Before the data module: a second Purso must not touch the database at all.

@@ -171,7 +171,7 @@ BenchLedger EnsureBenchLedger(int entries) {
     if (QFileInfo::exists(CompleteMarker(dir))) return ledger;
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
-    DeliverLedger(dir, BenchSettings());
+    DeliverLedger(dir, BenchSettings(), DeliveredCatalogue::Empty); // its own catalogue follows
     FillEntries(ledger);
     QFile marker(CompleteMarker(dir));
     if (!marker.open(QIODevice::WriteOnly))

@@ -22,6 +22,7 @@ struct BillEntry {
     // Identifies the row across overlapping statements of one source: order
     // numbers alone repeat (masked samples), so time and amount join them.
     QString Key;
+    QString Voucher; // our own export's 收支单号; empty for the apps' rows
 };
 
 struct Bill {

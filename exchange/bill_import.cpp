@@ -6,6 +6,7 @@
 #include "common/core/text.h"
 #include "exchange/logging.h"
 #include "store/backup.h"
+#include "store/entries_by_number.h"
 #include "store/entry_rules.h"
 #include "store/import_records.h"
 #include "store/ledger.h"
@@ -17,6 +18,23 @@ namespace {
 
 const QString kAlreadyImported = QStringLiteral("已导入过");
 const QString kRepeatedInFile = QStringLiteral("文件中重复");
+const QString kInLedger = QStringLiteral("已在账本中");
+constexpr qsizetype kListedNumbers = 20; // the preview names this many renumbered rows
+
+// What our own export's row says against the entry the ledger holds under its
+// number, amounts compared as the program shows them.
+bool SameEntry(const NumberedEntry& stored, const BillEntry& row) {
+    return stored.Day == row.Day.toString(Qt::ISODate) && stored.Type == row.Type &&
+           stored.Item == row.Category && FloatToStr(stored.Amount) == FloatToStr(row.Amount);
+}
+
+QHash<QString, NumberedEntry> StoredUnderNumbers(const Bill& bill) {
+    if (bill.Source != BillSource::Purso) return {};
+    QSet<QString> numbers;
+    for (const BillEntry& row : bill.Entries)
+        if (!row.Voucher.isEmpty()) numbers.insert(row.Voucher);
+    return EntriesNumbered(numbers);
+}
 
 void AddSkip(QList<std::pair<QString, qsizetype>>& skipped, const QString& reason,
              qsizetype count) {
@@ -89,6 +107,13 @@ QString PlanCountsText(const ImportPlan& plan) {
                        .arg(FloatToStr(plan.Sum(income)))
                        .arg(plan.Count(expense))
                        .arg(FloatToStr(plan.Sum(expense)));
+    if (!plan.Renumbered.isEmpty()) {
+        QString numbers = plan.Renumbered.mid(0, kListedNumbers).join(QStringLiteral("、"));
+        if (plan.Renumbered.size() > kListedNumbers) numbers += QStringLiteral(" 等");
+        text += QStringLiteral("\n其中 %1 条的收支单号已在账本中、内容不同，将以新单号导入：%2。")
+                    .arg(plan.Renumbered.size())
+                    .arg(numbers);
+    }
     if (plan.SkippedCount() > 0)
         text +=
             QStringLiteral("\n跳过 %1 条：%2。").arg(plan.SkippedCount()).arg(plan.SkipSummary());
@@ -107,13 +132,20 @@ ImportPlan PlanImport(const Bill& bill) {
     plan.Skipped = bill.Skipped;
     plan.Unreadable = bill.Unreadable;
     const QSet<QString> imported = ImportedKeys(BillSourceKey(bill.Source));
+    const QHash<QString, NumberedEntry> stored = StoredUnderNumbers(bill);
     QSet<QString> seen;
     qsizetype already = 0;
+    qsizetype inLedger = 0;
     qsizetype repeated = 0;
     QSet<QString> categories;
     for (const BillEntry& row : bill.Entries) {
         if (imported.contains(row.Key)) {
             ++already;
+            continue;
+        }
+        const auto numbered = stored.constFind(row.Voucher);
+        if (numbered != stored.cend() && SameEntry(*numbered, row)) {
+            ++inLedger;
             continue;
         }
         if (seen.contains(row.Key)) {
@@ -126,6 +158,7 @@ ImportPlan PlanImport(const Bill& bill) {
                 QStringLiteral("第 %1 行：分类含有控制字符，不能作为收支项目").arg(row.Line));
             continue;
         }
+        if (numbered != stored.cend()) plan.Renumbered.append(row.Voucher);
         plan.Rows.append(row);
         plan.StrippedControls += purso::StripStrayControls(plan.Rows.back().Remark);
         if (!categories.contains(MappingKey(row.Type, row.Category))) {
@@ -134,6 +167,7 @@ ImportPlan PlanImport(const Bill& bill) {
         }
     }
     AddSkip(plan.Skipped, kAlreadyImported, already);
+    AddSkip(plan.Skipped, kInLedger, inLedger);
     AddSkip(plan.Skipped, kRepeatedInFile, repeated);
     return plan;
 }

@@ -24,6 +24,9 @@ struct ImportPlan {
     QList<ImportCategory> Categories;
     QList<std::pair<QString, qsizetype>> Skipped; // by reason, "已导入过" among them
     QStringList Unreadable;
+    // Our own export's voucher numbers that the ledger holds for another
+    // entry: those rows come in under new numbers, as every imported row does.
+    QStringList Renumbered;
     qsizetype StrippedControls = 0; // stray control characters taken out of the rows' remarks
 
     qsizetype Count(const QString& type) const;
@@ -34,17 +37,20 @@ struct ImportPlan {
 };
 
 // What the plan would import and what it leaves out, as the import dialog
-// shows it: "将导入 N 条：收入 a 条 x 元，支出 b 条 y 元。", the skipped rows,
-// and "备注中的 K 个控制字符将去掉。" when there are any.
+// shows it: "将导入 N 条：收入 a 条 x 元，支出 b 条 y 元。", the rows that get a
+// new number in place of one the ledger holds, the skipped rows, and
+// "备注中的 K 个控制字符将去掉。" when there are any.
 QString PlanCountsText(const ImportPlan& plan);
 
 // The name of a new item made from a source category.
 QString NewItemName(const QString& category);
 
 // Leaves out the rows this source has already brought in (and repeats
-// within the file), refuses a row whose category holds a stray control
-// character (it would become an item name no catalogue takes), takes such
-// characters out of the remarks, and proposes an item for every category: the one chosen
+// within the file), and of our own export the entries the ledger holds under
+// their number with the same date, type, item and amount ("已在账本中"),
+// refuses a row whose category holds a stray control character (it would
+// become an item name no catalogue takes), takes such characters out of the
+// remarks, and proposes an item for every category: the one chosen
 // last time while it exists, else an existing item of the category's name
 // (letter case ignored, as the catalogue compares), else a new one.
 ImportPlan PlanImport(const Bill& bill);

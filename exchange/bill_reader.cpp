@@ -159,7 +159,10 @@ private:
         entry.Amount = amount.Value;
         entry.Category = Cell(BillColumn::Category);
         entry.Remark = Remark();
-        if (layout_.FromPurso) entry.Category = Unguarded(entry.Category);
+        if (layout_.FromPurso) {
+            entry.Category = Unguarded(entry.Category);
+            entry.Voucher = Cell(BillColumn::Order);
+        }
         const QString timeKey = layout_.FromPurso
                                     ? time->toString(QStringLiteral("yyyy-MM-dd"))
                                     : time->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -212,7 +215,10 @@ Bill ReadBillBytes(const QByteArray& bytes, const QString& name) {
         throw EConvertError(
             QStringLiteral("无法读取账单文件：%1（%2）").arg(name, error.Message()));
     }
-    if (!table) throw EConvertError(QStringLiteral("无法识别的账单文件：%1").arg(name));
+    if (!table)
+        throw EConvertError(QStringLiteral("无法识别的账单文件：%1（可以导入：支付宝账单 CSV、"
+                                           "微信支付账单 CSV/XLSX、本程序导出的 CSV/XLSX）")
+                                .arg(name));
     Bill bill;
     bill.Source = table->Header.Layout->Source;
     RowReader reader(table->Header, bill);

@@ -10,7 +10,8 @@
 constexpr qint64 kLargestBillFile = 100LL * 1024 * 1024;
 
 // Fails with EConvertError: "账单文件超过 100 MB，不能导入：NAME",
-// "无法识别的账单文件：NAME" (no known table in it) or
+// "无法识别的账单文件：NAME（可以导入：…）" (no known table in it: the
+// message names the kinds that are known) or
 // "无法读取账单文件：NAME（reason）" (a known table whose file is broken).
 Bill ReadBill(const QString& path);
 // The same over the file's bytes; name is what messages call the file.

@@ -82,7 +82,9 @@ Formats AddFormats(lxw_workbook* workbook) {
                     workbook_add_format(workbook), workbook_add_format(workbook)};
     format_set_bold(formats.Title);
     format_set_font_size(formats.Title, 14);
-    format_set_align(formats.Title, LXW_ALIGN_CENTER);
+    // Centred over the six columns without merging them: a merged cell trips
+    // the scripts that read and write the workbook cell by cell.
+    format_set_align(formats.Title, LXW_ALIGN_CENTER_ACROSS);
     format_set_align(formats.Title, LXW_ALIGN_VERTICAL_CENTER);
     format_set_bold(formats.Header);
     format_set_num_format(formats.Date, "yyyy-mm-dd");
@@ -145,8 +147,9 @@ public:
         Text(row, 5, entry.Remark);
     }
     void Title(std::string_view text, lxw_col_t lastCol) {
-        AssignCellText(text_, text);
-        Check(worksheet_merge_range(sheet_, 0, 0, 0, lastCol, text_.c_str(), formats_.Title));
+        Text(0, 0, text, formats_.Title);
+        for (lxw_col_t col = 1; col <= lastCol; ++col)
+            Check(worksheet_write_blank(sheet_, 0, col, formats_.Title));
     }
     void Check(lxw_error error) const {
         if (error != LXW_NO_ERROR)

@@ -3,13 +3,20 @@ _purso_cli() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="balance list add export import backup restore verify migrate"
-    local command="" i
+    local commands="balance list add item export import backup restore verify migrate"
+    local command="" subcommand="" i
     for ((i = 1; i < cword; i++)); do
         case "${words[i]}" in
         --dir) ((i++)) ;;
         -*) ;;
-        *) command="${words[i]}"; break ;;
+        *)
+            if [[ -z "$command" ]]; then
+                command="${words[i]}"
+                [[ "$command" != item ]] && break
+            else
+                subcommand="${words[i]}"
+                break
+            fi ;;
         esac
     done
 
@@ -17,7 +24,7 @@ _purso_cli() {
     --dir | --to-sqlite) _filedir -d; return ;;
     --password-file | --db-password-file) _filedir; return ;;
     -o | --output) _filedir '@(xlsx|csv|pdf)'; return ;;
-    --type) COMPREPLY=($(compgen -W "收入 支出" -- "$cur")); return ;;
+    --type | --new-type) COMPREPLY=($(compgen -W "收入 支出" -- "$cur")); return ;;
     --format) COMPREPLY=($(compgen -W "table csv json" -- "$cur")); return ;;
     --encoding) COMPREPLY=($(compgen -W "utf-8 gb18030" -- "$cur")); return ;;
     --from | --to | --date | --item | --amount | --remark | --map | --to-postgresql | --user) return ;;
@@ -32,6 +39,13 @@ _purso_cli() {
     balance) options+=" --raw" ;;
     list) options+=" --from --to --format" ;;
     add) options+=" --type --item --amount --date --remark" ;;
+    item)
+        if [[ -z "$subcommand" ]]; then
+            COMPREPLY=($(compgen -W "list add rename delete --help" -- "$cur"))
+            return
+        fi
+        options+=" --type"
+        [[ "$subcommand" == rename ]] && options+=" --new-type" ;;
     export) options+=" --from --to -o --encoding" ;;
     import) options+=" --dry-run --map"; [[ "$cur" != -* ]] && { _filedir '@(csv|xlsx)'; return; } ;;
     restore) [[ "$cur" != -* ]] && { _filedir; return; } ;;

@@ -21,6 +21,8 @@ packages=(
   xvfb xauth poppler-utils
   # the desktop files, the icons rendered from their SVG, the .deb and its checks
   desktop-file-utils appstream librsvg2-bin dpkg-dev fakeroot file lintian gzip
+  # the window's class read back on an X server of its own, against the menu entry's
+  x11-utils
   libbenchmark-dev python3
   # the style checks of .ci/run (scripts/lint.sh)
   clang-format clang-tidy

@@ -5,6 +5,7 @@
 #include "store/entry_rules.h"
 #include "store/ledger.h"
 #include "store/shared_query.h"
+#include "store/statements.h"
 
 #include <algorithm>
 #include <string>
@@ -12,9 +13,7 @@
 
 namespace {
 
-const QString kLaterNet =
-    QStringLiteral("select sum(case when SZType=:SZType then JE else -JE end) as JE from Base_SZ "
-                   "where InDate>:LastDay");
+using purso::statements::kLaterNet;
 
 int MonthIndex(const QDate& date) {
     return date.year() * 12 + date.month() - 1;

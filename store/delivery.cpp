@@ -7,6 +7,7 @@
 #include "store/ledger_files.h"
 #include "store/logging.h"
 #include "store/schema.h"
+#include "store/statements.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,9 +40,12 @@ QString TemporaryName(const QString& path) {
 
 } // namespace
 
-void CreateNewLedgerFile(const QString& path, const QString& databasePassword) {
-    CreateLedgerFile(path, LedgerSchemaSql() + QStringLiteral("insert into Base_ZT(JE) values(0);"),
-                     databasePassword);
+void CreateNewLedgerFile(const QString& path, const QString& databasePassword,
+                         DeliveredCatalogue catalogue) {
+    CreateLedgerFile(path,
+                     LedgerSchemaSql() + purso::statements::kDeliveredBalance +
+                         QStringLiteral(";\n") + CatalogueSql(catalogue),
+                     kLedgerUserVersion, databasePassword);
 }
 
 namespace {
@@ -64,7 +68,8 @@ bool LedgerAbsent(const QString& programDir) {
     return true;
 }
 
-void DeliverLedger(const QString& programDir, const ConnectionSettings& settings) {
+void DeliverLedger(const QString& programDir, const ConnectionSettings& settings,
+                   DeliveredCatalogue catalogue) {
     CheckConnectionSettings(settings);
     const LedgerFiles files = FilesIn(programDir);
     for (const QString& path : files.All())
@@ -79,7 +84,7 @@ void DeliverLedger(const QString& programDir, const ConnectionSettings& settings
     RemoveAll(scratch); // left over from an interrupted run of ours
     std::vector<QString> placed;
     try {
-        CreateNewLedgerFile(temporary.Database, settings.DatabasePassword);
+        CreateNewLedgerFile(temporary.Database, settings.DatabasePassword, catalogue);
         CreateAccountFile(temporary.Account, settings.UserID, settings.Password);
         SaveConnectionSettings(temporary.Settings, settings);
         const auto from = temporary.All();

@@ -3,12 +3,15 @@
 // one balance row of 0, identity and a verifier of the database password),
 // ProgramDir/Purso.ini (the account file: the user with a hash of its password)
 // and ProgramDir/Purso.conf (the settings). Never overwrites: an existing file
-// is refused with EDatabaseError before anything is written.
+// is refused with EDatabaseError before anything is written. The ledger's
+// item catalogue is the default one unless the caller asks for none.
 #include "store/connection_settings.h"
+#include "store/default_catalogue.h"
 
 #include <QString>
 
-void DeliverLedger(const QString& programDir, const ConnectionSettings& settings);
+void DeliverLedger(const QString& programDir, const ConnectionSettings& settings,
+                   DeliveredCatalogue catalogue = DeliveredCatalogue::Default);
 // True when none of the three files exists yet.
 bool LedgerAbsent(const QString& programDir);
 
@@ -18,7 +21,8 @@ bool LedgerAbsent(const QString& programDir);
 // then ProgramDir/Purso.conf. A database that already holds the ledger's
 // tables, or settings already beside the program, are refused before
 // anything is written.
-void DeliverServerLedger(const QString& programDir, const ConnectionSettings& settings);
+void DeliverServerLedger(const QString& programDir, const ConnectionSettings& settings,
+                         DeliveredCatalogue catalogue = DeliveredCatalogue::Default);
 // Takes back what DeliverServerLedger made: the tables, then the settings.
 void WithdrawServerLedger(const QString& programDir, const ConnectionSettings& settings);
 
@@ -29,5 +33,7 @@ void WithdrawServerLedger(const QString& programDir, const ConnectionSettings& s
 void WithdrawDeliveredLedger(const QString& programDir, const ConnectionSettings& settings);
 
 // A new ledger file alone at path (owner-only; an existing file is refused):
-// schema, one balance row of 0, identity and the database password's verifier.
-void CreateNewLedgerFile(const QString& path, const QString& databasePassword);
+// schema, one balance row of 0, identity and the database password's verifier,
+// and the catalogue asked for.
+void CreateNewLedgerFile(const QString& path, const QString& databasePassword,
+                         DeliveredCatalogue catalogue = DeliveredCatalogue::Empty);

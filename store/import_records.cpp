@@ -6,13 +6,13 @@
 #include "store/ledger.h"
 #include "store/posting_steps.h"
 #include "store/shared_query.h"
+#include "store/statements.h"
 #include "store/voucher.h"
 
 namespace {
 
 void RecordImport(const ImportedEntry& entry, const QString& dh) {
-    TADOQuery& query = PrepareShared(
-        {QStringLiteral("insert into Base_Import(Source,RowKey,DH) values(:Source,:RowKey,:DH)")});
+    TADOQuery& query = PrepareShared({purso::statements::kRecordImportedRow});
     BindText(query, QStringLiteral("Source"), entry.Source);
     BindText(query, QStringLiteral("RowKey"), entry.Key);
     BindText(query, QStringLiteral("DH"), dh);
@@ -20,9 +20,10 @@ void RecordImport(const ImportedEntry& entry, const QString& dh) {
 }
 
 void RememberChoice(const CategoryChoice& choice) {
-    TADOQuery& query = PrepareShared(
-        {QStringLiteral("insert or replace into Base_ImportMap(Source,SZType,Category,SZItem) "),
-         QStringLiteral("values(:Source,:SZType,:Category,:SZItem)")});
+    TADOConnection& ledger = DM->ADOConnection1;
+    // The dialect of the engine the ledger is on spells the upsert.
+    if (!ledger.Connected()) ledger.Open();
+    TADOQuery& query = PrepareShared({purso::statements::RememberChoiceSql(ledger.Dialect())});
     BindText(query, QStringLiteral("Source"), choice.Source);
     BindText(query, QStringLiteral("SZType"), choice.Type);
     BindText(query, QStringLiteral("Category"), choice.Category);
@@ -33,8 +34,7 @@ void RememberChoice(const CategoryChoice& choice) {
 } // namespace
 
 QSet<QString> ImportedKeys(const QString& source) {
-    TADOQuery& query =
-        PrepareShared({QStringLiteral("select RowKey from Base_Import where Source=:Source")});
+    TADOQuery& query = PrepareShared({purso::statements::kImportedKeys});
     BindText(query, QStringLiteral("Source"), source);
     query.Open();
     QSet<QString> keys;
@@ -45,9 +45,8 @@ QSet<QString> ImportedKeys(const QString& source) {
 }
 
 QString MappedItem(const QString& source, const QString& type, const QString& category) {
-    TADOQuery& query = PrepareShared(
-        {QStringLiteral("select SZItem from Base_ImportMap "),
-         QStringLiteral("where Source=:Source and SZType=:SZType and Category=:Category")});
+    TADOQuery& query =
+        PrepareShared({purso::statements::kMappedItem[0], purso::statements::kMappedItem[1]});
     BindText(query, QStringLiteral("Source"), source);
     BindText(query, QStringLiteral("SZType"), type);
     BindText(query, QStringLiteral("Category"), category);

@@ -9,22 +9,7 @@
 #include "store/ledger.h"
 #include "store/listing_rows.h"
 #include "store/shared_query.h"
-
-namespace {
-
-// Jet date literals; only the date part of each bound counts, both inclusive.
-QString DateCondition(TDateTime from, TDateTime to) {
-    return QStringLiteral("InDate>=#") + FormatYMD(from) + QStringLiteral("#") +
-           QStringLiteral(" and InDate<=#") + FormatYMD(to) + QStringLiteral("#");
-}
-
-// Without an order the server gives a range's rows in an order of its own
-// (a scan of the table, not of the date index); the file gives them by date,
-// which its date index gives for nothing. The entries of one day are put in
-// voucher-number order as they are read (ListingRows), alike on both.
-const QString kListingOrder = QStringLiteral(" order by InDate");
-
-} // namespace
+#include "store/statements.h"
 
 ListedTotals ListedEntries::Totals() const {
     ListedTotals totals;
@@ -77,8 +62,7 @@ std::shared_ptr<const GridCellSource> Listing::GridCells() const {
 }
 
 std::shared_ptr<const Listing> ListSZ(const ListingQuery& query) {
-    TADOQuery& shared = PrepareShared({QStringLiteral("select * from Base_SZ where ") +
-                                       DateCondition(query.From, query.To) + kListingOrder});
+    TADOQuery& shared = PrepareShared({purso::statements::ListingSql(query.From, query.To)});
     shared.Open();
     return std::make_shared<const Listing>(query, std::make_shared<const ListingRows>(shared));
 }

@@ -6,15 +6,15 @@
 #include "store/ledger.h"
 #include "store/posting_steps.h"
 #include "store/shared_query.h"
+#include "store/statements.h"
 
 #include <algorithm>
 
 namespace {
 
 void InsertEntry(const TSZItem& item) {
-    TADOQuery& query = PrepareShared(
-        {QStringLiteral("insert into Base_SZ(DH,ZTName,InDate,SZType,SZItem,JE,Remark) "),
-         QStringLiteral("values(:DH,:ZTName,:InDate,:SZType,:SZItem,:JE,:Remark)")});
+    TADOQuery& query =
+        PrepareShared({purso::statements::kInsertEntry[0], purso::statements::kInsertEntry[1]});
     BindText(query, QStringLiteral("DH"), item.DH);
     BindText(query, QStringLiteral("ZTName"), item.ZTName);
     BindText(query, QStringLiteral("InDate"), FormatYMD(item.InDate));
@@ -34,18 +34,18 @@ void MoveBalance(const HeldBalance& balance, double delta) {
     const bool oneValue = std::adjacent_find(balance.Rows.begin(), balance.Rows.end(),
                                              std::not_equal_to<>()) == balance.Rows.end();
     if (balance.Rows.empty() || !oneValue) {
-        TADOQuery& query = PrepareShared({QStringLiteral("update Base_ZT set JE=JE+:JE")});
+        TADOQuery& query = PrepareShared({purso::statements::kRaiseBalance});
         BindFloat(query, QStringLiteral("JE"), delta);
         query.ExecSQL();
         return;
     }
-    TADOQuery& query = PrepareShared({QStringLiteral("update Base_ZT set JE=:JE")});
+    TADOQuery& query = PrepareShared({purso::statements::kSetBalance});
     BindFloat(query, QStringLiteral("JE"), purso::DecimalSum(balance.Rows.front(), delta));
     query.ExecSQL();
 }
 
 void DeleteByNumber(const QString& table, const QString& dh) {
-    TADOQuery& query = PrepareShared({QStringLiteral("delete from %1 where dh=:dh").arg(table)});
+    TADOQuery& query = PrepareShared({purso::statements::DeleteByNumberSql(table)});
     BindText(query, QStringLiteral("dh"), dh);
     query.ExecSQL();
 }
@@ -54,7 +54,7 @@ void DeleteByNumber(const QString& table, const QString& dh) {
 
 // One statement both takes the row and reads it: a save waits its turn once.
 HeldBalance HoldBalance() {
-    TADOQuery& query = PrepareShared({QStringLiteral("select JE from Base_ZT for update")});
+    TADOQuery& query = PrepareShared({purso::statements::kHoldBalance});
     query.Open();
     HeldBalance held;
     for (query.First(); !query.Eof(); query.Next())

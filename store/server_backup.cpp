@@ -26,7 +26,7 @@ public:
         const QString user = QStringLiteral("backup");
         const QString password = QUuid::createUuid().toString(QUuid::WithoutBraces);
         CreateAccountFile(accountPath, user, password);
-        connection_.LedgerSchema = LedgerSchemaSql();
+        purso::DeclareLedger(connection_);
         connection_.ConnectionString =
             QStringLiteral("Provider=%1;Password=%2;User ID=%3;Data Source=%4;"
                            "Jet OLEDB:System database=%5;Jet OLEDB:Database Password=\"%6\"")

@@ -7,14 +7,16 @@
 #include <QFile>
 #include <QFileInfo>
 
-void DeliverServerLedger(const QString& programDir, const ConnectionSettings& settings) {
+void DeliverServerLedger(const QString& programDir, const ConnectionSettings& settings,
+                         DeliveredCatalogue catalogue) {
     CheckConnectionSettings(settings);
     const QString dir = programDir.endsWith(u'/') ? programDir : programDir + u'/';
     const QString settingsPath = dir + ConnectionSettingsFileName();
     if (QFileInfo::exists(settingsPath))
         throw EDatabaseError(QStringLiteral("文件“%1”已存在，不会覆盖").arg(settingsPath));
     if (!QDir().mkpath(dir)) throw EDatabaseError(QStringLiteral("无法创建目录“%1”").arg(dir));
-    CreateServerLedger(ServerConnectionString(settings), LedgerServerSchemaSql(),
+    CreateServerLedger(ServerConnectionString(settings),
+                       LedgerServerSchemaSql() + CatalogueSql(catalogue), kLedgerUserVersion,
                        settings.DatabasePassword);
     SaveConnectionSettings(settingsPath, settings);
 }

@@ -6,6 +6,7 @@
 #include "store/entry_rules.h"
 #include "store/ledger.h"
 #include "store/shared_query.h"
+#include "store/statements.h"
 
 #include <QStringList>
 #include <map>
@@ -32,8 +33,7 @@ int SequenceOf(const TField& dh) {
 // The day key's highest stored sequence, 0 when it has none; the shared
 // query is left open on the day's numbers, highest first.
 int LastSequence(const QString& dayKey) {
-    TADOQuery& query = PrepareShared(
-        {QStringLiteral("select * from Base_SZ where mid(dh,1,8)=:dh order by dh desc")});
+    TADOQuery& query = PrepareShared({purso::statements::kDayNumbers});
     BindText(query, QStringLiteral("dh"), dayKey);
     query.Open();
     if (query.IsEmpty()) return 0;

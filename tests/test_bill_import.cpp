@@ -15,6 +15,7 @@
 #include "store/ledger.h"
 #include "store/listing.h"
 #include "store/migration.h"
+#include "store/schema.h"
 #include "tests/fixtures/bill_files.h"
 #include "tests/fixtures/faulty_vfs.h"
 #include "tests/fixtures/ledger_fixture.h"
@@ -100,6 +101,8 @@ private slots:
     void firstSchemaLedgerIsMigrated();
     void ourOwnExportComesBack_data();
     void ourOwnExportComesBack();
+    void ownExportRowAgainstTheLedger_data();
+    void ownExportRowAgainstTheLedger();
 };
 
 void TestBillImport::storesEveryNewRowOnce() {
@@ -165,7 +168,7 @@ void TestBillImport::deletedEntryCanComeAgain() {
 }
 
 void TestBillImport::categoriesMapToItems() {
-    LedgerFixture ledger;
+    LedgerFixture ledger(DeliveredCatalogue::Empty);
     AddSZItem(QStringLiteral("Shopping"), kExpense);
     const QList<BillFixtureRow> rows{
         Row(QStringLiteral("2026-11-15 08:10:00"), QStringLiteral("支出"), QStringLiteral("5"),
@@ -196,7 +199,7 @@ void TestBillImport::categoriesMapToItems() {
 }
 
 void TestBillImport::aDayThatRunsOutStopsEverything() {
-    LedgerFixture ledger;
+    LedgerFixture ledger(DeliveredCatalogue::Empty);
     SaveSZ(Entry(QStringLiteral("ZC261115998"), Day(2026, 11, 15), kExpense, 1));
     const double balance = GetYE();
     const QByteArray before = FileHash(ledger.DatabasePath());
@@ -365,7 +368,7 @@ void TestBillImport::balanceIsTheDecimalSumOfTheRows() {
 // A row of another direction never becomes an entry: the reader leaves it out
 // with its line, and the store refuses an entry of another type handed to it.
 void TestBillImport::onlyIncomeAndExpenseAreStored() {
-    LedgerFixture ledger;
+    LedgerFixture ledger(DeliveredCatalogue::Empty);
     QList<BillFixtureRow> rows = kNovember;
     rows[0].Direction = QStringLiteral("其他");
     ImportPlan plan = Plan(rows);
@@ -405,6 +408,64 @@ void TestBillImport::strayControlsNeverReachTheLedger() {
              QStringLiteral("便利店 / 矿泉水[2J|便利店 / 矿泉水"));
     // The catalogue refuses such a name however it comes.
     QVERIFY_THROWS_EXCEPTION(EConvertError, AddSZItem(QStringLiteral("二维码\x01收款"), kIncome));
+}
+
+// A row of our own export whose number the ledger holds: skipped when it is
+// that entry (date, type, item and amount, the amount as the program shows
+// it), else imported under the day's next number and named in the preview.
+void TestBillImport::ownExportRowAgainstTheLedger_data() {
+    QTest::addColumn<QStringList>("row"); // number, date, type, item, amount
+    QTest::addColumn<QString>("outcome");
+    const auto row = [](const char* number, const char* date, const char* type, const char* item,
+                        const char* amount) {
+        return QStringList{QString::fromUtf8(number), QString::fromUtf8(date),
+                           QString::fromUtf8(type), QString::fromUtf8(item),
+                           QString::fromUtf8(amount)};
+    };
+    const QString skipped = QStringLiteral("skipped");
+    const QString renumbered = QStringLiteral("renumbered");
+    QTest::newRow("the entry itself")
+        << row("ZC261115001", "2026-11-15", "支出", "餐饮", "0.3") << skipped;
+    QTest::newRow("another amount")
+        << row("ZC261115001", "2026-11-15", "支出", "餐饮", "0.31") << renumbered;
+    QTest::newRow("another item") << row("ZC261115001", "2026-11-15", "支出", "买菜", "0.3")
+                                  << renumbered;
+    QTest::newRow("another type") << row("ZC261115001", "2026-11-15", "收入", "餐饮", "0.3")
+                                  << renumbered;
+    QTest::newRow("another date, the number's day kept")
+        << row("ZC261115001", "2026-11-16", "支出", "餐饮", "0.3") << renumbered;
+    QTest::newRow("a number the ledger does not hold")
+        << row("ZC261115002", "2026-11-15", "支出", "餐饮", "0.3") << QStringLiteral("new");
+}
+
+void TestBillImport::ownExportRowAgainstTheLedger() {
+    QFETCH(QStringList, row);
+    QFETCH(QString, outcome);
+    LedgerFixture ledger;
+    // Stored as a sum that a double cannot hold exactly; the export writes 0.3.
+    SaveSZ(Entry(QStringLiteral("ZC261115001"), Day(2026, 11, 15), kExpense, 0.1 + 0.2,
+                 QStringLiteral("餐饮")));
+    std::vector<std::string> fields;
+    for (const QString& field : row)
+        fields.push_back(field.toStdString());
+    const FixedEntries listed{{{fields[0], fields[1], fields[2], fields[3], fields[4], ""}}};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("收支明细.csv"));
+    QVERIFY(ExportListing(ExportFormat::CsvUtf8, {listed, 0, 0, nullptr}, path));
+
+    const ImportPlan plan = PlanImport(ReadBill(path));
+    QCOMPARE(plan.Rows.size(), outcome == QStringLiteral("skipped") ? 0 : 1);
+    QCOMPARE(plan.Renumbered, outcome == QStringLiteral("renumbered")
+                                  ? QStringList{QStringLiteral("ZC261115001")}
+                                  : QStringList());
+    const QString counts = PlanCountsText(plan);
+    QCOMPARE(counts.contains(QStringLiteral("已在账本中 1")), outcome == QStringLiteral("skipped"));
+    QCOMPARE(counts.contains(QStringLiteral("将以新单号导入：ZC261115001。")),
+             outcome == QStringLiteral("renumbered"));
+    RunImport(plan, DefaultMapping(plan));
+    QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_SZ")), 1 + plan.Rows.size());
+    QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_SZ where DH='ZC261115001'")),
+             1);
 }
 
 QTEST_GUILESS_MAIN(TestBillImport)

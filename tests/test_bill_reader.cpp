@@ -265,7 +265,9 @@ void TestBillReader::unknownFilesAreRefused() {
         ReadBillBytes(bytes, QStringLiteral("x.csv"));
         QFAIL("an unknown file was read as a bill");
     } catch (const EConvertError& error) {
-        QCOMPARE(error.Message(), QStringLiteral("无法识别的账单文件：x.csv"));
+        QCOMPARE(error.Message(),
+                 QStringLiteral("无法识别的账单文件：x.csv（可以导入：支付宝账单 CSV、"
+                                "微信支付账单 CSV/XLSX、本程序导出的 CSV/XLSX）"));
     }
 }
 

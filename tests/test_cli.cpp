@@ -25,7 +25,7 @@ namespace {
 class CliFolder {
 public:
     CliFolder() {
-        DeliverLedger(Dir(), LedgerFixture::DefaultSettings());
+        DeliverLedger(Dir(), LedgerFixture::DefaultSettings(), DeliveredCatalogue::Empty);
         Exec(QStringLiteral(
             "insert into Base_SZItem(Item,Type) values('工资','收入'),('餐饮','支出'),"
             "('交通','支出');"
@@ -47,6 +47,21 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+const QString kWindowOpen =
+    QStringLiteral("purso-cli: Purso 已在运行，不能同时修改账本。请先关闭 Purso 窗口再试。\n");
+
+// "type item" of every catalogue row, in the lists' order.
+QStringList StoredItems(const QString& programDir) {
+    SqliteDatabase db =
+        OpenSqliteFile(programDir + QStringLiteral("Data/db.data"), SQLITE_OPEN_READONLY);
+    SqliteStatement stmt = PrepareStatement(
+        db.get(), QStringLiteral("select Type, Item from Base_SZItem order by autoid"));
+    QStringList items;
+    while (sqlite3_step(stmt.get()) == SQLITE_ROW)
+        items << ColumnText(stmt.get(), 0) + u' ' + ColumnText(stmt.get(), 1);
+    return items;
+}
 
 int Mode(const QString& path) {
     struct stat info {};
@@ -102,9 +117,12 @@ private slots:
     void listsAndExportsWithoutADisplay_data();
     void listsAndExportsWithoutADisplay();
     void importsWithDefaultAndChosenItems();
+    void ownExportComesBackOnlyWhenChanged_data();
+    void ownExportComesBackOnlyWhenChanged();
     void backsUpAndRestores();
     void verifyTellsEveryCheck();
     void besideTheWindowOnlyReads();
+    void keepsItemsAsTheItemPageDoes();
     void helpForEveryCommand();
     void installedModeDeliversOnFirstStart();
     void installedModeNeverReplacesABrokenLedger();
@@ -165,7 +183,9 @@ void TestCli::refusesBadInput_data() {
                        QStringLiteral("收入"), QStringLiteral("--item"),
                        QStringLiteral("餐饮"), QStringLiteral("--amount"),
                        QStringLiteral("3")}
-        << 1 << QStringLiteral("没有收入项目“餐饮”，请先在收支项目页中添加。");
+        << 1
+        << QStringLiteral(
+               "没有收入项目“餐饮”，请先在收支项目设置中添加（或用 purso-cli item add）。");
     QTest::newRow("unknown type") << QStringList{QStringLiteral("add"),  QStringLiteral("--type"),
                                                  QStringLiteral("借出"), QStringLiteral("--item"),
                                                  QStringLiteral("餐饮"), QStringLiteral("--amount"),
@@ -227,6 +247,41 @@ void TestCli::refusesBadInput_data() {
     QTest::newRow("restore of no file")
         << QStringList{QStringLiteral("restore"), QStringLiteral("/nonexistent-folder/db.data")}
         << 1 << QStringLiteral("恢复备份失败：");
+    // The item page's checks, in its order, with its notices.
+    const auto item = [](std::initializer_list<const char*> words) {
+        QStringList arguments{QStringLiteral("item")};
+        for (const char* word : words)
+            arguments << QString::fromUtf8(word);
+        return arguments;
+    };
+    QTest::newRow("item without what to do") << item({}) << 2 << QStringLiteral("缺少子命令");
+    QTest::newRow("item add, blank name")
+        << item({"add", "--type", "收入", "  "}) << 1 << QStringLiteral("请输入收支项目名称!");
+    QTest::newRow("item add, blank name before no type")
+        << item({"add", " "}) << 1 << QStringLiteral("请输入收支项目名称!");
+    QTest::newRow("item add, no type")
+        << item({"add", "宠物"}) << 1 << QStringLiteral("请选择收支项目类型!");
+    QTest::newRow("item add, other type")
+        << item({"add", "--type", "借出", "宠物"}) << 2
+        << QStringLiteral("--type 只能是“收入”或“支出”，不能是“借出”");
+    QTest::newRow("item add, existing, blanks around")
+        << item({"add", "--type", "支出", " 餐饮 "}) << 1
+        << QStringLiteral("系统中已存在该收支项目，不能重复添加!");
+    QTest::newRow("item rename onto another")
+        << item({"rename", "--type", "支出", "餐饮", "交通"}) << 1
+        << QStringLiteral("系统中已存在该收支项目，不能将项目修改为此名称!");
+    QTest::newRow("item rename, only the type, onto another")
+        << item({"rename", "--type", "支出", "--new-type", "收入", "餐饮", "工资"}) << 1
+        << QStringLiteral("系统中已存在该收支项目，不能将项目修改为此名称!");
+    QTest::newRow("item rename, blank new name")
+        << item({"rename", "--type", "支出", "餐饮", " "}) << 1
+        << QStringLiteral("请输入修改后的收支项目名称!");
+    QTest::newRow("item rename, no such item") << item({"rename", "--type", "收入", "餐饮", "外卖"})
+                                               << 1 << QStringLiteral("没有收入项目“餐饮”");
+    QTest::newRow("item delete, no type")
+        << item({"delete", "餐饮"}) << 2 << QStringLiteral("缺少 --type");
+    QTest::newRow("item delete, no such item")
+        << item({"delete", "--type", "支出", "奖金"}) << 1 << QStringLiteral("没有支出项目“奖金”");
 }
 
 void TestCli::refusesBadInput() {
@@ -235,12 +290,14 @@ void TestCli::refusesBadInput() {
     QFETCH(QString, message);
     const CliFolder folder;
     const QStringList entries = StoredEntries(folder.Dir());
+    const QStringList items = StoredItems(folder.Dir());
     const CliRun run = folder.Run(arguments);
     QCOMPARE(run.ExitCode, exitCode);
     QVERIFY2(run.Err.startsWith(QStringLiteral("purso-cli: ")) && run.Err.contains(message),
              qPrintable(run.Err));
     QCOMPARE(run.Out, QString());
     QCOMPARE(StoredEntries(folder.Dir()), entries);
+    QCOMPARE(StoredItems(folder.Dir()), items);
     QCOMPARE(StoredBalance(folder.Dir()), QStringLiteral("7964.5"));
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/x.csv")));
 }
@@ -479,6 +536,94 @@ void TestCli::importsWithDefaultAndChosenItems() {
     QCOMPARE(StoredEntries(folder.Dir()), after);
 }
 
+void TestCli::ownExportComesBackOnlyWhenChanged_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("kind"); // how the script below reads and writes it
+    QTest::newRow("xlsx") << QStringLiteral("xlsx") << QStringList() << QStringLiteral("xlsx");
+    QTest::newRow("csv, UTF-8") << QStringLiteral("csv") << QStringList()
+                                << QStringLiteral("utf-8-sig");
+    QTest::newRow("csv, GB18030") << QStringLiteral("csv")
+                                  << QStringList{QStringLiteral("--encoding"),
+                                                 QStringLiteral("gb18030")}
+                                  << QStringLiteral("gb18030");
+}
+
+// Our own listing imported into the ledger it came from adds nothing; a row
+// changed since, whose number the ledger holds for the entry as it was,
+// comes in under a new number, and the preview names it.
+void TestCli::ownExportComesBackOnlyWhenChanged() {
+    QFETCH(QString, suffix);
+    QFETCH(QStringList, options);
+    QFETCH(QString, kind);
+    const CliFolder folder;
+    const QStringList before = StoredEntries(folder.Dir());
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("收支明细.") + suffix);
+    CliRun run = folder.Run(QStringList{QStringLiteral("export"), QStringLiteral("--from"),
+                                        QStringLiteral("2024-03-01"), QStringLiteral("--to"),
+                                        QStringLiteral("2024-03-31"), QStringLiteral("-o"), file} +
+                            options);
+    QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
+
+    run = folder.Run({QStringLiteral("import"), file, QStringLiteral("--dry-run")});
+    QVERIFY2(run.Out.contains(QStringLiteral("将导入 0 条")) &&
+                 run.Out.contains(QStringLiteral("跳过 2 条：已在账本中 2。")),
+             qPrintable(run.Out + run.Err));
+    run = folder.Run({QStringLiteral("import"), file});
+    QVERIFY2(run.Out.startsWith(QStringLiteral("已导入 0 条记录")), qPrintable(run.Out + run.Err));
+    QCOMPARE(StoredEntries(folder.Dir()), before);
+
+    // The lunch of 35.5 becomes 36 in the file, through a reader and writer of others.
+    const QString changed = Python(QStringLiteral(R"(
+import csv, sys
+path, kind = sys.argv[1], sys.argv[2]
+def change(rows):
+    header = None
+    for row in rows:
+        if header is None and '收支单号' in row:
+            header = row
+        elif header is not None and row[header.index('收支单号')] == 'ZC240302001':
+            row[header.index('收支金额')] = 36 if kind == 'xlsx' else '36'
+            print('changed')
+if kind == 'xlsx':
+    import openpyxl
+    book = openpyxl.load_workbook(path)
+    sheet = book.worksheets[0]
+    cells = [list(row) for row in sheet.iter_rows()]
+    values = [[cell.value for cell in row] for row in cells]
+    change(values)
+    for row, new in zip(cells, values):
+        for cell, value in zip(row, new):
+            cell.value = value
+    book.save(path)
+else:
+    with open(path, encoding=kind, newline='') as f:
+        rows = list(csv.reader(f))
+    change(rows)
+    with open(path, 'w', encoding=kind, newline='') as f:
+        csv.writer(f, lineterminator='\r\n').writerows(rows)
+)"),
+                                   {file, kind});
+    QCOMPARE(changed, QStringLiteral("changed\n"));
+
+    run = folder.Run({QStringLiteral("import"), file, QStringLiteral("--dry-run")});
+    QVERIFY2(
+        run.Out.contains(QStringLiteral("将导入 1 条：收入 0 条 0 元，支出 1 条 36 元。\n"
+                                        "其中 1 条的收支单号已在账本中、内容不同，将以新单号导入："
+                                        "ZC240302001。\n跳过 1 条：已在账本中 1。")),
+        qPrintable(run.Out + run.Err));
+    run = folder.Run({QStringLiteral("import"), file});
+    QVERIFY2(run.Out.startsWith(QStringLiteral("已导入 1 条记录")), qPrintable(run.Out + run.Err));
+    const QStringList after = StoredEntries(folder.Dir());
+    QCOMPARE(after, before + QStringList{
+                                 QStringLiteral("ZC240302002|A|2024-03-02|支出|餐饮|36.0|'午饭'")});
+
+    run = folder.Run({QStringLiteral("import"), file});
+    QVERIFY2(run.Out.startsWith(QStringLiteral("已导入 0 条记录")), qPrintable(run.Out + run.Err));
+    QCOMPARE(StoredEntries(folder.Dir()), after);
+}
+
 void TestCli::backsUpAndRestores() {
     const CliFolder folder;
     CliRun run = folder.Run({QStringLiteral("backup")});
@@ -542,14 +687,20 @@ void TestCli::besideTheWindowOnlyReads() {
                       QStringLiteral("--item"), QStringLiteral("餐饮"), QStringLiteral("--amount"),
                       QStringLiteral("1")},
           QStringList{QStringLiteral("restore"), folder.Dir() + QStringLiteral("Data/db.data")},
-          QStringList{QStringLiteral("import"), QStringLiteral("/nonexistent-folder/bill.csv")}}) {
+          QStringList{QStringLiteral("import"), QStringLiteral("/nonexistent-folder/bill.csv")},
+          QStringList{QStringLiteral("item"), QStringLiteral("add"), QStringLiteral("--type"),
+                      QStringLiteral("支出"), QStringLiteral("宠物")}}) {
         const CliRun run = folder.Run(arguments);
         QCOMPARE(run.ExitCode, 1);
-        QCOMPARE(run.Err, QStringLiteral("purso-cli: Purso 已在运行，不能同时打开两个。\n"));
+        QCOMPARE(run.Err, kWindowOpen);
     }
     CliRun run = folder.Run({QStringLiteral("balance")});
     QCOMPARE(run.ExitCode, 0);
     QCOMPARE(run.Out, QStringLiteral("7964.5 元\n"));
+    run = folder.Run({QStringLiteral("item"), QStringLiteral("list"), QStringLiteral("--type"),
+                      QStringLiteral("收入")});
+    QCOMPARE(run.ExitCode, 0);
+    QCOMPARE(run.Out, QStringLiteral("收入\t工资\n"));
     run = folder.Run({QStringLiteral("verify")});
     QCOMPARE(run.ExitCode, 0);
     QVERIFY(run.Out.contains(QStringLiteral("[通过] 打开账本：Purso 正在运行，以只读方式打开")));
@@ -567,8 +718,40 @@ void TestCli::besideTheWindowOnlyReads() {
     const SingleInstanceLock otherWindow(other.Dir());
     run = folder.Run({QStringLiteral("migrate"), QStringLiteral("--to-sqlite"), other.Dir()});
     QCOMPARE(run.ExitCode, 1);
-    QCOMPARE(run.Err, QStringLiteral("purso-cli: Purso 已在运行，不能同时打开两个。\n"));
+    QCOMPARE(run.Err, kWindowOpen);
     QCOMPARE(StoredEntries(other.Dir()), otherEntries);
+}
+
+// add, rename and delete as the item page stores them; entries keep the names
+// they were saved with.
+void TestCli::keepsItemsAsTheItemPageDoes() {
+    const CliFolder folder;
+    const QStringList entries = StoredEntries(folder.Dir());
+    const auto item = [&folder](std::initializer_list<const char*> words) {
+        QStringList arguments{QStringLiteral("item")};
+        for (const char* word : words)
+            arguments << QString::fromUtf8(word);
+        const CliRun run = folder.Run(arguments);
+        return run.ExitCode == 0 ? run.Out
+                                 : QStringLiteral("exit %1: %2").arg(run.ExitCode).arg(run.Err);
+    };
+    QCOMPARE(item({"list"}), QStringLiteral("收入\t工资\n支出\t餐饮\n支出\t交通\n"));
+    QCOMPARE(item({"add", "--type", "支出", "  宠物 "}), QStringLiteral("已添加支出项目“宠物”\n"));
+    // The same name with the other type is another item.
+    QCOMPARE(item({"add", "--type", "收入", "宠物"}), QStringLiteral("已添加收入项目“宠物”\n"));
+    // Stored again unchanged, without the test for an existing item.
+    QCOMPARE(item({"rename", "--type", "支出", "交通", " 交通 "}),
+             QStringLiteral("已把支出项目“交通”改为支出项目“交通”\n"));
+    QCOMPARE(item({"rename", "--type", "支出", "餐饮", "外卖"}),
+             QStringLiteral("已把支出项目“餐饮”改为支出项目“外卖”\n"));
+    QCOMPARE(item({"rename", "--type", "支出", "--new-type", "收入", "交通", "报销"}),
+             QStringLiteral("已把支出项目“交通”改为收入项目“报销”\n"));
+    QCOMPARE(item({"delete", "--type", "收入", "工资"}), QStringLiteral("已删除收入项目“工资”\n"));
+    QCOMPARE(StoredItems(folder.Dir()),
+             (QStringList{QStringLiteral("支出 外卖"), QStringLiteral("收入 报销"),
+                          QStringLiteral("支出 宠物"), QStringLiteral("收入 宠物")}));
+    QCOMPARE(item({"list", "--type", "收入"}), QStringLiteral("收入\t报销\n收入\t宠物\n"));
+    QCOMPARE(StoredEntries(folder.Dir()), entries);
 }
 
 void TestCli::helpForEveryCommand() {
@@ -577,7 +760,8 @@ void TestCli::helpForEveryCommand() {
     for (const QString& command :
          {QStringLiteral("balance"), QStringLiteral("list"), QStringLiteral("add"),
           QStringLiteral("export"), QStringLiteral("import"), QStringLiteral("backup"),
-          QStringLiteral("restore"), QStringLiteral("verify"), QStringLiteral("migrate")}) {
+          QStringLiteral("restore"), QStringLiteral("verify"), QStringLiteral("migrate"),
+          QStringLiteral("item")}) {
         QVERIFY2(run.Out.contains(QStringLiteral("  ") + command), qPrintable(command));
         const CliRun help = RunCli({command, QStringLiteral("--help")});
         QCOMPARE(help.ExitCode, 0);

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
@@ -95,6 +96,7 @@ private slots:
     void pageOpensBesideTheOthers();
     void importShowsWhatWillHappenThenStoresIt();
     void cancelStoresNothing();
+    void ownListingNamesTheNumbersItRenews();
     void unknownFileIsToldAndNothingChanges();
     void backupNowTellsItsName();
     void restoreBringsTheOldBooksBack();
@@ -180,11 +182,45 @@ void TestDataPage::cancelStoresNothing() {
     QCOMPARE(page.form->LastBackupLabel->text(), QStringLiteral("上次备份：无"));
 }
 
+// Our own listing, one row of it changed since: the preview leaves out the row
+// the ledger holds as it is and names the number that comes in anew.
+void TestDataPage::ownListingNamesTheNumbersItRenews() {
+    DataPage page;
+    SaveSZ(Entry(QStringLiteral("ZC261215001"), Day(2026, 12, 15), kExpense, 35.5,
+                 QStringLiteral("餐饮"), QStringLiteral("午饭")));
+    SaveSZ(Entry(QStringLiteral("ZC261215002"), Day(2026, 12, 15), kExpense, 4,
+                 QStringLiteral("交通")));
+    const QString path = page.WriteBill(
+        "\xEF\xBB\xBF" + QStringLiteral("收支单号,日期,收支类型,收支项目,收支金额,备注\r\n"
+                                        "ZC261215001,2026-12-15,支出,餐饮,35.5,午饭\r\n"
+                                        "ZC261215002,2026-12-15,支出,交通,5,\r\n"
+                                        ",,,,,\r\n"
+                                        ",合计收入,0,合计支出,40.5,\r\n")
+                             .toUtf8());
+    page.Import(path, [](TImportDialog& dialog) {
+        QCOMPARE(dialog.findChild<QTableView*>(QStringLiteral("ImportTable"))->model()->rowCount(),
+                 1);
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("ImportCountsLabel"))->text(),
+                 QStringLiteral(
+                     "将导入 1 条：收入 0 条 0 元，支出 1 条 5 元。\n"
+                     "其中 1 条的收支单号已在账本中、内容不同，将以新单号导入：ZC261215002。\n"
+                     "跳过 1 条：已在账本中 1。"));
+        Press(dialog, "ImportButton");
+    });
+    QVERIFY(page.dialogSeen);
+    QCOMPARE(page.ledger.Scalar(QStringLiteral("select JE from Base_SZ where DH='ZC261215003'"))
+                 .toDouble(),
+             5.0);
+    QCOMPARE(page.ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(), 3);
+}
+
 void TestDataPage::unknownFileIsToldAndNothingChanges() {
     DataPage page;
     page.Import(page.WriteBill("a,b,c\n1,2,3\n"), [](TImportDialog& dialog) { dialog.reject(); });
     QVERIFY(!page.dialogSeen);
-    QCOMPARE(page.dialogs.Texts(), QStringList{QStringLiteral("无法识别的账单文件：bill.csv")});
+    QCOMPARE(page.dialogs.Texts(),
+             QStringList{QStringLiteral("无法识别的账单文件：bill.csv（可以导入：支付宝账单 CSV、"
+                                        "微信支付账单 CSV/XLSX、本程序导出的 CSV/XLSX）")});
     QCOMPARE(page.dialogs.shown[0].kind, ScriptedDialogs::Kind::Notice);
 }
 

@@ -73,6 +73,29 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+// The catalogue a new ledger is delivered with, as the entry pages list it.
+const QStringList kDefaultItems{QStringLiteral("收入 工资"),     QStringLiteral("收入 奖金"),
+                                QStringLiteral("收入 理财收益"), QStringLiteral("收入 红包"),
+                                QStringLiteral("收入 其他收入"), QStringLiteral("支出 餐饮"),
+                                QStringLiteral("支出 买菜"),     QStringLiteral("支出 交通"),
+                                QStringLiteral("支出 购物"),     QStringLiteral("支出 居住"),
+                                QStringLiteral("支出 水电燃气"), QStringLiteral("支出 通讯"),
+                                QStringLiteral("支出 医疗"),     QStringLiteral("支出 教育"),
+                                QStringLiteral("支出 娱乐"),     QStringLiteral("支出 人情往来"),
+                                QStringLiteral("支出 其他支出")};
+
+// "type item" of every catalogue row of the ledger file, in the lists' order.
+QStringList ItemsOf(const QString& databasePath) {
+    SqliteDatabase db = OpenSqliteFile(databasePath, SQLITE_OPEN_READONLY);
+    SqliteStatement stmt =
+        PrepareStatement(db.get(), QStringLiteral("select Type, Item from Base_SZItem order by "
+                                                  "Type desc, autoid"));
+    QStringList items;
+    while (sqlite3_step(stmt.get()) == SQLITE_ROW)
+        items << ColumnText(stmt.get(), 0) + u' ' + ColumnText(stmt.get(), 1);
+    return items;
+}
+
 struct ToolRun {
     int exitCode = -1;
     QString errors;
@@ -129,6 +152,8 @@ private slots:
     void schemaRefusesBadDatesAndAmounts_data();
     void schemaRefusesBadDatesAndAmounts();
     void initDbTool();
+    void initDbCatalogue_data();
+    void initDbCatalogue();
     void initDbReadsPasswordsFromFiles();
     void initDbRefuses_data();
     void initDbRefuses();
@@ -144,7 +169,7 @@ void TestDelivery::deliversTheThreeFiles() {
     QCOMPARE(ledger.Scalar(QStringLiteral("select count(*) from Base_ZT")), QVariant(1LL));
     QCOMPARE(ledger.Scalar(QStringLiteral("select JE from Base_ZT")), QVariant(0.0));
     QCOMPARE(ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")), QVariant(0LL));
-    QCOMPARE(ledger.Scalar(QStringLiteral("select count(*) from Base_SZItem")), QVariant(0LL));
+    QCOMPARE(ItemsOf(ledger.DatabasePath()), kDefaultItems);
     // No password is kept in the clear in either database file.
     for (const QString& path : {ledger.DatabasePath(), ledger.AccountPath()}) {
         const QByteArray bytes = ReadAll(path);
@@ -377,6 +402,25 @@ void TestDelivery::initDbTool() {
     QCOMPARE(FilesUnder(programDir), kDelivered);
 }
 
+void TestDelivery::initDbCatalogue_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("default catalogue") << QStringList() << kDefaultItems;
+    QTest::newRow("--empty-catalogue")
+        << QStringList{QStringLiteral("--empty-catalogue")} << QStringList();
+}
+
+void TestDelivery::initDbCatalogue() {
+    if (!QFileInfo::exists(InitDbTool())) QSKIP("purso-initdb is not built");
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, items);
+    QTemporaryDir dir;
+    const QString programDir = dir.path() + u'/';
+    const ToolRun run = RunInitDb(options << programDir);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    QCOMPARE(ItemsOf(programDir + QStringLiteral("Data/db.data")), items);
+}
+
 // Passwords off the command line, blanks at their ends kept: one from a file,
 // one from standard input, each with the line end a shell or an editor adds.
 void TestDelivery::initDbReadsPasswordsFromFiles() {
@@ -397,38 +441,50 @@ void TestDelivery::initDbReadsPasswordsFromFiles() {
     QProcess help;
     help.start(InitDbTool(), {QStringLiteral("--help")});
     help.waitForFinished(60000);
+    // In Chinese like purso-cli's, the columns lined up by display width.
     const QString text = QString::fromUtf8(help.readAllStandardOutput());
-    QVERIFY2(text.contains(QStringLiteral("process list")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("--db-password-file")), qPrintable(text));
+    QVERIFY2(text.startsWith(QStringLiteral("用法：purso-initdb")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("进程列表（ps）")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("--db-password-file <F>")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("--empty-catalogue")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("Displays")), qPrintable(text));
 }
 
 void TestDelivery::initDbRefuses_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("told");
+    QTest::addColumn<int>("exitCode");
     const QString file = QStringLiteral("@pw");
     QTest::newRow("a password and its file")
         << QStringList{QStringLiteral("--password"), QStringLiteral("1"),
                        QStringLiteral("--password-file"), file}
-        << QStringLiteral("--password 与 --password-file 只能给出其一");
+        << QStringLiteral("--password 与 --password-file 只能给出其一") << 1;
     QTest::newRow("both passwords from standard input")
         << QStringList{QStringLiteral("--password-file"), QStringLiteral("-"),
                        QStringLiteral("--db-password-file"), QStringLiteral("-")}
-        << QStringLiteral("标准输入只能提供一个密码");
+        << QStringLiteral("标准输入只能提供一个密码") << 1;
     QTest::newRow("no such password file")
         << QStringList{QStringLiteral("--db-password-file"), QStringLiteral("@none")}
-        << QStringLiteral("无法读取密码文件“@none”");
+        << QStringLiteral("无法读取密码文件“@none”") << 1;
     QTest::newRow("a password file that is no text")
         << QStringList{QStringLiteral("--db-password-file"), QStringLiteral("@bad")}
-        << QStringLiteral("密码文件“@bad”不是 UTF-8 文本");
+        << QStringLiteral("密码文件“@bad”不是 UTF-8 文本") << 1;
+    QTest::newRow("two folders") << QStringList{QStringLiteral("@other/")}
+                                 << QStringLiteral(
+                                        "需要 1 个参数，给出了 2 个（见 purso-initdb --help）")
+                                 << 2;
+    QTest::newRow("an unknown option") << QStringList{QStringLiteral("--catalogue")}
+                                       << QStringLiteral("（见 purso-initdb --help）") << 2;
     QTest::newRow("a line break inside a password")
         << QStringList{QStringLiteral("--password-file"), QStringLiteral("@two lines")}
-        << QStringLiteral("连接设置“Password”含有不允许的控制字符");
+        << QStringLiteral("连接设置“Password”含有不允许的控制字符") << 1;
 }
 
 void TestDelivery::initDbRefuses() {
     if (!QFileInfo::exists(InitDbTool())) QSKIP("purso-initdb is not built");
     QFETCH(QStringList, arguments);
     QFETCH(QString, told);
+    QFETCH(int, exitCode);
     QTemporaryDir dir;
     const QString at = dir.path() + u'/';
     WriteFile(at + QStringLiteral("pw"), "846203\n");
@@ -439,7 +495,7 @@ void TestDelivery::initDbRefuses() {
         argument.replace(u'@', at);
     const QString programDir = at + QStringLiteral("ledger/");
     const ToolRun run = RunInitDb(arguments << programDir, "846203\n");
-    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.errors.contains(told.replace(u'@', at)), qPrintable(run.errors));
     QVERIFY(!QFileInfo::exists(programDir + QStringLiteral("Data/db.data")));
     QVERIFY(!QFileInfo::exists(programDir + ConnectionSettingsFileName()));

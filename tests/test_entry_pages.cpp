@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -90,6 +91,7 @@ private slots:
     void resetsToTodayAfterSave();
     void renumbersOnDateChange();
     void emptyCatalogueEndsWithItemMessage();
+    void emptyListLeadsToTheItemPage();
     void refusesUsedUpDay();
     void amountBoxTakesDigitsAndMovesOnEnter();
     void storesRemarkLines();
@@ -148,7 +150,7 @@ void TestEntryPages::init() {
     QFETCH_GLOBAL(QString, prefix);
     page_ = Texts(prefix);
     SetClockForTesting([] { return kNow; });
-    ledger_ = std::make_unique<LedgerFixture>();
+    ledger_ = std::make_unique<LedgerFixture>(DeliveredCatalogue::Empty);
     ledger_->Exec(QStringLiteral("update Base_ZT set JE=100"));
     for (const QString& prefixOfType : {QStringLiteral("SR"), QStringLiteral("ZC")}) {
         const PageTexts texts = Texts(prefixOfType);
@@ -206,6 +208,8 @@ void TestEntryPages::opensFreshEachTime() {
     QCOMPARE(Items(ItemBox()), items);
     QVERIFY(!ItemBox()->isEditable());
     QVERIFY(!DHEdit()->isEnabled());
+    QVERIFY(!Control<QLabel>("NoItemLabel")->isVisible());
+    QVERIFY(!Control<QPushButton>("NoItemButton")->isVisible());
 
     PickItem(items.last());
     QTest::keyClicks(AmountEdit(), QStringLiteral("9"));
@@ -425,6 +429,54 @@ void TestEntryPages::emptyCatalogueEndsWithItemMessage() {
     }
     QCOMPARE(ShownTexts(), QStringList(2, page_.itemMessage));
     QCOMPARE(EntryCount(), 0);
+}
+
+// The page says why nothing can be picked, in the band beside the list that no
+// control of the page takes, and its button opens the item page as "收支项目设置" does.
+void TestEntryPages::emptyListLeadsToTheItemPage() {
+    ledger_->Exec(QStringLiteral("delete from Base_SZItem where Type='") + page_.type +
+                  QStringLiteral("'"));
+    Open();
+    auto* label = Control<QLabel>("NoItemLabel");
+    auto* button = Control<QPushButton>("NoItemButton");
+    QVERIFY(label->isVisible());
+    QVERIFY(button->isVisible());
+    QCOMPARE(label->text(), QStringLiteral("还没有%1项目，请先添加。").arg(page_.type));
+    QCOMPARE(button->text(), QStringLiteral("收支项目设置"));
+    QWidget* groupBox = ItemBox()->parentWidget()->parentWidget();
+    const auto placed = [groupBox](const QWidget* widget) {
+        return QRect(widget->mapTo(groupBox, QPoint(0, 0)), widget->size());
+    };
+    for (QWidget* hint : {static_cast<QWidget*>(label), static_cast<QWidget*>(button)}) {
+        QVERIFY(hint->parentWidget()->rect().contains(hint->geometry()));
+        // The whole text shows: the label's lines and the button's caption fit.
+        if (hint == label)
+            QVERIFY(label->heightForWidth(label->width()) <= label->height());
+        else
+            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) < button->width(),
+                     qPrintable(QString::number(button->sizeHint().width())));
+        for (const QWidget* other : groupBox->findChildren<QWidget*>()) {
+            if (other == hint || other->isAncestorOf(hint) || other->parentWidget() == hint ||
+                !other->isVisible() || other->objectName().startsWith(QStringLiteral("qt_")))
+                continue;
+            if (qobject_cast<const QFrame*>(other) && !qobject_cast<const QLabel*>(other) &&
+                other->parentWidget() == groupBox)
+                continue; // the two panels the page is made of
+            QVERIFY2(!placed(hint).intersects(placed(other)), qPrintable(other->objectName()));
+        }
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet4);
+    QVERIFY(form_->SZItemGroupBox->isVisible());
+    QCOMPARE(form_->SZItemEditMode, TMainForm::kSZItemBrowseMode);
+
+    // An item added there is listed the next time the page opens, and the hint goes.
+    ledger_->Exec(
+        QStringLiteral("insert into Base_SZItem(Item,Type) values('新项目','%1')").arg(page_.type));
+    Open();
+    QCOMPARE(Items(ItemBox()), QStringList{QStringLiteral("新项目")});
+    QVERIFY(!label->isVisible());
+    QVERIFY(!button->isVisible());
 }
 
 void TestEntryPages::refusesUsedUpDay() {

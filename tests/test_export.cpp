@@ -33,6 +33,7 @@ print(json.dumps({"result": {
     "title": wb.properties.title, "subject": wb.properties.subject,
     "widths": [ws.column_dimensions[l].width for l in "ABCDEF"],
     "merged": [str(r) for r in ws.merged_cells.ranges],
+    "titleAlignment": [ws.cell(1, c).alignment.horizontal for c in range(1, 7)],
     "landscape": ws.page_setup.orientation == "landscape",
     "paper": ws.page_setup.paperSize,
     # an absent fitToWidth is the file format's default, one page
@@ -181,10 +182,13 @@ void TestExport::workbookHoldsDatesNumbersAndTexts() {
 
     const QJsonArray rows = book[QStringLiteral("rows")].toArray();
     QCOMPARE(rows.size(), 1 + 1 + 4 + 1 + 3);
-    QCOMPARE(Strings(book[QStringLiteral("merged")]), QStringList{QStringLiteral("A1:F1")});
+    // The title stands centred over the six columns, none of them merged.
+    QCOMPARE(Strings(book[QStringLiteral("merged")]), QStringList{});
     QCOMPARE(rows[0][0][QStringLiteral("v")].toString(),
              QStringLiteral("2008-03-01至2008-03-15收支明细"));
     QVERIFY(rows[0][0][QStringLiteral("b")].toBool());
+    QCOMPARE(Strings(book[QStringLiteral("titleAlignment")]),
+             QStringList(6, QStringLiteral("centerContinuous")));
     const QStringList headers{QStringLiteral("收支单号"), QStringLiteral("日期"),
                               QStringLiteral("收支类型"), QStringLiteral("收支项目"),
                               QStringLiteral("收支金额"), QStringLiteral("备注")};

@@ -8,6 +8,7 @@
 #include "ui/FMain.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,6 +36,39 @@ QString StartAndQuit(const QString& programDir) {
     return code == 0 ? balance : QStringLiteral("exit %1").arg(code);
 }
 
+// What a first start lets the user do: the income page's items, the notices
+// of a save.
+struct FirstIncome {
+    QStringList listed;
+    QStringList notices;
+};
+
+// Starts the window on the folder, records an income of 8000 under 工资 by
+// the page's own controls and ends once the save has told its outcome.
+int RecordFirstIncome(const QString& programDir, const ScriptedDialogs& dialogs,
+                      FirstIncome& seen) {
+    return RunPurso(*qApp, programDir, [&dialogs, &seen](TMainForm& window) {
+        QTimer::singleShot(0, &window, [&dialogs, &seen, &window] {
+            QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
+            QComboBox* items = window.SRItemComboBox;
+            for (int i = 0; i < items->count(); ++i)
+                seen.listed << items->itemText(i);
+            items->setCurrentIndex(items->findText(QStringLiteral("工资")));
+            QTest::keyClicks(window.SRJEEdit, QStringLiteral("8000"));
+            QTest::mouseClick(window.SRSaveButton, Qt::LeftButton);
+            // The save runs once the click has returned and ends in a notice.
+            auto* watch = new QTimer(&window);
+            QObject::connect(watch, &QTimer::timeout, &window, [&dialogs, &seen] {
+                if (dialogs.shown.isEmpty()) return;
+                seen.notices = dialogs.Texts();
+                QApplication::exit(0);
+            });
+            watch->start(10);
+            QTimer::singleShot(20000, &window, [] { QApplication::exit(1); });
+        });
+    });
+}
+
 } // namespace
 
 class TestProgramFolder : public QObject {
@@ -43,6 +77,7 @@ private slots:
     void init();
     void cleanup();
     void installedFirstStartDeliversAndOpens();
+    void firstStartTakesAnIncomeAtOnce();
     void portableWinsBesideItsFiles_data();
     void portableWinsBesideItsFiles();
     void existingLedgerIsNeverReplaced_data();
@@ -98,6 +133,33 @@ void TestProgramFolder::installedFirstStartDeliversAndOpens() {
     qputenv("XDG_DATA_HOME", QFile::encodeName(root_->filePath(QStringLiteral("xdg"))));
     QCOMPARE(ChooseProgramFolder(executableDir_).Path,
              root_->filePath(QStringLiteral("xdg/Purso/")));
+}
+
+// Installed and started for the first time, Purso takes an entry at once: the
+// delivered ledger lists its items on the income page.
+void TestProgramFolder::firstStartTakesAnIncomeAtOnce() {
+    const ProgramFolder folder = ChooseProgramFolder(executableDir_);
+    QCOMPARE(folder.Mode, FolderMode::Installed);
+    QVERIFY(DeliverIfAbsent(folder)); // as PrepareProgramFolder does at start
+    ScriptedDialogs dialogs;
+    FirstIncome seen;
+    QCOMPARE(RecordFirstIncome(folder.Path, dialogs, seen), 0);
+    QCOMPARE(seen.listed, (QStringList{QStringLiteral("工资"), QStringLiteral("奖金"),
+                                       QStringLiteral("理财收益"), QStringLiteral("红包"),
+                                       QStringLiteral("其他收入")}));
+    QCOMPARE(seen.notices,
+             QStringList{QStringLiteral("保存成功，可继续输入下一笔收入记录或进行其它操作!")});
+    SqliteDatabase db =
+        OpenSqliteFile(folder.Path + QStringLiteral("Data/db.data"), SQLITE_OPEN_READONLY);
+    SqliteStatement entry =
+        PrepareStatement(db.get(), QStringLiteral("select SZType, SZItem, JE, "
+                                                  "(select JE from Base_ZT) from Base_SZ"));
+    QCOMPARE(sqlite3_step(entry.get()), SQLITE_ROW);
+    QCOMPARE(ColumnText(entry.get(), 0), QStringLiteral("收入"));
+    QCOMPARE(ColumnText(entry.get(), 1), QStringLiteral("工资"));
+    QCOMPARE(sqlite3_column_double(entry.get(), 2), 8000.0);
+    QCOMPARE(sqlite3_column_double(entry.get(), 3), 8000.0);
+    QCOMPARE(sqlite3_step(entry.get()), SQLITE_DONE);
 }
 
 void TestProgramFolder::portableWinsBesideItsFiles_data() {

@@ -11,6 +11,7 @@
 #include "store/ledger.h"
 #include "store/ledger_files.h"
 #include "store/restore.h"
+#include "store/schema.h"
 #include "tests/fixtures/ledger_fixture.h"
 #include "tests/fixtures/store_entries.h"
 
@@ -353,7 +354,8 @@ void TestRestore::toolRestoresOrRefuses_data() {
     QTest::newRow("a damaged backup")
         << QStringLiteral("damaged") << 1 << QStringLiteral("恢复备份失败：备份文件“");
     QTest::newRow("Purso is running")
-        << QStringLiteral("locked") << 1 << QStringLiteral("Purso 正在使用这个程序文件夹");
+        << QStringLiteral("locked") << 1
+        << QStringLiteral("Purso 正在使用这个程序文件夹，不能恢复。请先关闭 Purso 窗口再试。");
 }
 
 void TestRestore::toolRestoresOrRefuses() {

@@ -102,7 +102,7 @@ void TestStoreBalance::setYERefusesWhatIsNotAFiniteNumber() {
 }
 
 void TestStoreBalance::clearSZRemovesOnlyEntries() {
-    LedgerFixture ledger;
+    LedgerFixture ledger(DeliveredCatalogue::Empty);
     SetYE(500);
     AddSZItem(QStringLiteral("工资"), kIncome);
     SaveSZ(Entry(QStringLiteral("SR080315001"), Day(2008, 3, 15), kIncome, 100));

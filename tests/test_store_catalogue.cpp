@@ -35,6 +35,7 @@ class TestStoreCatalogue : public QObject {
     Q_OBJECT
 
 private slots:
+    void aNewLedgerListsTheDefaultItems();
     void listHoldsOneTypeInEntryOrderWithNothingSelected();
     void listOfATypeWithoutItemsIsEmpty();
     void failedListLoadLeavesTheBoxEmpty();
@@ -51,8 +52,25 @@ private slots:
     void statements();
 };
 
-void TestStoreCatalogue::listHoldsOneTypeInEntryOrderWithNothingSelected() {
+// Delivered on either engine, a ledger can take its first entry at once; the
+// catch-all items come last, where the bill import's unsorted rows go.
+void TestStoreCatalogue::aNewLedgerListsTheDefaultItems() {
     LedgerFixture ledger;
+    QComboBox box;
+    LoadSZItemList(&box, kIncome);
+    QCOMPARE(ListedItems(box), (QStringList{QStringLiteral("工资"), QStringLiteral("奖金"),
+                                            QStringLiteral("理财收益"), QStringLiteral("红包"),
+                                            QStringLiteral("其他收入")}));
+    LoadSZItemList(&box, kExpense);
+    QCOMPARE(box.count(), 12);
+    QCOMPARE(box.itemText(0), QStringLiteral("餐饮"));
+    QCOMPARE(box.itemText(11), QStringLiteral("其他支出"));
+    QVERIFY(SZItemExists(QStringLiteral("水电燃气"), kExpense));
+    QVERIFY(!SZItemExists(QStringLiteral("红包"), kExpense));
+}
+
+void TestStoreCatalogue::listHoldsOneTypeInEntryOrderWithNothingSelected() {
+    LedgerFixture ledger(DeliveredCatalogue::Empty);
     for (const char* name : {"工资", "奖金", "利息"})
         AddSZItem(QString::fromUtf8(name), kIncome);
     AddSZItem(QStringLiteral("餐饮"), kExpense);
@@ -69,7 +87,7 @@ void TestStoreCatalogue::listHoldsOneTypeInEntryOrderWithNothingSelected() {
 }
 
 void TestStoreCatalogue::listOfATypeWithoutItemsIsEmpty() {
-    LedgerFixture ledger;
+    LedgerFixture ledger(DeliveredCatalogue::Empty);
     AddSZItem(QStringLiteral("工资"), kIncome);
     QComboBox box;
     box.addItem(QStringLiteral("stale"));
@@ -80,7 +98,7 @@ void TestStoreCatalogue::listOfATypeWithoutItemsIsEmpty() {
 }
 
 void TestStoreCatalogue::failedListLoadLeavesTheBoxEmpty() {
-    LedgerFixture ledger;
+    LedgerFixture ledger(DeliveredCatalogue::Empty);
     ledger.Exec(QStringLiteral("drop table Base_SZItem"));
     QComboBox box;
     box.addItem(QStringLiteral("stale"));
@@ -98,7 +116,7 @@ void TestStoreCatalogue::grid_data() {
 
 void TestStoreCatalogue::grid() {
     QFETCH(int, items);
-    LedgerFixture ledger;
+    LedgerFixture ledger(DeliveredCatalogue::Empty);
     for (int i = 1; i <= items; ++i)
         AddSZItem(QStringLiteral("项目%1").arg(i), i % 2 ? kIncome : kExpense);
     auto grid = UsedItemGrid();
@@ -116,7 +134,7 @@ void TestStoreCatalogue::grid() {
 }
 
 void TestStoreCatalogue::gridOverwritesARowWithoutName() {
-    LedgerFixture ledger;
+    LedgerFixture ledger(DeliveredCatalogue::Empty);
     ledger.Exec(
         QStringLiteral("insert into Base_SZItem(Item,Type) values('','收入'),('利息','收入')"));
     auto grid = UsedItemGrid();
@@ -142,7 +160,7 @@ void TestStoreCatalogue::existsLooksUpThePair() {
     QFETCH(QString, item);
     QFETCH(QString, type);
     QFETCH(bool, exists);
-    LedgerFixture ledger;
+    LedgerFixture ledger(DeliveredCatalogue::Empty);
     AddSZItem(QStringLiteral("红包"), kIncome);
     AddSZItem(QStringLiteral("红包"), kExpense);
     AddSZItem(QStringLiteral("工资"), kIncome);
@@ -152,7 +170,7 @@ void TestStoreCatalogue::existsLooksUpThePair() {
 }
 
 void TestStoreCatalogue::renameAndDeleteLeaveEntriesAlone() {
-    LedgerFixture ledger;
+    LedgerFixture ledger(DeliveredCatalogue::Empty);
     AddSZItem(QStringLiteral("工资"), kIncome);
     AddSZItem(QStringLiteral("奖金"), kIncome);
     SaveSZ(Entry(QStringLiteral("SR080315001"), Day(2008, 3, 15), kIncome, 100,
@@ -175,7 +193,7 @@ void TestStoreCatalogue::renameAndDeleteLeaveEntriesAlone() {
 }
 
 void TestStoreCatalogue::updateToTheSamePairChangesNothing() {
-    LedgerFixture ledger;
+    LedgerFixture ledger(DeliveredCatalogue::Empty);
     AddSZItem(QStringLiteral("工资"), kIncome);
     AddSZItem(QStringLiteral("餐饮"), kExpense);
     UpdateSZItem(QStringLiteral("工资"), kIncome, QStringLiteral("工资"), kIncome);
@@ -229,7 +247,7 @@ void TestStoreCatalogue::statements() {
     QFETCH(QString, statement);
     QFETCH(QStringList, parameters);
     QFETCH(bool, leftOpen);
-    LedgerFixture ledger;
+    LedgerFixture ledger(DeliveredCatalogue::Empty);
     AddSZItem(QStringLiteral("工资"), kIncome);
     GetYE(); // something open for the routine to close first
     QComboBox box;
@@ -262,7 +280,7 @@ void TestStoreCatalogue::namesWithStrayControlsAreRefused_data() {
 void TestStoreCatalogue::namesWithStrayControlsAreRefused() {
     QFETCH(QString, name);
     QFETCH(bool, refused);
-    LedgerFixture ledger;
+    LedgerFixture ledger(DeliveredCatalogue::Empty);
     AddSZItem(QStringLiteral("商户消费"), kExpense);
     if (!refused) {
         AddSZItem(name, kIncome);

@@ -59,7 +59,7 @@ void TestStoreQuoting::entryTextsReadBackExactly() {
 
 void TestStoreQuoting::itemNamesReadBackExactly() {
     QFETCH(QString, text);
-    LedgerFixture ledger;
+    LedgerFixture ledger(DeliveredCatalogue::Empty);
     AddSZItem(text, kIncome);
     QVERIFY(SZItemExists(text, kIncome));
     QComboBox box;

@@ -31,8 +31,9 @@ int RunAdd(const QString& programDir, const QStringList& arguments) {
     CommandParser parser(
         QStringLiteral("purso-cli add --type 收入|支出 --item 项目 --amount 金额 [--date 日期] "
                        "[--remark 备注]"),
-        QStringLiteral("记一笔收入或支出，检查与收入、支出页相同；收支项目须已在收支项目页中"
-                       "登记为该类型。成功时显示所记的收支单号。"),
+        QStringLiteral(
+            "记一笔收入或支出，检查与收入登记、支出登记相同；收支项目须已在收支项目设置中"
+            "登记为该类型。成功时显示所记的收支单号。"),
         QStringLiteral("  purso-cli add --type 支出 --item 餐饮 --amount 35.5\n"
                        "  purso-cli add --type 收入 --item 工资 --amount 8000 --date 2024-03-05 "
                        "--remark 三月工资"));
@@ -74,7 +75,8 @@ int RunAdd(const QString& programDir, const QStringList& arguments) {
     purso::ValidateEntry(item);
     if (!SZItemExists(item.SZItem, kind.type))
         throw EConvertError(
-            QStringLiteral("没有%1项目“%2”，请先在收支项目页中添加。").arg(kind.type, item.SZItem));
+            QStringLiteral("没有%1项目“%2”，请先在收支项目设置中添加（或用 purso-cli item add）。")
+                .arg(kind.type, item.SZItem));
     SaveSZ(item);
     PrintOut(item.DH);
     return kExitDone;

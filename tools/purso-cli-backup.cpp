@@ -22,7 +22,7 @@ int RunBackup(const QString& programDir, const QStringList& arguments) {
 int RunRestore(const QString& programDir, const QStringList& arguments) {
     CommandParser parser(
         QStringLiteral("purso-cli restore 备份文件"),
-        QStringLiteral("用备份文件恢复账本，与数据页的“恢复备份”相同：先检查备份文件，并把当前"
+        QStringLiteral("用备份文件恢复账本，与数据管理的“恢复备份”相同：先检查备份文件，并把当前"
                        "账本另行备份。恢复时 Purso 窗口须已关闭。"),
         QStringLiteral(
             "  purso-cli restore ~/.local/share/Purso/Data/Backup/db-20240301-030000.data"));

@@ -63,8 +63,9 @@ int RunImport(const QString& programDir, const QStringList& arguments) {
     CommandParser parser(
         QStringLiteral("purso-cli import 文件 [--dry-run] [--map 类别=项目 ...]"),
         QStringLiteral(
-            "从支付宝、微信支付的账单或 Purso 导出的 csv 导入收支记录，与数据页的"
-            "“导入账单”相同：已导入过的记录跳过，导入前先备份账本。账单中的每个类别"
+            "从支付宝、微信支付的账单或本程序导出的 csv、xlsx 导入收支记录，与数据管理的"
+            "“导入账单”相同：已导入过的记录和账本中已有的记录跳过，导入前先备份账本。账单中的每个类"
+            "别"
             "记到导入窗口默认给出的项目（同名的已有项目，否则新建），--map 可另行指定。"),
         QStringLiteral(
             "  purso-cli import 支付宝账单.csv --dry-run\n"

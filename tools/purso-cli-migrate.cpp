@@ -43,7 +43,7 @@ ConnectionSettings TargetSettings(const CommandParser& parser, const QString& so
         LoadConnectionSettings(sourceDir + ConnectionSettingsFileName());
     ConnectionSettings target;
     if (parser.IsSet(kToServer)) {
-        target = ServerSettingsFromConninfo(parser.Value(kToServer));
+        target = ServerSettingsFromCommandLine(parser.Value(kToServer));
     } else {
         target.UserID = source.OnServer() ? parser.Value(kUser) : source.UserID;
         // A server ledger has no account file to take over: the new one gets
@@ -115,7 +115,7 @@ int RunMigrate(const QString& programDir, const QStringList& arguments) {
     // beside a window through a read-only connection.
     const SingleInstanceLock targetLock(targetDir);
     if (targetLock.Outcome() == SingleInstanceLock::State::HeldByAnother)
-        throw EDatabaseError(QStringLiteral("Purso 已在运行，不能同时打开两个。"));
+        throw EDatabaseError(WindowOpenRefusal());
     const LedgerSession source(programDir, LedgerAccess::Read);
     const LedgerTotals totals = CopyLedgerToNewFolder(DM->ADOConnection1, targetDir, target);
     PrintOut(QStringLiteral("已把账本迁移到“%1”。").arg(targetDir));

@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     try {
         lock = std::make_unique<SingleInstanceLock>(dir);
         if (lock->Outcome() == SingleInstanceLock::State::HeldByAnother) {
-            Print(stderr, QStringLiteral("Purso 正在使用这个程序文件夹，请先关闭 Purso 再恢复。"));
+            Print(stderr, QStringLiteral(
+                              "Purso 正在使用这个程序文件夹，不能恢复。请先关闭 Purso 窗口再试。"));
             return 1;
         }
         if (lock->Outcome() == SingleInstanceLock::State::Failed) {

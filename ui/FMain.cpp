@@ -35,12 +35,12 @@ TMainForm::TMainForm(const std::function<void()>& beforeSetUp, QWidget* parent) 
     QPalette captionPalette = Label18->palette();
     captionPalette.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
     Label18->setPalette(captionPalette);
-    incomePage_ = std::make_unique<EntryPage>(EntryPage{purso::IncomeEntryTexts(), SRGroupBox,
-                                                        SRDHEdit, SRDateTimePicker, SRItemComboBox,
-                                                        SRJEEdit, SRRemarkMemo});
-    expensePage_ = std::make_unique<EntryPage>(EntryPage{purso::ExpenseEntryTexts(), ZCGroupBox,
-                                                         ZCDHEdit, ZCDateTimePicker, ZCItemComboBox,
-                                                         ZCJEEdit, ZCRemarkMemo});
+    incomePage_ = std::make_unique<EntryPage>(
+        EntryPage{purso::IncomeEntryTexts(), SRGroupBox, SRDHEdit, SRDateTimePicker, SRItemComboBox,
+                  SRJEEdit, SRRemarkMemo, SRNoItemLabel, SRNoItemButton});
+    expensePage_ = std::make_unique<EntryPage>(
+        EntryPage{purso::ExpenseEntryTexts(), ZCGroupBox, ZCDHEdit, ZCDateTimePicker,
+                  ZCItemComboBox, ZCJEEdit, ZCRemarkMemo, ZCNoItemLabel, ZCNoItemButton});
     ConnectHandlers();
     InstallKeyboardNavigation(*this);
     DescribeForAssistiveTools(*this);
@@ -73,6 +73,9 @@ void TMainForm::ConnectHandlers() {
     click(SpeedButton7, &TMainForm::SpeedButton7Click, opensBox);
     ConnectGuarded(Image2, &TImage::clicked, this, [this] { Image2Click(); });
 
+    // The way from an entry page without items to the item page is the navigation's own.
+    click(SRNoItemButton, &TMainForm::SpeedButton4Click);
+    click(ZCNoItemButton, &TMainForm::SpeedButton4Click);
     click(SRSaveButton, &TMainForm::SRSaveButtonClick, opensBox);
     click(ZCSaveButton, &TMainForm::ZCSaveButtonClick, opensBox);
     ConnectGuarded(SRDateTimePicker, &TDateTimePicker::Change, this,

@@ -56,6 +56,11 @@ void TMainForm::InitEntryPage(const EntryPage& page) {
     page.dhEdit->setText(NewDH(page.prefix, page.datePicker->Date()));
     page.itemBox->setCurrentIndex(-1);
     LoadSZItemList(page.itemBox, page.type);
+    // A list with nothing to pick would leave the user at the box: the
+    // band beside it says so and leads to the item page.
+    const bool noItems = page.itemBox->count() == 0;
+    page.noItemLabel->setVisible(noItems);
+    page.noItemButton->setVisible(noItems);
     page.amountEdit->clear();
     page.remarkMemo->clear();
     SizePageArea(page.groupBox);

@@ -3,6 +3,7 @@
 #include "platform/widgets/dialogs.h"
 #include "store/ledger.h"
 #include "ui/FMain.h"
+#include "ui/item_rules.h"
 
 void TMainForm::SetSZItemMode(std::uint8_t mode) {
     SZItemEditMode = mode;
@@ -58,34 +59,26 @@ void TMainForm::SZItemDelButtonClick() {
 
 void TMainForm::SZItemEditOKButtonClick() {
     if (SZItemEditMode != kSZItemAddMode && SZItemEditMode != kSZItemEditMode) return;
-    const bool adding = SZItemEditMode == kSZItemAddMode;
-    const auto name = [this] { return Trim(SZItemEditItemEdit->text()); };
-    const auto type = [this] { return SZItemEditTypeComboBox->currentText(); };
-    if (name().isEmpty()) {
-        ShowMessage(adding ? QStringLiteral("请输入收支项目名称!")
-                           : QStringLiteral("请输入修改后的收支项目名称!"));
-        SZItemEditItemEdit->selectAll();
-        SZItemEditItemEdit->setFocus();
-        return;
-    }
-    if (type().isEmpty()) {
-        ShowMessage(adding ? QStringLiteral("请选择收支项目类型!")
-                           : QStringLiteral("请选择修改后的收支项目类型!"));
-        SZItemEditTypeComboBox->setFocus();
-        return;
-    }
+    const ItemEdit edit = SZItemEditMode == kSZItemAddMode ? ItemEdit::Add : ItemEdit::Change;
+    const QString name = Trim(SZItemEditItemEdit->text());
+    const QString type = SZItemEditTypeComboBox->currentText();
     const int row = SZItemStringGrid->Row();
     const QString currentName = SZItemStringGrid->Cells(1, row);
     const QString currentType = SZItemStringGrid->Cells(2, row);
-    const bool unchanged = !adding && name() == currentName && type() == currentType;
-    if (!unchanged && SZItemExists(name(), type())) {
-        ShowMessage(adding ? QStringLiteral("系统中已存在该收支项目，不能重复添加!")
-                           : QStringLiteral("系统中已存在该收支项目，不能将项目修改为此名称!"));
+    const ItemFault fault = CheckItemEdit(edit, name, type, currentName, currentType);
+    if (fault != ItemFault::None) {
+        ShowMessage(ItemFaultMessage(edit, fault));
+        if (fault == ItemFault::NoName) {
+            SZItemEditItemEdit->selectAll();
+            SZItemEditItemEdit->setFocus();
+        } else if (fault == ItemFault::NoType) {
+            SZItemEditTypeComboBox->setFocus();
+        }
         return;
     }
-    if (adding)
-        AddSZItem(name(), type());
+    if (edit == ItemEdit::Add)
+        AddSZItem(name, type);
     else
-        UpdateSZItem(currentName, currentType, name(), type());
+        UpdateSZItem(currentName, currentType, name, type);
     SetSZItemMode(kSZItemBrowseMode);
 }

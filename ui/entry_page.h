@@ -3,8 +3,10 @@
 // and the texts of its entry type.
 #include "store/entry_rules.h"
 
+class QAbstractButton;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class TDateTimePicker;
@@ -16,4 +18,7 @@ struct EntryPage : purso::EntryTexts {
     QComboBox* itemBox;
     QLineEdit* amountEdit;
     QPlainTextEdit* remarkMemo;
+    // Beside the empty item list: what is missing, and the way to the item page.
+    QLabel* noItemLabel;
+    QAbstractButton* noItemButton;
 };

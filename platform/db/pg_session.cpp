@@ -144,10 +144,25 @@ void PgSession::fail(const PGresult* result, const QString& shown) const {
             QStringLiteral(
                 "与数据库服务器“%1”的连接已断开，本次操作未完成；下一次操作将重新连接。\n%2")
                 .arg(server_, reason));
+    const bool refused = state && (qstrcmp(state, "42501") == 0 || qstrcmp(state, "25006") == 0);
+    if (refused) throw EDatabaseError(refusal(reason) + QStringLiteral("\n语句：") + shown);
     const QString text =
         QStringLiteral("数据库服务器“%1”执行语句失败：%2\n语句：%3").arg(server_, reason, shown);
     if (state && qstrcmp(state, "23505") == 0) throw EDuplicateKey(text);
     throw EDatabaseError(text);
+}
+
+// A statement the login may not run (its grants, or a server that takes only
+// read-only transactions), told first in the user's words, the server's own
+// text after it.
+QString PgSession::refusal(const QString& reason) const {
+    const QString login = QString::fromUtf8(PQuser(conn_));
+    if (savesRefused_)
+        return QStringLiteral(
+                   "账本只读，不能保存：数据库服务器“%1”不允许登录“%2”写入账本。\n（%3）")
+            .arg(server_, login, reason);
+    return QStringLiteral("数据库服务器“%1”拒绝了这项操作：登录“%2”没有所需的权限。\n（%3）")
+        .arg(server_, login, reason);
 }
 
 // The statement's name on the server, prepared on first use.
