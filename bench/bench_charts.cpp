@@ -24,7 +24,8 @@ void OursData(benchmark::State& state, RangeOf rangeOf) {
     const DayRange range = rangeOf(UseLedger(LargestLedgerSize()));
     int entries = 0;
     for (auto _ : state) {
-        const std::optional<ChartFigures> figures = ReadChartFigures(range.From, range.To);
+        const std::optional<ChartFigures> figures =
+            ReadChartFigures(*ListSZ({range.From, range.To}));
         const auto periods = TotalsByPeriod(*figures, GrainOf(range.From, range.To));
         const auto expense = LargestItems(figures->ExpenseItems);
         const auto income = LargestItems(figures->IncomeItems);

@@ -7,10 +7,10 @@
 #include "bench/raw_sqlite.h"
 #include "bench/statement_fixture.h"
 #include "common/core/numbers.h"
-#include "exchange/listed_entries.h"
 #include "exchange/listing_export.h"
 #include "report/BB_CXSZ.h"
 #include "store/ledger.h"
+#include "store/listing.h"
 #include "ui/FMain.h"
 
 #include <QFileInfo>
@@ -79,16 +79,11 @@ std::vector<BareRow> ReadBareRows(const BenchLedger& ledger, const DayRange& ran
 }
 
 // The whole ledger listed on the query page, as the user lists it before "导出".
-struct Listing {
-    DayRange Range;
-    const TStringGrid* Grid = nullptr;
-};
-Listing ListEverything(int entries) {
+std::shared_ptr<const Listing> ListEverything(int entries) {
     const BenchLedger& ledger = UseLedger(entries);
     TMainForm& form = MainWindow();
     const DayRange range = Everything(ledger);
-    QuerySZ(form.SZCXStringGrid, range.From, range.To);
-    return {range, form.SZCXStringGrid};
+    return QuerySZ(form.SZCXStringGrid, range.From, range.To);
 }
 
 void SetCounters(benchmark::State& state, int rows, std::size_t rssBefore, const QString& path) {
@@ -99,15 +94,14 @@ void SetCounters(benchmark::State& state, int rows, std::size_t rssBefore, const
 }
 
 void OursExport(benchmark::State& state, int entries, ExportFormat format, const char* name) {
-    const Listing listing = ListEverything(entries);
-    const GridEntries listed(*listing.Grid);
+    const std::shared_ptr<const Listing> listed = ListEverything(entries);
     QTemporaryDir dir;
     const QString path = dir.filePath(QString::fromLatin1(name));
     ResetPeakRss();
     const std::size_t rssBefore = RssBytes();
     for (auto _ : state)
-        ExportListing(format, {listed, listing.Range.From, listing.Range.To, nullptr}, path);
-    SetCounters(state, listed.Count(), rssBefore, path);
+        ExportListing(format, ListingExportOf(*listed), path);
+    SetCounters(state, listed->Count(), rssBefore, path);
 }
 
 void BareWorkbook(const char* path, const std::vector<BareRow>& rows) {
@@ -150,8 +144,8 @@ void BareWorkbook(const char* path, const std::vector<BareRow>& rows) {
 }
 
 void BareXlsx(benchmark::State& state, int entries) {
-    const Listing listing = ListEverything(entries);
-    const std::vector<BareRow> rows = ReadBareRows(UseLedger(entries), listing.Range);
+    const DayRange range = Everything(UseLedger(entries));
+    const std::vector<BareRow> rows = ReadBareRows(UseLedger(entries), range);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bare.xlsx"));
     const QByteArray native = QFile::encodeName(path);
@@ -182,8 +176,8 @@ std::vector<std::vector<std::string>> CsvRecords(const std::vector<BareRow>& row
 }
 
 void BareCsv(benchmark::State& state, int entries, bool gb18030) {
-    const Listing listing = ListEverything(entries);
-    const auto records = CsvRecords(ReadBareRows(UseLedger(entries), listing.Range), gb18030);
+    const DayRange range = Everything(UseLedger(entries));
+    const auto records = CsvRecords(ReadBareRows(UseLedger(entries), range), gb18030);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bare.csv"));
     const QByteArray native = QFile::encodeName(path);
@@ -206,13 +200,11 @@ void BareCsv(benchmark::State& state, int entries, bool gb18030) {
 
 void OursPdf(benchmark::State& state, int pages) {
     const StatementListing listing = ListForPages(pages);
-    const GridEntries listed(*MainWindow().SZCXStringGrid);
     const std::unique_ptr<TBB_CXSZForm> form = MakeStatementForm(listing);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("statement.pdf"));
     for (auto _ : state)
-        ExportListing(ExportFormat::Pdf,
-                      {listed, listing.Range.From, listing.Range.To, form->QuickRep1}, path);
+        ExportListing(ExportFormat::Pdf, ListingExportOf(*listing.Entries, form->QuickRep1), path);
     state.counters["pages"] = form->QuickRep1->PageCount();
 }
 

@@ -5,6 +5,7 @@
 #include "report/BB_CXSZ.h"
 #include "store/dm.h"
 #include "store/ledger.h"
+#include "store/listing.h"
 #include "ui/FMain.h"
 
 #include <algorithm>
@@ -30,15 +31,17 @@ StatementListing ListForPages(int pages) {
     StatementListing listing;
     listing.Range = {"pages", ledger.LastDay - (days - 1), ledger.LastDay};
     TMainForm& form = MainWindow();
-    QuerySZ(form.SZCXStringGrid, listing.Range.From, listing.Range.To);
-    form.SumCX();
-    listing.Rows = DM->ADOQuery1.RecordCount();
+    form.DateTimePicker1->SetDateTime(listing.Range.From);
+    form.DateTimePicker2->SetDateTime(listing.Range.To);
+    form.CXButtonClick();
+    listing.Entries = form.CXListing();
+    listing.Rows = listing.Entries->Count();
     return listing;
 }
 
 std::unique_ptr<TBB_CXSZForm> MakeStatementForm(const StatementListing& listing) {
     TMainForm& form = MainWindow();
-    auto report = std::make_unique<TBB_CXSZForm>(&form);
+    auto report = std::make_unique<TBB_CXSZForm>(&form, listing.Entries);
     report->TitleQRLabel->Caption = Title(listing.Range);
     report->SUMSRQRLabel->Caption = form.SRLabel->text();
     report->SUMZCQRLabel->Caption = form.ZCLabel->text();

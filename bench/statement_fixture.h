@@ -8,16 +8,18 @@
 #include <memory>
 #include <vector>
 
+class Listing;
 class TBB_CXSZForm;
 
 struct StatementListing {
     DayRange Range;
     int Rows = 0;
+    std::shared_ptr<const Listing> Entries; // the page's listing
 };
 
 // Lists on the main window's query page the days that fill about `pages` pages.
 StatementListing ListForPages(int pages);
-// The report form as PrintCX fills it, over the listing held by DM->ADOQuery1.
+// The report form as PrintCX fills it, over the page's listing.
 std::unique_ptr<TBB_CXSZForm> MakeStatementForm(const StatementListing& listing);
 // The same statement for the bare painters, read by raw sqlite3.
 BareStatement MakeBareStatement(const StatementListing& listing);

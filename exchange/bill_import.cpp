@@ -1,7 +1,7 @@
 #include "exchange/bill_import.h"
 
 #include "common/core/dates.h"
-#include "common/core/decimal_sum.h"
+#include "common/core/decimal_total.h"
 #include "common/core/numbers.h"
 #include "common/core/text.h"
 #include "exchange/logging.h"
@@ -97,13 +97,13 @@ qsizetype ImportPlan::Count(const QString& type) const {
                          [&](const BillEntry& row) { return row.Type == type; });
 }
 
-// Added as decimals: the amounts are in cents, and so is their sum, however
-// many and however large.
+// Added up as the query page will add the same entries once they are stored;
+// the amounts are in cents, and so is their sum.
 double ImportPlan::Sum(const QString& type) const {
-    double sum = 0;
+    purso::DecimalTotal sum;
     for (const BillEntry& row : Rows)
-        if (row.Type == type) sum = purso::DecimalSum(sum, row.Amount);
-    return sum;
+        if (row.Type == type) sum.Add(row.Amount);
+    return sum.Value();
 }
 
 qsizetype ImportPlan::SkippedCount() const {

@@ -2,7 +2,7 @@
 
 #include "common/core/errors.h"
 #include "exchange/export_file.h"
-#include "exchange/listed_entries.h"
+#include "store/listing.h"
 
 #include <QStringEncoder>
 #include <optional>

@@ -4,6 +4,7 @@
 #include "exchange/export_file.h"
 #include "exchange/xlsx_export.h"
 #include "platform/printing/quickrep.h"
+#include "store/listing.h"
 
 #include <QDir>
 
@@ -43,15 +44,20 @@ QString ExportFileName(TDateTime from, TDateTime to) {
     return u"收支明细_"_s + day(from) + u'-' + day(to);
 }
 
+ListingExport ListingExportOf(const Listing& listing, TQuickRep* statement) {
+    return {listing, listing.Query().From, listing.Query().To, statement};
+}
+
 namespace {
 
 bool Write(ExportFormat format, const ListingExport& listing, ExportFile& file,
            const ExportProgress& progress, XlsxTextChanges* changes) {
     switch (format) {
-    case ExportFormat::Xlsx:
-        return WriteXlsx(listing.Entries,
-                         {u"收支明细"_s, FormatYMD(listing.From) + u"至"_s + FormatYMD(listing.To)},
-                         file, progress, changes);
+    case ExportFormat::Xlsx: {
+        const QString range = FormatYMD(listing.From) + u"至"_s + FormatYMD(listing.To);
+        return WriteXlsx(listing.Entries, {u"收支明细"_s, range, range + u"收支明细"_s}, file,
+                         progress, changes);
+    }
     case ExportFormat::CsvUtf8:
         return WriteCsv(listing.Entries, CsvEncoding::Utf8WithBom, file, progress);
     case ExportFormat::CsvGb18030:

@@ -11,6 +11,7 @@
 #include <vector>
 
 class ListedEntries;
+class Listing;
 class TQuickRep;
 
 enum class ExportFormat { Xlsx, CsvUtf8, CsvGb18030, Pdf };
@@ -38,6 +39,8 @@ struct ListingExport {
     TDateTime To = 0;
     TQuickRep* Statement = nullptr;
 };
+// A listing's entries and the range it was listed for.
+ListingExport ListingExportOf(const Listing& listing, TQuickRep* statement = nullptr);
 
 // Writes `path` in the form given; false when the progress cancelled it
 // (nothing is left behind). Throws "导出失败：…" when it cannot be written.

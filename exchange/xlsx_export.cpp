@@ -2,13 +2,14 @@
 
 #include "common/core/errors.h"
 #include "exchange/export_file.h"
-#include "exchange/listed_entries.h"
 #include "exchange/xlsx_cell_text.h"
+#include "store/listing.h"
 
 #include <QFile>
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -18,7 +19,16 @@ namespace {
 
 constexpr lxw_col_t kAmountColumn = 4;
 constexpr lxw_col_t kLabelColumn = 3; // the totals' captions stand under the items
-constexpr int kRowsAroundEntries = 5; // the header, the empty row and the three totals
+constexpr lxw_row_t kHeaderRow = 1;   // under the title
+constexpr lxw_row_t kFirstEntryRow = kHeaderRow + 1;
+// The title, the header, the empty row and the three totals.
+constexpr int kRowsAroundEntries = 6;
+// Paper as the statement's: A4, turned so that every column fits across.
+constexpr std::uint8_t kA4 = 9;
+// Two decimals always and the third where an amount has one (the entry pages
+// take three), so a cell shows the amount the ledger holds and a column
+// added up in the spreadsheet gives the total written under it.
+constexpr const char* kAmountFormat = "0.00#";
 
 struct Column {
     const char* Header;
@@ -62,6 +72,7 @@ private:
 };
 
 struct Formats {
+    lxw_format* Title;
     lxw_format* Header;
     lxw_format* Date;
     lxw_format* Amount;
@@ -69,10 +80,16 @@ struct Formats {
 
 Formats AddFormats(lxw_workbook* workbook) {
     Formats formats{workbook_add_format(workbook), workbook_add_format(workbook),
-                    workbook_add_format(workbook)};
+                    workbook_add_format(workbook), workbook_add_format(workbook)};
+    format_set_bold(formats.Title);
+    format_set_font_size(formats.Title, 14);
+    // Centred over the six columns without merging them: a merged cell trips
+    // the scripts that read and write the workbook cell by cell.
+    format_set_align(formats.Title, LXW_ALIGN_CENTER_ACROSS);
+    format_set_align(formats.Title, LXW_ALIGN_VERTICAL_CENTER);
     format_set_bold(formats.Header);
     format_set_num_format(formats.Date, "yyyy-mm-dd");
-    format_set_num_format(formats.Amount, "0.00");
+    format_set_num_format(formats.Amount, kAmountFormat);
     return formats;
 }
 
@@ -108,18 +125,20 @@ public:
         if (!ReadDate(text, date)) return Text(row, col, text);
         Check(worksheet_write_datetime(sheet_, row, col, &date, formats_.Date));
     }
-    // Adds the entry's amount to the totals as it goes.
-    void Entry(lxw_row_t row, const ListedEntry& entry, ListedTotals& totals) {
+    // The amount is the number the listing's totals added up, read from the
+    // same text.
+    void Entry(lxw_row_t row, const ListedEntry& entry) {
         Text(row, 0, entry.DH);
         Date(row, 1, entry.Date);
         Text(row, 2, entry.Type);
         Text(row, 3, entry.Item);
-        if (!entry.Amount.empty()) {
-            const double amount = ListedAmount(entry.Amount);
-            Number(row, kAmountColumn, amount);
-            totals.Add(entry.Type, amount);
-        }
+        if (!entry.Amount.empty()) Number(row, kAmountColumn, ListedAmount(entry.Amount));
         Text(row, 5, entry.Remark);
+    }
+    void Title(std::string_view text, lxw_col_t lastCol) {
+        Text(0, 0, text, formats_.Title);
+        for (lxw_col_t col = 1; col <= lastCol; ++col)
+            Check(worksheet_write_blank(sheet_, 0, col, formats_.Title));
     }
     void Check(lxw_error error) const {
         if (error != LXW_NO_ERROR)
@@ -134,13 +153,28 @@ private:
     std::string text_; // the library wants its texts ended by a NUL
 };
 
-void LayOutSheet(lxw_worksheet* sheet, SheetWriter& writer, const Formats& formats) {
+// Printed, the sheet fits one page wide, remark included, and every page
+// repeats the header row.
+void SetUpPrinting(lxw_worksheet* sheet) {
+    worksheet_set_landscape(sheet);
+    worksheet_set_paper(sheet, kA4);
+    worksheet_fit_to_pages(sheet, 1, 0);
+    worksheet_repeat_rows(sheet, kHeaderRow, kHeaderRow);
+}
+
+void LayOutSheet(lxw_worksheet* sheet, SheetWriter& writer, const Formats& formats,
+                 const QString& title) {
     for (std::size_t i = 0; i < kColumns.size(); ++i) {
         const auto col = static_cast<lxw_col_t>(i);
         worksheet_set_column(sheet, col, col, kColumns[i].Width, nullptr);
-        writer.Text(0, col, kColumns[i].Header, formats.Header);
     }
-    worksheet_freeze_panes(sheet, 1, 0);
+    const QByteArray heading = title.toUtf8();
+    writer.Title({heading.constData(), std::size_t(heading.size())},
+                 static_cast<lxw_col_t>(kColumns.size() - 1));
+    for (std::size_t i = 0; i < kColumns.size(); ++i)
+        writer.Text(kHeaderRow, static_cast<lxw_col_t>(i), kColumns[i].Header, formats.Header);
+    worksheet_freeze_panes(sheet, kFirstEntryRow, 0);
+    SetUpPrinting(sheet);
 }
 
 void WriteTotals(SheetWriter& writer, lxw_row_t first, const CentTotals& totals) {
@@ -183,15 +217,14 @@ bool WriteXlsx(const ListedEntries& entries, const XlsxProperties& properties, E
     XlsxTextChanges made;
     SheetWriter writer(sheet, formats, file.Target(), changes ? *changes : made);
     SetProperties(workbook.get(), properties);
-    LayOutSheet(sheet, writer, formats);
+    LayOutSheet(sheet, writer, formats, properties.Heading);
 
     ProgressTicker ticker(progress, count);
-    ListedTotals totals;
     for (int i = 0; i < count; ++i) {
-        writer.Entry(lxw_row_t(i + 1), entries.At(i), totals);
+        writer.Entry(kFirstEntryRow + lxw_row_t(i), entries.At(i));
         if (!ticker.Tick(i + 1)) return false;
     }
-    WriteTotals(writer, lxw_row_t(count + 2), RoundedTotals(totals));
+    WriteTotals(writer, kFirstEntryRow + lxw_row_t(count + 1), RoundedTotals(entries.Totals()));
 
     errno = 0;
     const lxw_error closed = workbook.Close();

@@ -1,9 +1,10 @@
 #pragma once
 // The listed entries as an Excel workbook, written by libxlsxwriter in its
 // constant-memory mode (a row at a time, so a million rows take no more
-// memory than ten): one sheet "收支明细" with a bold frozen header row, the
-// six columns of the query grid, real dates and numbers, and the totals two
-// rows below the last entry.
+// memory than ten): one sheet "收支明细" with the range's title above a bold
+// frozen header row, the six columns of the query grid, real dates and
+// numbers, and the totals two rows below the last entry, each the figure
+// the query page shows.
 #include "exchange/export_progress.h"
 #include "exchange/xlsx_cell_text.h"
 
@@ -15,6 +16,7 @@ class ListedEntries;
 struct XlsxProperties {
     QString Title;
     QString Subject; // the range, "yyyy-MM-dd至yyyy-MM-dd"
+    QString Heading; // the sheet's first row, "yyyy-MM-dd至yyyy-MM-dd收支明细"
 };
 
 // Writes into the file (the caller commits it); false when the progress

@@ -1,7 +1,6 @@
 #include "report/BB_CXSZ.h"
 
 #include "report/logging.h"
-#include "store/dm.h"
 
 #include <array>
 
@@ -96,8 +95,8 @@ void buildPageFooter(TQRBand& band) {
 }
 } // namespace
 
-TBB_CXSZForm::TBB_CXSZForm(QObject* owner, TADOQuery* query)
-    : QObject(owner), QuickRep1(new TQuickRep(this)), dataSet_(query ? *query : DM->ADOQuery1) {
+TBB_CXSZForm::TBB_CXSZForm(QObject* owner, std::shared_ptr<const Listing> listing)
+    : QObject(owner), QuickRep1(new TQuickRep(this)), dataSet_(std::move(listing)) {
     setObjectName(u"BB_CXSZForm"_s);
     QuickRep1->setObjectName(u"QuickRep1"_s);
     QuickRep1->DataSet = &dataSet_;
@@ -114,7 +113,6 @@ TBB_CXSZForm::TBB_CXSZForm(QObject* owner, TADOQuery* query)
     buildDetail(*QRBand3);
     buildSummary(*SummaryBand1, SUMSRQRLabel, SUMZCQRLabel);
     buildPageFooter(*QRBand4);
-    // Counting reads the listing to its end, so only when the line is asked for.
     qCDebug(purso::lcReport) << "the statement lists" << dataSet_.RecordCount() << "rows";
 }
 

@@ -5,12 +5,11 @@
 // title and the totals and then prints or previews QuickRep1.
 #include "common/core/dates.h"
 #include "platform/printing/quickrep.h"
-#include "report/query_dataset.h"
+#include "report/listing_dataset.h"
 
 #include <QObject>
 #include <QString>
-
-class TADOQuery;
+#include <memory>
 
 // The statement's title for a range: "yyyy-MM-dd至yyyy-MM-dd收支查询".
 QString StatementTitle(TDateTime from, TDateTime to);
@@ -18,8 +17,8 @@ QString StatementTitle(TDateTime from, TDateTime to);
 class TBB_CXSZForm : public QObject {
     Q_OBJECT
 public:
-    // Bound to DM->ADOQuery1 unless another query is given.
-    explicit TBB_CXSZForm(QObject* owner, TADOQuery* query = nullptr);
+    // Prints the listing's entries, in its order; none for no listing.
+    TBB_CXSZForm(QObject* owner, std::shared_ptr<const Listing> listing);
     ~TBB_CXSZForm() override;
 
     TQuickRep* QuickRep1;
@@ -33,5 +32,5 @@ public:
     TQRLabel* SUMZCQRLabel;
 
 private:
-    QueryDataSet dataSet_;
+    ListingDataSet dataSet_;
 };

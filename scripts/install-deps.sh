@@ -13,6 +13,8 @@ packages=(
   openssl iproute2
   # the exports: .xlsx written by libxlsxwriter, read back in the tests by openpyxl and pdftotext
   libxlsxwriter-dev python3-openpyxl
+  # LibreOffice recalculates an exported workbook in the tests, so that its totals meet a SUM
+  libreoffice-calc-nogui
   # the charts; their CMake package needs Qt OpenGL's, which qt6-charts-dev does not pull in
   qt6-charts-dev libqt6opengl6-dev
   fonts-wqy-microhei fonts-liberation2 qt6-translations-l10n

@@ -1,6 +1,7 @@
 // The charts' periods, shares and daily balances, from a range's figures.
 #include "store/chart_buckets.h"
 
+#include "common/core/decimal_total.h"
 #include "common/roundfloat.h"
 
 #include <algorithm>
@@ -44,14 +45,11 @@ QString PeriodLabel(int period, ChartGrain grain) {
     return QString::asprintf("%04d", period);
 }
 
-double RangeTotal(const ChartFigures& figures, double DayTotals::*side) {
-    double total = 0;
-    for (const DayTotals& day : figures.Days)
-        total += day.*side;
-    return Cents(total);
-}
-
 } // namespace
+
+double PeriodTotals::Net() const {
+    return Cents(Income - Expense);
+}
 
 ChartGrain GrainOf(TDateTime from, TDateTime to) {
     const int months = MonthIndex(DateTimeToDate(to)) - MonthIndex(DateTimeToDate(from)) + 1;
@@ -67,37 +65,38 @@ std::vector<PeriodTotals> TotalsByPeriod(const ChartFigures& figures, ChartGrain
     std::vector<PeriodTotals> periods(static_cast<std::size_t>(last - first + 1));
     for (std::size_t i = 0; i < periods.size(); ++i)
         periods[i].Label = PeriodLabel(first + static_cast<int>(i), grain);
+    std::vector<purso::DecimalTotal> incomes(periods.size()), expenses(periods.size());
     for (const DayTotals& day : figures.Days) {
-        PeriodTotals& period = periods[static_cast<std::size_t>(PeriodOf(day.Day, grain) - first)];
-        period.Income += day.Income;
-        period.Expense += day.Expense;
+        const auto period = static_cast<std::size_t>(PeriodOf(day.Day, grain) - first);
+        incomes[period].Add(day.Income);
+        expenses[period].Add(day.Expense);
     }
-    for (PeriodTotals& period : periods) {
-        period.Income = Cents(period.Income);
-        period.Expense = Cents(period.Expense);
+    for (std::size_t i = 0; i < periods.size(); ++i) {
+        periods[i].Income = Cents(incomes[i].Value());
+        periods[i].Expense = Cents(expenses[i].Value());
     }
     return periods;
 }
 
 double TotalIncome(const ChartFigures& figures) {
-    return RangeTotal(figures, &DayTotals::Income);
+    return Cents(figures.Totals.Income);
 }
 
 double TotalExpense(const ChartFigures& figures) {
-    return RangeTotal(figures, &DayTotals::Expense);
+    return Cents(figures.Totals.Expense);
 }
 
 std::vector<ItemTotal> LargestItems(const std::vector<ItemTotal>& items, int kept) {
     std::vector<ItemTotal> shown;
-    double rest = 0;
+    purso::DecimalTotal rest;
     const bool folds = static_cast<int>(items.size()) > kept;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (folds && static_cast<int>(i) >= kept)
-            rest += items[i].Amount;
+            rest.Add(items[i].Amount);
         else
             shown.push_back({items[i].Item, Cents(items[i].Amount)});
     }
-    if (folds) shown.push_back({QStringLiteral("其他"), Cents(rest)});
+    if (folds) shown.push_back({QStringLiteral("其他"), Cents(rest.Value())});
     return shown;
 }
 

@@ -16,12 +16,12 @@ struct PeriodTotals {
     QString Label; // "yyyy-MM", "yyyy-Qn" or "yyyy"
     double Income = 0;
     double Expense = 0;
-    double Net() const { return Income - Expense; }
+    double Net() const; // to the cent, as the totals
 };
 // Every period the range touches, in order, the empty ones included.
 std::vector<PeriodTotals> TotalsByPeriod(const ChartFigures& figures, ChartGrain grain);
 
-// The range's totals, rounded as the query page's "合计收入" and "合计支出".
+// The listing's totals, rounded as the query page's "合计收入" and "合计支出".
 double TotalIncome(const ChartFigures& figures);
 double TotalExpense(const ChartFigures& figures);
 

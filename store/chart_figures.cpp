@@ -1,4 +1,4 @@
-// The range's sums for the charts, a calendar month at a time.
+// The range's sums for the charts, from the listing's entries.
 #include "store/chart_figures.h"
 
 #include "store/dm.h"
@@ -13,73 +13,20 @@
 
 namespace {
 
-// Days come in the date index's order, so neither grouping nor order needs a
-// sort; only the items are sorted, a month's entries at a time. The type is
-// read as purso::IsIncome reads it: only "收入" is income.
-using purso::statements::kDaySums;
-using purso::statements::kItemSums;
 using purso::statements::kLaterNet;
 
-struct DaySpan {
-    TDateTime First = 0;
-    TDateTime Last = 0;
-};
-
-// The range cut at month ends; none when From is after To.
-std::vector<DaySpan> MonthsOf(TDateTime from, TDateTime to) {
-    std::vector<DaySpan> months;
-    const QDate first = DateTimeToDate(from);
-    const QDate last = DateTimeToDate(to);
-    for (QDate month(first.year(), first.month(), 1); month <= last; month = month.addMonths(1)) {
-        const QDate end = std::min(month.addMonths(1).addDays(-1), last);
-        months.push_back({DateToDateTime(std::max(month, first)), DateToDateTime(end)});
-    }
-    return months;
-}
-
-// Dates are bound as their stored "yyyy-MM-dd" text, so that the date index serves the range.
-void BindDay(TADOQuery& query, const QString& name, TDateTime day) {
-    BindText(query, name, FormatYMD(day));
-}
-
-TADOQuery& OpenOnDays(TADOQuery& query, const QString& sql, const DaySpan& days) {
-    Prepare(query, {sql});
-    BindDay(query, QStringLiteral("FirstDay"), days.First);
-    BindDay(query, QStringLiteral("LastDay"), days.Last);
-    BindText(query, QStringLiteral("SZType"), purso::kIncomeType);
-    query.Open();
-    return query;
-}
-
-void AddDays(TADOQuery& query, const DaySpan& month, ChartFigures& figures) {
-    OpenOnDays(query, kDaySums, month);
-    const TField day = query.FieldByName(QStringLiteral("InDate"));
-    const TField income = query.FieldByName(QStringLiteral("SR"));
-    const TField expense = query.FieldByName(QStringLiteral("ZC"));
-    const TField count = query.FieldByName(QStringLiteral("N"));
-    for (; !query.Eof(); query.Next()) {
-        figures.Days.push_back({day.AsDateTime(), income.AsFloat(), expense.AsFloat()});
-        figures.Entries += static_cast<int>(count.AsFloat());
-    }
+int MonthIndex(const QDate& date) {
+    return date.year() * 12 + date.month() - 1;
 }
 
 // Item sums by type, keyed by the item's stored text.
-using ItemSums = std::unordered_map<std::string, double>;
-
-void AddItems(TADOQuery& query, const DaySpan& month, ItemSums& income, ItemSums& expense) {
-    OpenOnDays(query, kItemSums, month);
-    const TField isIncome = query.FieldByName(QStringLiteral("SR"));
-    const TField item = query.FieldByName(QStringLiteral("SZItem"));
-    const TField amount = query.FieldByName(QStringLiteral("JE"));
-    for (; !query.Eof(); query.Next())
-        (isIncome.AsFloat() != 0 ? income : expense)[std::string(item.Utf8())] += amount.AsFloat();
-}
+using ItemSums = std::unordered_map<std::string, purso::DecimalTotal>;
 
 std::vector<ItemTotal> LargestFirst(const ItemSums& sums) {
     std::vector<ItemTotal> items;
     items.reserve(sums.size());
     for (const auto& [item, amount] : sums)
-        items.push_back({QString::fromStdString(item), amount});
+        items.push_back({QString::fromStdString(item), amount.Value()});
     std::sort(items.begin(), items.end(), [](const ItemTotal& a, const ItemTotal& b) {
         return a.Amount != b.Amount ? a.Amount > b.Amount : a.Item < b.Item;
     });
@@ -88,32 +35,74 @@ std::vector<ItemTotal> LargestFirst(const ItemSums& sums) {
 
 double LaterNet(TADOQuery& query, TDateTime to) {
     Prepare(query, {kLaterNet});
-    BindDay(query, QStringLiteral("LastDay"), to);
+    // Dates are bound as their stored "yyyy-MM-dd" text, so that the date index serves the range.
+    BindText(query, QStringLiteral("LastDay"), FormatYMD(to));
     BindText(query, QStringLiteral("SZType"), purso::kIncomeType);
     query.Open();
     return query.FieldByName(QStringLiteral("JE")).AsFloat();
 }
 
+// Tells the months of the range done up to the month of `day`; false when
+// the progress asked to stop.
+class MonthProgress {
+public:
+    MonthProgress(const ChartFigures& figures, const ChartProgress& progress)
+        : progress_(progress), first_(MonthIndex(DateTimeToDate(figures.From))),
+          total_(figures.From > figures.To ? 0
+                                           : MonthIndex(DateTimeToDate(figures.To)) - first_ + 1) {}
+    bool Reached(TDateTime day) { return TellUpTo(MonthIndex(DateTimeToDate(day)) - first_); }
+    bool Finished() { return TellUpTo(total_); }
+
+private:
+    bool TellUpTo(int done) {
+        for (; told_ < std::min(done, total_); ++told_)
+            if (progress_ && !progress_(told_ + 1, total_)) return false;
+        return true;
+    }
+    const ChartProgress& progress_;
+    int first_;
+    int total_;
+    int told_ = 0;
+};
+
 } // namespace
 
-std::optional<ChartFigures> ReadChartFigures(TDateTime from, TDateTime to,
+// The listing comes by date, so a day's sums close when the next day begins;
+// each amount is the number the page's totals read from the same text.
+std::optional<ChartFigures> ReadChartFigures(const Listing& listing,
                                              const ChartProgress& progress) {
-    TADOQuery query;
-    query.Connection = &DM->ADOConnection1;
     ChartFigures figures;
-    figures.From = DateToDateTime(DateTimeToDate(from));
-    figures.To = DateToDateTime(DateTimeToDate(to));
+    figures.From = DateToDateTime(DateTimeToDate(listing.Query().From));
+    figures.To = DateToDateTime(DateTimeToDate(listing.Query().To));
+    figures.Totals = listing.Totals();
+    figures.Entries = listing.Count();
+    MonthProgress months(figures, progress);
     ItemSums income;
     ItemSums expense;
-    const std::vector<DaySpan> months = MonthsOf(figures.From, figures.To);
-    for (std::size_t i = 0; i < months.size(); ++i) {
-        AddDays(query, months[i], figures);
-        AddItems(query, months[i], income, expense);
-        if (progress && !progress(static_cast<int>(i + 1), static_cast<int>(months.size())))
-            return std::nullopt;
+    std::string_view lastDate;
+    ListedTotals day;
+    for (int i = 0; i < figures.Entries; ++i) {
+        const ListedEntry entry = listing.At(i);
+        if (figures.Days.empty() || entry.Date != lastDate) {
+            const TDateTime date =
+                ParseYMD(QString::fromUtf8(entry.Date.data(), qsizetype(entry.Date.size())));
+            if (!months.Reached(date)) return std::nullopt;
+            figures.Days.push_back({date, 0, 0});
+            lastDate = entry.Date;
+            day = {};
+        }
+        if (entry.Amount.empty()) continue;
+        const double amount = ListedAmount(entry.Amount);
+        day.Add(entry.Type, amount);
+        figures.Days.back().Income = day.Income;
+        figures.Days.back().Expense = day.Expense;
+        (purso::IsIncome(entry.Type) ? income : expense)[std::string(entry.Item)].Add(amount);
     }
+    if (!months.Finished()) return std::nullopt;
     figures.IncomeItems = LargestFirst(income);
     figures.ExpenseItems = LargestFirst(expense);
+    TADOQuery query;
+    query.Connection = &DM->ADOConnection1;
     figures.LaterNet = LaterNet(query, figures.To);
     figures.Balance = GetYE(query);
     return figures;

@@ -1,9 +1,10 @@
 #pragma once
-// The figures the chart window draws: aggregate statements over a range of
-// days (sums by day, type and item on the date index), never the grid's
-// texts. The shared query keeps the listing that the statement prints, so
-// these statements run on a query of their own on the same connection.
+// The figures the chart window draws, worked out from a listing's entries,
+// so that they are the figures the query page shows for the same rows. The
+// balance and the entries after the range come from the ledger, on a query
+// of its own: the shared query is left as it is.
 #include "common/core/dates.h"
+#include "store/listing.h"
 
 #include <QString>
 #include <functional>
@@ -32,13 +33,14 @@ struct ChartFigures {
     double Balance = 0;  // the balance row as it stands
     double LaterNet = 0; // income less expense of the entries dated after To
     int Entries = 0;
+    ListedTotals Totals; // the listing's, unrounded, as the query page adds them
 };
 
 // Told the months read of all after each one; returning false stops the reading.
 using ChartProgress = std::function<bool(int done, int total)>;
 
-// Reads the range a calendar month at a time, so that a long range can show
-// its progress and be stopped. nullopt when progress stopped it; a database
-// error goes up to the caller.
-std::optional<ChartFigures> ReadChartFigures(TDateTime from, TDateTime to,
+// Goes through the listing a calendar month of its range at a time, so that
+// a long listing can show its progress and be stopped. nullopt when progress
+// stopped it; a database error goes up to the caller.
+std::optional<ChartFigures> ReadChartFigures(const Listing& listing,
                                              const ChartProgress& progress = {});

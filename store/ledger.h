@@ -7,7 +7,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
+class Listing;
 class QComboBox;
 class TADOQuery;
 class TStringGrid;
@@ -42,8 +44,9 @@ void UpdateSZItem(const QString& srcItem, const QString& srcType, const QString&
                   const QString& type);
 void DeleteSZItem(const QString& item, const QString& type);
 
-// Date-range listing into the grid; the result stays open on ADOQuery1.
-void QuerySZ(TStringGrid* grid, TDateTime from, TDateTime to);
+// Date-range listing into the grid; the result stays open on ADOQuery1. The
+// listing returned is what the grid shows (store/listing.h).
+std::shared_ptr<const Listing> QuerySZ(TStringGrid* grid, TDateTime from, TDateTime to);
 
 // The catalogue's item names of one type, in the order they were added.
 QStringList SZItemNames(const QString& type);

@@ -4,8 +4,9 @@
 // format, each date in its "yyyy-MM-dd" form. The grid keeps it alive while
 // it shows the rows, after the shared query has moved on.
 //
-// Rows are placed as a keyed fill places them: a row whose voucher number is
-// empty is shown over by the next one.
+// The rows come by date from the query; within a day they are shown by
+// voucher number. Rows are placed as a keyed fill places them: a row whose
+// voucher number is empty is shown over by the next one.
 #include "platform/db/ado.h"
 #include "platform/widgets/gridcellsource.h"
 

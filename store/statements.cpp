@@ -4,10 +4,14 @@
 
 namespace purso::statements {
 
+// Without an order the server gives a range's rows in an order of its own
+// (a scan of the table, not of the date index); the file gives them by date,
+// which its date index gives without a sort. The entries of one day are put
+// in voucher-number order as they are read (ListingRows), alike on both.
 QString ListingSql(TDateTime from, TDateTime to) {
     return QStringLiteral("select * from Base_SZ where InDate>=#") + FormatYMD(from) +
            QStringLiteral("#") + QStringLiteral(" and InDate<=#") + FormatYMD(to) +
-           QStringLiteral("#");
+           QStringLiteral("# order by InDate");
 }
 
 QString DeleteByNumberSql(const QString& table) {
@@ -66,8 +70,6 @@ QStringList StoreStatementTexts(const SqlDialect& dialect) {
                       kInsertEntry.join(u'\n'),
                       kDayNumbers,
                       ListingSql(day, day + 30),
-                      kDaySums,
-                      kItemSums,
                       kLaterNet,
                       kItemsOfType,
                       kFindItem,

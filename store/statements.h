@@ -30,20 +30,14 @@ inline const QStringList kInsertEntry{
     QStringLiteral("values(:DH,:ZTName,:InDate,:SZType,:SZItem,:JE,:Remark)")};
 inline const QString kDayNumbers =
     QStringLiteral("select * from Base_SZ where mid(dh,1,8)=:dh order by dh desc");
-// The entries of the days from and to, both inclusive, as Jet date literals.
+// The entries of the days from and to, both inclusive, as Jet date literals,
+// in date order.
 QString ListingSql(TDateTime from, TDateTime to);
 // A voucher number's rows of table (the entry, or the import record that brought it).
 QString DeleteByNumberSql(const QString& table);
 
-// The charts' sums, over days bound as their stored "yyyy-MM-dd" text. As the
-// query page totals its rows, only the type bound as SZType is income.
-inline const QString kDaySums = QStringLiteral(
-    "select InDate, sum(case when SZType=:SZType then JE else 0 end) as SR, "
-    "sum(case when SZType=:SZType then 0 else JE end) as ZC, count(*) as N from Base_SZ "
-    "where InDate>=:FirstDay and InDate<=:LastDay group by InDate order by InDate");
-inline const QString kItemSums = QStringLiteral(
-    "select case when SZType=:SZType then 1 else 0 end as SR, SZItem, sum(JE) as JE from Base_SZ "
-    "where InDate>=:FirstDay and InDate<=:LastDay group by SR, SZItem");
+// The charts' income less expense of the entries after a day bound as its
+// stored "yyyy-MM-dd" text; only the type bound as SZType is income.
 inline const QString kLaterNet =
     QStringLiteral("select sum(case when SZType=:SZType then JE else -JE end) as JE from Base_SZ "
                    "where InDate>:LastDay");

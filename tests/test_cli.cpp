@@ -115,6 +115,8 @@ private slots:
     void listTableShowsControlCharactersAsEscapes();
     void exportsFilesOthersRead_data();
     void exportsFilesOthersRead();
+    void listsAndExportsWithoutADisplay_data();
+    void listsAndExportsWithoutADisplay();
     void importsWithDefaultAndChosenItems();
     void ownExportComesBackOnlyWhenChanged_data();
     void ownExportComesBackOnlyWhenChanged();
@@ -438,14 +440,15 @@ void TestCli::exportsFilesOthersRead_data() {
                                       "print(len(r), r[2][3], r[2][4])"),
                        QStringLiteral("{}")}
         << QStringLiteral("3 餐饮 35.5\n");
-    QTest::newRow("workbook") << QStringLiteral("三月.xlsx") << QStringList{}
-                              << QStringList{python, QStringLiteral("-c"),
-                                             QStringLiteral(
-                                                 "import openpyxl,sys; "
-                                                 "ws=openpyxl.load_workbook(sys.argv[1]).active;"
-                                                 "print(ws.cell(2,1).value, ws.cell(3,4).value)"),
-                                             QStringLiteral("{}")}
-                              << QStringLiteral("SR240301001 餐饮\n");
+    QTest::newRow("workbook")
+        << QStringLiteral("三月.xlsx") << QStringList{}
+        << QStringList{python, QStringLiteral("-c"),
+                       QStringLiteral("import openpyxl,sys; "
+                                      "ws=openpyxl.load_workbook(sys.argv[1]).active;"
+                                      "print(ws.cell(1,1).value, ws.cell(3,1).value, "
+                                      "ws.cell(4,4).value)"),
+                       QStringLiteral("{}")}
+        << QStringLiteral("2024-03-01至2024-03-31收支明细 SR240301001 餐饮\n");
     QTest::newRow("statement") << QStringLiteral("三月.pdf") << QStringList{}
                                << QStringList{QStringLiteral("pdftotext"), QStringLiteral("{}"),
                                               QStringLiteral("-")}
@@ -473,6 +476,59 @@ void TestCli::exportsFilesOthersRead() {
     QVERIFY(process.waitForFinished(30000));
     const QString text = QString::fromUtf8(process.readAllStandardOutput());
     QVERIFY2(text.contains(seen), qPrintable(text));
+}
+
+// Scripts list and export where there is no display at all: a platform that
+// cannot start (xcb without DISPLAY) is never asked for, and no platform
+// plugin is loaded but for a PDF, which is laid out on the offscreen one. The
+// dynamic loader's own log tells which plugins the process loaded.
+void TestCli::listsAndExportsWithoutADisplay_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("platform");
+    const QStringList march{QStringLiteral("--from"), QStringLiteral("2024-03-01"),
+                            QStringLiteral("--to"), QStringLiteral("2024-03-31")};
+    QTest::newRow("list") << QStringList{QStringLiteral("list")} + march << false;
+    QTest::newRow("list as json") << QStringList{QStringLiteral("list"), QStringLiteral("--format"),
+                                                 QStringLiteral("json")} +
+                                         march
+                                  << false;
+    QTest::newRow("csv") << QStringList{QStringLiteral("export"), QStringLiteral("-o"),
+                                        QStringLiteral("{}/三月.csv")} +
+                                march
+                         << false;
+    QTest::newRow("workbook") << QStringList{QStringLiteral("export"), QStringLiteral("-o"),
+                                             QStringLiteral("{}/三月.xlsx")} +
+                                     march
+                              << false;
+    QTest::newRow("statement") << QStringList{QStringLiteral("export"), QStringLiteral("-o"),
+                                              QStringLiteral("{}/三月.PDF")} +
+                                      march
+                               << true;
+}
+
+void TestCli::listsAndExportsWithoutADisplay() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, platform);
+    const CliFolder folder;
+    QTemporaryDir out;
+    arguments.replaceInStrings(QStringLiteral("{}"), out.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    environment.insert(QStringLiteral("LD_DEBUG_OUTPUT"), out.filePath(QStringLiteral("loader")));
+    const CliRun run =
+        RunCli(QStringList{QStringLiteral("--dir"), folder.Dir()} + arguments, environment);
+    QCOMPARE(run.ExitCode, 0);
+    QVERIFY2(run.Out.contains(QStringLiteral("SR240301001")) ||
+                 run.Out.startsWith(QStringLiteral("已导出 2 条记录到 ")),
+             qPrintable(run.Out));
+    QString loaded;
+    for (const QString& log : QDir(out.path()).entryList({QStringLiteral("loader.*")}))
+        loaded += ReadText(out.filePath(log));
+    QVERIFY(loaded.contains(QStringLiteral("libQt6Core")));
+    QCOMPARE(loaded.contains(QStringLiteral("plugins/platforms/")), platform);
 }
 
 // --dry-run shows the plan and stores nothing; the import then stores it,

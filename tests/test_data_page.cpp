@@ -299,11 +299,11 @@ void TestDataPage::skippedRowsAreListedWithTheirLines() {
 // has chosen (with Tab) takes the wheel.
 void TestDataPage::wheelChangesAMappingOnlyInTheFocusedBox() {
     DataPage page;
-    AddSZItem(QStringLiteral("餐饮"), kExpense);
-    AddSZItem(QStringLiteral("购物"), kExpense);
-    page.Import(page.WriteBill(WeChatCsv(kRows)), [](TImportDialog& dialog) {
+    // The expense items to choose from, and the category's own name as a new one.
+    const int choices = int(SZItemNames(kExpense).size()) + 1;
+    page.Import(page.WriteBill(WeChatCsv(kRows)), [choices](TImportDialog& dialog) {
         auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("MappingCombo0"));
-        QCOMPARE(combo->count(), 3);
+        QCOMPARE(combo->count(), choices);
         combo->setCurrentIndex(0);
         const QString before = combo->currentText();
         QWheelEvent unfocused = WheelDown(*combo);

@@ -33,6 +33,15 @@ print(json.dumps({"result": {
     "sheets": wb.sheetnames, "freeze": ws.freeze_panes,
     "title": wb.properties.title, "subject": wb.properties.subject,
     "widths": [ws.column_dimensions[l].width for l in "ABCDEF"],
+    "merged": [str(r) for r in ws.merged_cells.ranges],
+    "titleAlignment": [ws.cell(1, c).alignment.horizontal for c in range(1, 7)],
+    "landscape": ws.page_setup.orientation == "landscape",
+    "paper": ws.page_setup.paperSize,
+    # an absent fitToWidth is the file format's default, one page
+    "fit": [ws.sheet_properties.pageSetUpPr.fitToPage,
+            1 if ws.page_setup.fitToWidth is None else ws.page_setup.fitToWidth,
+            ws.page_setup.fitToHeight],
+    "repeated": ws.print_title_rows,
     "rows": [[cell(c) for c in row] for row in ws.iter_rows(min_col=1, max_col=6)]}}))
 )");
 
@@ -102,6 +111,7 @@ private slots:
     void csvReadsBack();
     void pdfIsThePreviewsStatement();
     void previewExportsItsPages();
+    void statementNamesTheListedRange();
 
 private:
     QTemporaryDir dir_;
@@ -162,25 +172,38 @@ void TestExport::workbookHoldsDatesNumbersAndTexts() {
     const QJsonObject book = RunPython(kWorkbookReader, {path}).toObject();
     QVERIFY(!book.isEmpty());
     QCOMPARE(Strings(book[QStringLiteral("sheets")]), QStringList{QStringLiteral("收支明细")});
-    QCOMPARE(book[QStringLiteral("freeze")].toString(), QStringLiteral("A2"));
+    QCOMPARE(book[QStringLiteral("freeze")].toString(), QStringLiteral("A3"));
     QCOMPARE(book[QStringLiteral("title")].toString(), QStringLiteral("收支明细"));
     QCOMPARE(book[QStringLiteral("subject")].toString(), QStringLiteral("2008-03-01至2008-03-15"));
     for (const auto& width : book[QStringLiteral("widths")].toArray())
         QVERIFY(width.toDouble() >= 10);
+    // Printed: A4 turned, one page wide so the remark stays beside its entry,
+    // the header row on every page.
+    QVERIFY(book[QStringLiteral("landscape")].toBool());
+    QCOMPARE(book[QStringLiteral("paper")].toInt(), 9);
+    QCOMPARE(book[QStringLiteral("fit")].toArray(), (QJsonArray{true, 1, 0}));
+    QCOMPARE(book[QStringLiteral("repeated")].toString(), QStringLiteral("$2:$2"));
 
     const QJsonArray rows = book[QStringLiteral("rows")].toArray();
-    QCOMPARE(rows.size(), 1 + 4 + 1 + 3);
+    QCOMPARE(rows.size(), 1 + 1 + 4 + 1 + 3);
+    // The title stands centred over the six columns, none of them merged.
+    QCOMPARE(Strings(book[QStringLiteral("merged")]), QStringList{});
+    QCOMPARE(rows[0][0][QStringLiteral("v")].toString(),
+             QStringLiteral("2008-03-01至2008-03-15收支明细"));
+    QVERIFY(rows[0][0][QStringLiteral("b")].toBool());
+    QCOMPARE(Strings(book[QStringLiteral("titleAlignment")]),
+             QStringList(6, QStringLiteral("centerContinuous")));
     const QStringList headers{QStringLiteral("收支单号"), QStringLiteral("日期"),
                               QStringLiteral("收支类型"), QStringLiteral("收支项目"),
                               QStringLiteral("收支金额"), QStringLiteral("备注")};
     for (int col = 0; col < 6; ++col) {
-        const QJsonObject cell = rows[0][col].toObject();
+        const QJsonObject cell = rows[1][col].toObject();
         QCOMPARE(cell[QStringLiteral("v")].toString(), headers[col]);
         QVERIFY(cell[QStringLiteral("b")].toBool());
     }
     for (int i = 0; i < kAwkwardEntries.size(); ++i) {
         const StoredEntry& entry = kAwkwardEntries[i];
-        const QJsonArray row = rows[i + 1].toArray();
+        const QJsonArray row = rows[i + 2].toArray();
         const auto is = [&](int col, const QString& type, const QJsonValue& value) {
             const QJsonObject cell = row[col].toObject();
             return cell[QStringLiteral("t")].toString() == type &&
@@ -193,21 +216,21 @@ void TestExport::workbookHoldsDatesNumbersAndTexts() {
         QVERIFY(is(2, QStringLiteral("text"), entry.Type));
         QVERIFY(is(3, QStringLiteral("text"), entry.Item));
         QVERIFY(is(4, QStringLiteral("number"), entry.Amount.toDouble()));
-        QCOMPARE(row[4][QStringLiteral("f")].toString(), QStringLiteral("0.00"));
+        QCOMPARE(row[4][QStringLiteral("f")].toString(), QStringLiteral("0.00#"));
         // A cell's line break is a LF.
         QVERIFY(is(5, QStringLiteral("text"),
                    QString(entry.Remark).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
     }
-    for (const auto& cell : rows[5].toArray())
+    for (const auto& cell : rows[6].toArray())
         QCOMPARE(cell[QStringLiteral("t")].toString(), QStringLiteral("empty"));
     const QList<QPair<QString, double>> totals{{QStringLiteral("合计收入"), 150.5},
                                                {QStringLiteral("合计支出"), 30.13},
                                                {QStringLiteral("结余"), 120.37}};
     for (int i = 0; i < 3; ++i) {
-        const QJsonArray row = rows[6 + i].toArray();
+        const QJsonArray row = rows[7 + i].toArray();
         QCOMPARE(row[3][QStringLiteral("v")].toString(), totals[i].first);
         QCOMPARE(row[4][QStringLiteral("v")].toDouble(), totals[i].second);
-        QCOMPARE(row[4][QStringLiteral("f")].toString(), QStringLiteral("0.00"));
+        QCOMPARE(row[4][QStringLiteral("f")].toString(), QStringLiteral("0.00#"));
     }
 }
 
@@ -244,11 +267,11 @@ void TestExport::workbookTotalsMatchThePage() {
     const QString path = dir_.filePath(QStringLiteral("totals.xlsx"));
     driver.Export(path, ExportDriver::kXlsx);
     const QJsonArray rows = RunPython(kWorkbookReader, {path})[QStringLiteral("rows")].toArray();
-    QCOMPARE(rows.size(), 1 + n + 1 + 3);
+    QCOMPARE(rows.size(), 2 + n + 1 + 3);
     const double income = Total(driver.form->SRLabel), expense = Total(driver.form->ZCLabel);
-    QCOMPARE(rows[n + 2][4][QStringLiteral("v")].toDouble(), income);
-    QCOMPARE(rows[n + 3][4][QStringLiteral("v")].toDouble(), expense);
-    QCOMPARE(QString::number(rows[n + 4][4][QStringLiteral("v")].toDouble(), 'f', 2),
+    QCOMPARE(rows[n + 3][4][QStringLiteral("v")].toDouble(), income);
+    QCOMPARE(rows[n + 4][4][QStringLiteral("v")].toDouble(), expense);
+    QCOMPARE(QString::number(rows[n + 5][4][QStringLiteral("v")].toDouble(), 'f', 2),
              QString::number(income - expense, 'f', 2));
 }
 
@@ -261,7 +284,7 @@ void TestExport::largeWorkbookOpens() {
     QCOMPARE(driver.dialogs.Texts(), QStringList{QStringLiteral("已导出 100000 条记录到 ") +
                                                  QDir::toNativeSeparators(path)});
     const QJsonObject book = RunPython(kLargeWorkbookReader, {path}).toObject();
-    QCOMPARE(book[QStringLiteral("count")].toInt(), 1 + 100'000 + 1 + 3);
+    QCOMPARE(book[QStringLiteral("count")].toInt(), 2 + 100'000 + 1 + 3);
     const QStringList last = Strings(book[QStringLiteral("last")]);
     QCOMPARE(
         last.mid(0, 5),
@@ -343,9 +366,10 @@ void TestExport::workbookTakesTextsNoCellHolds() {
                          QStringLiteral("\n1 处文字超过 32767 个字符，在工作簿中截断，以“…”结尾。"
                                         "\n2 个工作簿不能容纳的字符已换成“\uFFFD”。")});
     const QJsonArray rows = RunPython(kWorkbookReader, {path})[QStringLiteral("rows")].toArray();
-    QCOMPARE(rows.size(), 1 + 3 + 1 + 3);
+    // The title row, the header, the three entries, a blank row and the totals.
+    QCOMPARE(rows.size(), 1 + 1 + 3 + 1 + 3);
     const auto text = [&](int row, int col) {
-        return rows[row][col][QStringLiteral("v")].toString();
+        return rows[row + 1][col][QStringLiteral("v")].toString();
     };
     QCOMPARE(text(1, 5), QStringLiteral("前\uFFFD后"));
     QCOMPARE(text(2, 3), QStringLiteral("项\uFFFD目"));
@@ -354,7 +378,7 @@ void TestExport::workbookTakesTextsNoCellHolds() {
     // spreadsheets turn back into it; openpyxl shows the escape.
     QCOMPARE(text(3, 5), QStringLiteral("控_x0001_制"));
     QCOMPARE(text(6, 3), QStringLiteral("合计支出"));
-    QCOMPARE(rows[7][4][QStringLiteral("v")].toDouble(), 120.0);
+    QCOMPARE(rows[8][4][QStringLiteral("v")].toDouble(), 120.0);
 
     const QString csvPath = dir_.filePath(QStringLiteral("收支明细.csv"));
     driver.dialogs.shown.clear();
@@ -476,6 +500,49 @@ void TestExport::previewExportsItsPages() {
     QCOMPARE(driver.dialogs.Texts(),
              QStringList{QStringLiteral("已导出 60 条记录到 ") + QDir::toNativeSeparators(path)});
     QCOMPARE(PdfPages(path).size(), previewPages);
+}
+
+// The statement's title names the range its rows were listed for: pickers
+// changed without "统计" change neither the rows nor the title, in the
+// preview's PDF nor in the exported one.
+void TestExport::statementNamesTheListedRange() {
+    ExportDriver driver;
+    driver.Store({{QStringLiteral("SR080310001"),
+                   QStringLiteral("2008-03-10"),
+                   QStringLiteral("收入"),
+                   QStringLiteral("工资"),
+                   QStringLiteral("100"),
+                   {}},
+                  {QStringLiteral("ZC080220001"),
+                   QStringLiteral("2008-02-20"),
+                   QStringLiteral("支出"),
+                   QStringLiteral("餐饮"),
+                   QStringLiteral("5"),
+                   {}}});
+    driver.OpenQueryPage();
+    driver.form->DateTimePicker1->setDate(QDate(2008, 2, 1));
+    driver.form->DateTimePicker2->setDate(QDate(2008, 2, 29));
+    const QString previewed = dir_.filePath(QStringLiteral("预览.pdf"));
+    TQuickRep::OnPreviewShown = [&](TQRPreview& preview) {
+        driver.dialogs.AnswerNextSave(previewed, ExportDriver::kPdf);
+        QTest::mouseClick(preview.findChild<QToolButton*>(QStringLiteral("ExportPdfButton")),
+                          Qt::LeftButton);
+        preview.reject();
+    };
+    driver.Click(driver.form->BrowseButton);
+    TQuickRep::OnPreviewShown = nullptr;
+    const QString exported = dir_.filePath(QStringLiteral("导出.pdf"));
+    driver.Export(exported, ExportDriver::kPdf);
+    for (const QString& path : {previewed, exported}) {
+        const QStringList pages = PdfPages(path);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY2(pages[0].contains(QStringLiteral("2008-03-01至2008-03-15收支查询")),
+                 qPrintable(pages[0]));
+        QVERIFY(!pages[0].contains(QStringLiteral("2008-02-01")));
+        QVERIFY(pages[0].contains(QStringLiteral("SR080310001")));
+        QVERIFY(!pages[0].contains(QStringLiteral("ZC080220001")));
+        QVERIFY(pages[0].contains(QStringLiteral("100 元")));
+    }
 }
 
 QTEST_MAIN(TestExport)

@@ -1,4 +1,5 @@
 #include "common/core/decimal_sum.h"
+#include "common/core/decimal_total.h"
 #include "common/core/errors.h"
 #include "common/core/numbers.h"
 #include "common/core/text.h"
@@ -6,6 +7,7 @@
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +37,8 @@ private slots:
     void decimalSumReadsAsTheDecimals_data();
     void decimalSumReadsAsTheDecimals();
     void decimalSumOfManyCentsIsExact();
+    void decimalTotalIsTheWrittenSum_data();
+    void decimalTotalIsTheWrittenSum();
 };
 
 void TestNumbers::floatToStr_data() {
@@ -335,6 +339,34 @@ void TestNumbers::decimalSumOfManyCentsIsExact() {
     const QString expected = FloatToStr(double(SignedCents(entries)) / 100);
     QVERIFY2(FloatToStr(binary) != expected, "the fixture no longer shows the drift");
     QCOMPARE(FloatToStr(decimal), expected);
+}
+
+// A column's total, in any order: the double nearest the sum of the decimals
+// the amounts show, bit for bit; what the exact sum cannot hold falls back to
+// a compensated binary sum.
+void TestNumbers::decimalTotalIsTheWrittenSum_data() {
+    QTest::addColumn<QList<double>>("amounts");
+    QTest::addColumn<double>("total");
+    QTest::newRow("half a cent") << QList<double>{0.335, 0.01} << 0.345;
+    QTest::newRow("a running sum would miss it") << QList<double>{15.44, 74.831, 40.434} << 130.705;
+    QTest::newRow("tenths") << QList<double>{0.1, 0.2, 0.3} << 0.6;
+    QTest::newRow("signed, to zero") << QList<double>{12.345, -0.005, -12.34} << 0.0;
+    QTest::newRow("finer than thousandths") << QList<double>{0.1234, 0.0001} << 0.1235;
+    QTest::newRow("beyond a trillion") << QList<double>{999999999999.99, 0.01} << 1e12;
+    QTest::newRow("too fine: compensated") << QList<double>{1e-20, 1, 2} << 3.0;
+    QTest::newRow("none") << QList<double>{} << 0.0;
+}
+
+void TestNumbers::decimalTotalIsTheWrittenSum() {
+    QFETCH(QList<double>, amounts);
+    QFETCH(double, total);
+    for (int pass = 0; pass < 2; ++pass) {
+        purso::DecimalTotal sum;
+        for (const double amount : amounts)
+            sum.Add(amount);
+        QCOMPARE(std::bit_cast<std::uint64_t>(sum.Value()), std::bit_cast<std::uint64_t>(total));
+        std::reverse(amounts.begin(), amounts.end());
+    }
 }
 
 QTEST_MAIN(TestNumbers)

@@ -6,8 +6,8 @@
 // one is gone at the other's next "统计".
 #include "common/core/dates.h"
 #include "common/core/numbers.h"
-#include "exchange/listed_entries.h"
 #include "store/delivery.h"
+#include "store/listing.h"
 #include "tests/fixtures/commanded_window.h"
 #include "tests/fixtures/server_under_test.h"
 

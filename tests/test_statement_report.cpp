@@ -6,6 +6,7 @@
 #include "platform/widgets/stringgrid.h"
 #include "report/BB_CXSZ.h"
 #include "store/ledger.h"
+#include "store/listing.h"
 #include "tests/fixtures/ledger_fixture.h"
 #include "tests/fixtures/small_report.h"
 #include "tests/fixtures/store_entries.h"
@@ -49,11 +50,11 @@ void fillLikePrintCX(TBB_CXSZForm& form) {
     form.SUMZCQRLabel->Caption = kExpenseTotal;
 }
 
-// Lists the range the way the query page does, leaving ADOQuery1 past its last row.
-void listMarch2008() {
+// Lists the range the way the query page does.
+std::shared_ptr<const Listing> listMarch2008() {
     TStringGrid grid;
     grid.SetColCount(7);
-    QuerySZ(&grid, Day(2008, 3, 1), Day(2008, 3, 15));
+    return QuerySZ(&grid, Day(2008, 3, 1), Day(2008, 3, 15));
 }
 
 void insertEntries(LedgerFixture& ledger, int count, const QString& remark = QString()) {
@@ -144,9 +145,9 @@ void TestStatementReport::threeEntriesPrintOnOnePage() {
                  QStringLiteral("奖金")));
     SaveSZ(Entry(QStringLiteral("ZC080315001"), Day(2008, 3, 15), kExpense, 0.1,
                  QStringLiteral("餐饮")));
-    listMarch2008();
+    const auto listing = listMarch2008();
     QWidget owner;
-    TBB_CXSZForm form(&owner);
+    TBB_CXSZForm form(&owner, listing);
     fillLikePrintCX(form);
 
     const std::vector<ReportPage> pages = form.QuickRep1->Layout();
@@ -203,8 +204,8 @@ void TestStatementReport::dataTextsAreTheQuerysDisplayTexts() {
                  QStringLiteral("工资"), QStringLiteral("三月")));
     SaveSZ(Entry(QStringLiteral("ZC080314001"), Day(2008, 3, 14), kExpense, 1234567.891,
                  QStringLiteral("房租")));
-    listMarch2008();
-    TBB_CXSZForm form(nullptr, &DM->ADOQuery1);
+    const auto listing = listMarch2008();
+    TBB_CXSZForm form(nullptr, listing);
     const ReportPage page = form.QuickRep1->Layout().front();
 
     // Each row's data texts, in the order of the columns; the rows as the database gives them.
@@ -224,8 +225,8 @@ void TestStatementReport::dataTextsAreTheQuerysDisplayTexts() {
 void TestStatementReport::rulesFormOneUnbrokenTable() {
     LedgerFixture ledger;
     insertEntries(ledger, 3);
-    listMarch2008();
-    TBB_CXSZForm form(nullptr);
+    const auto listing = listMarch2008();
+    TBB_CXSZForm form(nullptr, listing);
     const ReportPage page = form.QuickRep1->Layout().front();
 
     QList<float> borders, horizontalYs;
@@ -259,8 +260,8 @@ void TestStatementReport::rulesFormOneUnbrokenTable() {
 void TestStatementReport::longListingRepeatsTheHeaderAndContinuesTheNumbers() {
     LedgerFixture ledger;
     insertEntries(ledger, 120);
-    listMarch2008();
-    TBB_CXSZForm form(nullptr);
+    const auto listing = listMarch2008();
+    TBB_CXSZForm form(nullptr, listing);
     fillLikePrintCX(form);
     const std::vector<ReportPage> pages = form.QuickRep1->Layout();
     QCOMPARE(pages.size(), size_t(3));
@@ -306,8 +307,8 @@ void TestStatementReport::pagesBreakWhereTheNextBandNoLongerFits() {
     QFETCH(int, totalsPage);
     LedgerFixture ledger;
     insertEntries(ledger, rows);
-    listMarch2008();
-    TBB_CXSZForm form(nullptr);
+    const auto listing = listMarch2008();
+    TBB_CXSZForm form(nullptr, listing);
     const std::vector<ReportPage> pages = form.QuickRep1->Layout();
     QList<int> counted;
     for (const ReportPage& page : pages) {
@@ -325,8 +326,8 @@ void TestStatementReport::remarkPrintsOnOneLineAndIsCutAtTheTableBorder() {
                  QStringLiteral("工资"), QStringLiteral("第一行\r\n第二行\n第三行")));
     SaveSZ(Entry(QStringLiteral("SR080315002"), Day(2008, 3, 15), kIncome, 2,
                  QStringLiteral("工资"), QString(80, u'备')));
-    listMarch2008();
-    TBB_CXSZForm form(nullptr);
+    const auto listing = listMarch2008();
+    TBB_CXSZForm form(nullptr, listing);
     const ReportPage page = form.QuickRep1->Layout().front();
     const auto remarks = [&] {
         for (const auto& element : form.QRBand3->Elements())
@@ -407,8 +408,8 @@ void TestStatementReport::textsStayInsideTheirCells() {
             .arg(day.toString(QStringLiteral("yyyy-MM-dd"))));
     TStringGrid grid;
     grid.SetColCount(7);
-    QuerySZ(&grid, DateToDateTime(day), DateToDateTime(day));
-    TBB_CXSZForm form(nullptr);
+    const auto listing = QuerySZ(&grid, DateToDateTime(day), DateToDateTime(day));
+    TBB_CXSZForm form(nullptr, listing);
     form.SUMSRQRLabel->Caption = QStringLiteral("-123456789012.35 元");
     form.SUMZCQRLabel->Caption = QStringLiteral("-1.23456789012346E+20 元");
     const std::vector<ReportPage> pages = form.QuickRep1->Layout();
@@ -438,8 +439,8 @@ void TestStatementReport::pdfShowsTheTextsOnTheirPages() {
         QSKIP("pdftotext is missing");
     LedgerFixture ledger;
     insertEntries(ledger, 60, QStringLiteral("备注文字"));
-    listMarch2008();
-    TBB_CXSZForm form(nullptr);
+    const auto listing = listMarch2008();
+    TBB_CXSZForm form(nullptr, listing);
     fillLikePrintCX(form);
 
     // PURSO_STATEMENT_PDF keeps the file for a look at it.
@@ -475,10 +476,10 @@ void TestStatementReport::pdfShowsTheTextsOnTheirPages() {
 void TestStatementReport::previewOpensModallyOverTheOwnersWindow() {
     LedgerFixture ledger;
     insertEntries(ledger, 60);
-    listMarch2008();
+    const auto listing = listMarch2008();
     QWidget owner;
     owner.show();
-    TBB_CXSZForm form(&owner);
+    TBB_CXSZForm form(&owner, listing);
     fillLikePrintCX(form);
     int pages = 0;
     QWidget* parent = nullptr;
@@ -507,8 +508,8 @@ void TestStatementReport::printWithoutAPrinterDoesNothing() {
     if (!QPrinterInfo::defaultPrinter().isNull()) QSKIP("this system has a printer");
     LedgerFixture ledger;
     insertEntries(ledger, 3);
-    listMarch2008();
-    TBB_CXSZForm form(nullptr);
+    const auto listing = listMarch2008();
+    TBB_CXSZForm form(nullptr, listing);
     form.QuickRep1->Print();
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }

@@ -6,6 +6,7 @@
 #include "store/chart_buckets.h"
 #include "store/dm.h"
 #include "store/ledger.h"
+#include "store/listing.h"
 #include "tests/fixtures/generated_ledger.h"
 #include "tests/fixtures/store_entries.h"
 
@@ -60,7 +61,7 @@ private:
         return QStringLiteral("InDate>='%1' and InDate<='%2'").arg(Ymd(from), Ymd(to));
     }
     ChartFigures Read(TDateTime from, TDateTime to) {
-        std::optional<ChartFigures> figures = ReadChartFigures(from, to);
+        std::optional<ChartFigures> figures = ReadChartFigures(*ListSZ({from, to}));
         if (!figures) qFatal("the reading stopped without being asked to");
         return *figures;
     }
@@ -219,7 +220,7 @@ void TestStoreCharts::typesOtherThanIncomeCountAsExpense() {
                               "('ZC200101002','2020-01-01','','餐饮',1.5),"
                               "('ZC200101003','2020-01-01',NULL,NULL,2),"
                               "('ZC200102001','2020-01-02','收入 ','红包',4)"));
-    const ChartFigures figures = *ReadChartFigures(Day(2020, 1, 1), Day(2020, 1, 31));
+    const ChartFigures figures = Read(Day(2020, 1, 1), Day(2020, 1, 31));
     QCOMPARE(TotalIncome(figures), 100.0);
     QCOMPARE(TotalExpense(figures), 37.75);
     QCOMPARE(int(figures.Days.size()), 2);
@@ -246,27 +247,30 @@ void TestStoreCharts::emptyAndReversedRanges() {
 
 void TestStoreCharts::progressIsToldEachMonthAndCanStop() {
     QList<QPair<int, int>> told;
-    const auto all = ReadChartFigures(Day(2019, 11, 15), Day(2020, 3, 2), [&](int done, int total) {
-        told.append({done, total});
-        return true;
-    });
+    const auto all =
+        ReadChartFigures(*ListSZ({Day(2019, 11, 15), Day(2020, 3, 2)}), [&](int done, int total) {
+            told.append({done, total});
+            return true;
+        });
     QVERIFY(all);
     QCOMPARE(told, (QList<QPair<int, int>>{{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
     int calls = 0;
-    QVERIFY(!ReadChartFigures(Day(2019, 1, 1), Day(2020, 12, 31),
+    QVERIFY(!ReadChartFigures(*ListSZ({Day(2019, 1, 1), Day(2020, 12, 31)}),
                               [&](int, int) { return ++calls < 2; }));
     QCOMPARE(calls, 2);
 }
 
-// The statement prints the listing that the shared query holds open.
+// The figures come of the listing alone: the shared query keeps the page's
+// result as it was.
 void TestStoreCharts::listingOnTheSharedQueryStaysOpen() {
     TStringGrid grid;
     grid.SetColCount(7);
     grid.SetRowCount(2);
-    QuerySZ(&grid, Day(2020, 1, 1), Day(2020, 1, 31));
+    const std::shared_ptr<const Listing> listing =
+        QuerySZ(&grid, Day(2020, 1, 1), Day(2020, 1, 31));
     const int listed = DM->ADOQuery1.RecordCount();
     QVERIFY(listed > 0);
-    Read(Day(2010, 1, 1), Day(2020, 12, 31));
+    QVERIFY(ReadChartFigures(*listing));
     QVERIFY(DM->ADOQuery1.Active());
     QCOMPARE(DM->ADOQuery1.RecordCount(), listed);
     DM->ADOQuery1.First();

@@ -2,6 +2,7 @@
 #include "common/core/errors.h"
 #include "platform/widgets/stringgrid.h"
 #include "store/ledger.h"
+#include "store/listing.h"
 #include "tests/fixtures/ledger_fixture.h"
 #include "tests/fixtures/store_entries.h"
 
@@ -54,6 +55,9 @@ private slots:
     void resultStaysOpenAndWalksAgain();
     void listingOutlivesTheSharedQueryMovingOn();
     void emptyRangeLeavesOneEmptyRow();
+    void orderIsDateThenNumber();
+    void totalsAreTheSumOfTheAmountsAsWritten_data();
+    void totalsAreTheSumOfTheAmountsAsWritten();
     void failedQueryLeavesTheGridReset();
 };
 
@@ -62,8 +66,8 @@ void TestStoreListing::range_data() {
     QTest::addColumn<TDateTime>("to");
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QStringList>("numbers");
-    const QString march =
-        QStringLiteral("select * from Base_SZ where InDate>=#2008-03-01# and InDate<=#2008-03-31#");
+    const QString march = QStringLiteral("select * from Base_SZ where InDate>=#2008-03-01# and "
+                                         "InDate<=#2008-03-31# order by InDate");
     const QStringList inMarch{QStringLiteral("SR080301001"), QStringLiteral("ZC080315001"),
                               QStringLiteral("SR080331001")};
     QTest::newRow("both bounds inclusive")
@@ -72,12 +76,12 @@ void TestStoreListing::range_data() {
         << Day(2008, 3, 1, 12, 0) << Day(2008, 3, 31, 23, 59) << march << inMarch;
     QTest::newRow("one day") << Day(2008, 3, 15) << Day(2008, 3, 15)
                              << QStringLiteral("select * from Base_SZ where InDate>=#2008-03-15# "
-                                               "and InDate<=#2008-03-15#")
+                                               "and InDate<=#2008-03-15# order by InDate")
                              << QStringList{QStringLiteral("ZC080315001")};
     QTest::newRow("from after to")
         << Day(2008, 3, 31) << Day(2008, 3, 1)
         << QStringLiteral("select * from Base_SZ where "
-                          "InDate>=#2008-03-31# and InDate<=#2008-03-01#")
+                          "InDate>=#2008-03-31# and InDate<=#2008-03-01# order by InDate")
         << QStringList{QString()};
 }
 
@@ -138,13 +142,17 @@ void TestStoreListing::entryWithoutNumberIsOverwritten() {
     Post(QStringLiteral("SR080315001"), Day(2008, 3, 15));
     Post(QString(), Day(2008, 3, 15), 5);
     Post(QStringLiteral("SR080315003"), Day(2008, 3, 15), 7);
-    Post(QString(), Day(2008, 3, 15), 9); // the last one stays: nothing comes after it
+    Post(QString(), Day(2008, 3, 16), 9); // the last one stays: nothing comes after it
     auto grid = ListingGrid();
-    QuerySZ(grid.get(), Day(2008, 3, 15), Day(2008, 3, 15));
+    // The day's entry without a number comes first and is shown over by the next.
+    const auto listing = QuerySZ(grid.get(), Day(2008, 3, 15), Day(2008, 3, 16));
     QCOMPARE(Column(*grid, 1), (QStringList{QStringLiteral("SR080315001"),
                                             QStringLiteral("SR080315003"), QString()}));
     QCOMPARE(Column(*grid, 5),
              (QStringList{QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("9")}));
+    // The listing counts what the grid shows, and so do its totals.
+    QCOMPARE(listing->Count(), 3);
+    QCOMPARE(listing->Totals().Income, 17.0);
 }
 
 void TestStoreListing::secondCallReplacesTheGrid() {
@@ -206,6 +214,59 @@ void TestStoreListing::emptyRangeLeavesOneEmptyRow() {
     QCOMPARE(grid->Row(), 1);
     QVERIFY(DM->ADOQuery1.Active());
     QVERIFY(DM->ADOQuery1.IsEmpty());
+}
+
+// Stored out of order, the entries come by date and, within a day, by
+// number, on the file and on the server alike; the listing keeps the range it
+// was asked for.
+void TestStoreListing::orderIsDateThenNumber() {
+    LedgerFixture ledger;
+    const QStringList stored{QStringLiteral("ZC080315002"), QStringLiteral("SR080320001"),
+                             QStringLiteral("SR080315002"), QStringLiteral("ZC080301001"),
+                             QStringLiteral("SR080315001"), QStringLiteral("ZC080315001"),
+                             QStringLiteral("SR080301001")};
+    for (const QString& dh : stored)
+        Post(dh, Day(2008, 3, dh.mid(6, 2).toInt()));
+    DeleteSZ(QStringLiteral("SR080320001")); // a gap the server may fill with the next row
+    Post(QStringLiteral("SR080302001"), Day(2008, 3, 2));
+    auto grid = ListingGrid();
+    const auto listing = QuerySZ(grid.get(), Day(2008, 3, 1), Day(2008, 3, 31));
+    const QStringList expected{QStringLiteral("SR080301001"), QStringLiteral("ZC080301001"),
+                               QStringLiteral("SR080302001"), QStringLiteral("SR080315001"),
+                               QStringLiteral("SR080315002"), QStringLiteral("ZC080315001"),
+                               QStringLiteral("ZC080315002")};
+    QCOMPARE(Column(*grid, 1), expected);
+    QStringList listed;
+    for (int i = 0; i < listing->Count(); ++i)
+        listed << QString::fromUtf8(listing->At(i).DH.data(), qsizetype(listing->At(i).DH.size()));
+    QCOMPARE(listed, expected);
+    QCOMPARE(listing->Query().From, Day(2008, 3, 1));
+    QCOMPARE(listing->Query().To, Day(2008, 3, 31));
+}
+
+void TestStoreListing::totalsAreTheSumOfTheAmountsAsWritten_data() {
+    QTest::addColumn<QList<double>>("amounts");
+    QTest::addColumn<double>("total");
+    // One after another in binary, 0.335 + 0.01 is 0.34500000000000003.
+    QTest::newRow("half a cent") << QList<double>{0.335, 0.01} << 0.345;
+    QTest::newRow("three with thirds") << QList<double>{15.44, 74.831, 40.434} << 130.705;
+    QTest::newRow("the same backwards") << QList<double>{40.434, 74.831, 15.44} << 130.705;
+    QTest::newRow("tenths") << QList<double>{0.1, 0.2} << 0.3;
+    QTest::newRow("beyond the exact sum") << QList<double>{1e-20, 1, 2} << 3.0;
+}
+
+void TestStoreListing::totalsAreTheSumOfTheAmountsAsWritten() {
+    QFETCH(QList<double>, amounts);
+    QFETCH(double, total);
+    LedgerFixture ledger;
+    for (qsizetype i = 0; i < amounts.size(); ++i) {
+        Post(QStringLiteral("SR0803150%1").arg(i + 10), Day(2008, 3, 15), amounts[i]);
+        Post(QStringLiteral("ZC0803150%1").arg(i + 10), Day(2008, 3, 15), amounts[i]);
+    }
+    auto grid = ListingGrid();
+    const ListedTotals totals = QuerySZ(grid.get(), Day(2008, 3, 15), Day(2008, 3, 15))->Totals();
+    QCOMPARE(totals.Income, total);
+    QCOMPARE(totals.Expense, total);
 }
 
 void TestStoreListing::failedQueryLeavesTheGridReset() {

@@ -1,14 +1,13 @@
 // The listing of a range to a file, through the same export as the query
 // page's "导出": the format follows the file's suffix.
 #include "common/core/dates.h"
-#include "exchange/listed_entries.h"
 #include "exchange/listing_export.h"
-#include "platform/widgets/stringgrid.h"
 #include "report/BB_CXSZ.h"
-#include "report/query_dataset.h"
+#include "store/listing.h"
 #include "tools/purso-cli.h"
 
 #include <QFileInfo>
+#include <memory>
 
 namespace {
 
@@ -26,6 +25,16 @@ ExportFormat FormatOf(const QString& path, const QString& encoding) {
     if (encoding.compare(QStringLiteral("gb18030"), Qt::CaseInsensitive) == 0)
         return ExportFormat::CsvGb18030;
     throw UsageError(QStringLiteral("未知的编码“%1”，可用 utf-8、gb18030").arg(encoding));
+}
+
+// The statement of the listing, as "打印" lays it out for the same rows.
+std::unique_ptr<TBB_CXSZForm> MakeStatement(const std::shared_ptr<const Listing>& listing) {
+    auto form = std::make_unique<TBB_CXSZForm>(nullptr, listing);
+    form->TitleQRLabel->Caption = StatementTitle(listing->Query().From, listing->Query().To);
+    const ListedTotals totals = listing->Totals();
+    form->SUMSRQRLabel->Caption = TotalText(totals.Income);
+    form->SUMZCQRLabel->Caption = TotalText(totals.Expense);
+    return form;
 }
 
 } // namespace
@@ -53,19 +62,15 @@ int RunExport(const QString& programDir, const QStringList& arguments) {
     const DayRange range = RangeOptions(parser);
 
     const LedgerSession session(programDir, LedgerAccess::Read);
-    TStringGrid grid;
-    ListRange(grid, range);
-    const GridEntries entries(grid);
-    if (entries.Count() == 0) throw EConvertError(QStringLiteral("没有可导出的记录。"));
-    const ListedTotals sums = SumListed(entries);
-    TBB_CXSZForm form(nullptr);
-    form.TitleQRLabel->Caption = StatementTitle(range.From, range.To);
-    form.SUMSRQRLabel->Caption = TotalText(sums.Income);
-    form.SUMZCQRLabel->Caption = TotalText(sums.Expense);
-    const int rows =
-        format == ExportFormat::Pdf ? form.QuickRep1->DataSet->RecordCount() : entries.Count();
+    const std::shared_ptr<const Listing> listing = ListRange(range);
+    if (listing->Count() == 0) throw EConvertError(QStringLiteral("没有可导出的记录。"));
+    // The statement is laid out only for a PDF: the other files need no
+    // fonts and no screen of any kind.
+    std::unique_ptr<TBB_CXSZForm> statement;
+    if (format == ExportFormat::Pdf) statement = MakeStatement(listing);
     XlsxTextChanges changes;
-    ExportListing(format, {entries, range.From, range.To, form.QuickRep1}, path, {}, &changes);
-    PrintOut(ExportNotice(rows, path, changes));
+    ExportListing(format, ListingExportOf(*listing, statement ? statement->QuickRep1 : nullptr),
+                  path, {}, &changes);
+    PrintOut(ExportNotice(int(listing->Count()), path, changes));
     return kExitDone;
 }

@@ -1,8 +1,7 @@
 // The entries of a range and their totals: a table for people (aligned by
 // display width, a Chinese character taking two columns), CSV or JSON for
 // programs.
-#include "exchange/listed_entries.h"
-#include "platform/widgets/stringgrid.h"
+#include "store/listing.h"
 #include "tools/purso-cli.h"
 
 #include <QJsonArray>
@@ -132,10 +131,9 @@ int RunList(const QString& programDir, const QStringList& arguments) {
     const DayRange range = RangeOptions(parser);
 
     const LedgerSession session(programDir, LedgerAccess::Read);
-    TStringGrid grid;
-    ListRange(grid, range);
-    const GridEntries entries(grid);
-    const ListedTotals sums = SumListed(entries);
+    const std::shared_ptr<const Listing> listing = ListRange(range);
+    const ListedEntries& entries = *listing;
+    const ListedTotals sums = listing->Totals();
     if (format == QStringLiteral("json")) {
         PrintOut(QString::fromUtf8(
             QJsonDocument(JsonListing(entries, range, RoundedTotals(sums))).toJson()));

@@ -1,6 +1,5 @@
 // The listing the query page shows, for the commands that list or export it.
-#include "platform/widgets/stringgrid.h"
-#include "store/ledger.h"
+#include "store/listing.h"
 #include "tools/purso-cli.h"
 
 void AddRangeOptions(CommandParser& parser) {
@@ -20,8 +19,6 @@ DayRange RangeOptions(const CommandParser& parser) {
     return range;
 }
 
-void ListRange(TStringGrid& grid, const DayRange& range) {
-    grid.SetColCount(7);
-    grid.SetRowCount(2);
-    QuerySZ(&grid, range.From, range.To);
+std::shared_ptr<const Listing> ListRange(const DayRange& range) {
+    return ListSZ({range.From, range.To});
 }

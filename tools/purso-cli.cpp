@@ -11,8 +11,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <array>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -101,16 +103,44 @@ static void QuietQtNotices(QtMsgType type, const QMessageLogContext&, const QStr
         std::fputs((message + u'\n').toLocal8Bit().constData(), stderr);
 }
 
-int main(int argc, char** argv) {
-    // The listing and the statement are laid out by the window's own
-    // widgets, which need a screen of some kind; none is ever shown.
+namespace {
+
+// What a command needs of Qt. Listing and exporting to CSV or a workbook
+// need nothing but the ledger, so they run where there is no display at all;
+// a PDF is laid out with fonts, on a screen that is never shown; the other
+// commands share code with the window and get its kind of application.
+enum class QtNeeds { Core, Fonts, Widgets };
+
+QtNeeds NeedsOf(QStringList arguments) {
+    while (!arguments.isEmpty() && arguments.constFirst().startsWith(u'-'))
+        if (arguments.takeFirst() == QStringLiteral("--dir") && !arguments.isEmpty())
+            arguments.removeFirst();
+    if (arguments.isEmpty()) return QtNeeds::Core;
+    const QString command = arguments.takeFirst();
+    if (command == QStringLiteral("list")) return QtNeeds::Core;
+    if (command != QStringLiteral("export")) return QtNeeds::Widgets;
+    for (const QString& argument : arguments)
+        if (argument.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) return QtNeeds::Fonts;
+    return QtNeeds::Core;
+}
+
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv, QtNeeds needs) {
+    if (needs == QtNeeds::Core) return std::make_unique<QCoreApplication>(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (needs == QtNeeds::Fonts) return std::make_unique<QGuiApplication>(argc, argv);
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
     qInstallMessageHandler(QuietQtNotices);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("purso-cli"));
-    InstallChineseTranslations(app);
-    QStringList arguments = QApplication::arguments();
-    arguments.removeFirst();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv, NeedsOf(arguments));
+    QCoreApplication::setApplicationName(QStringLiteral("purso-cli"));
+    InstallChineseTranslations(*app);
     try {
         return Dispatch(arguments);
     } catch (const UsageError& error) {

@@ -70,7 +70,7 @@ int RunVerify(const QString& programDir, const QStringList& arguments);
 int RunMigrate(const QString& programDir, const QStringList& arguments);
 int RunItem(const QString& programDir, const QStringList& arguments);
 
-class TStringGrid;
+class Listing;
 
 // The days a listing covers: --from and --to, by default the query page's
 // own (the first of this month to today).
@@ -80,5 +80,5 @@ struct DayRange {
 };
 void AddRangeOptions(CommandParser& parser);
 DayRange RangeOptions(const CommandParser& parser);
-// The range's entries as the query page lists them, into the grid.
-void ListRange(TStringGrid& grid, const DayRange& range);
+// The range's entries as the query page lists them.
+std::shared_ptr<const Listing> ListRange(const DayRange& range);

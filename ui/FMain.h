@@ -12,6 +12,7 @@
 #include <memory>
 
 struct EntryPage;
+class Listing;
 class TBB_CXSZForm;
 class TChartForm;
 
@@ -51,6 +52,8 @@ public:
     // Query.
     void InitCXPage();
     void SumCX();
+    // The query page's last listing (none before the page was opened).
+    const std::shared_ptr<const Listing>& CXListing() const { return listing_; }
     void CXButtonClick();
     void DelButtonClick();
     void PrintButtonClick();
@@ -98,8 +101,8 @@ private:
     // shown) plus the page control's frame, then the close image.
     void SizePageArea(const QWidget* mainGroupBox, const QWidget* editorGroupBox = nullptr);
     void OpenPage(QWidget* tabSheet);
-    // Lists the pickers' range and remembers it as the listed range, which
-    // the exports and the charts work on.
+    // Lists the pickers' range and keeps the listing, which the grid shows
+    // and the totals, the statement, the exports and the charts read.
     void ListCX();
     void FillStatement(TBB_CXSZForm& form);
     void ExportStatementPdf(TBB_CXSZForm& form);
@@ -112,9 +115,8 @@ private:
     std::unique_ptr<EntryPage> incomePage_;
     std::unique_ptr<EntryPage> expensePage_;
     bool centred_ = false;
-    // The range of the query page's last listing.
-    TDateTime listedFrom_ = 0;
-    TDateTime listedTo_ = 0;
+    // The query page's last listing; none after a listing failed.
+    std::shared_ptr<const Listing> listing_;
     QPointer<TChartForm> chartForm_; // a child window, made on first use
 };
 

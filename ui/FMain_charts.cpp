@@ -18,9 +18,8 @@ constexpr int kQuietRows = 10000;
 constexpr qint64 kRepaintMsecs = 40;
 
 // Reads the figures with "正在统计…" up and the windows repainting; nullopt on "取消".
-std::optional<ChartFigures> ReadWithProgress(QWidget* parent, TDateTime from, TDateTime to,
-                                             int listedRows) {
-    if (listedRows <= kQuietRows) return ReadChartFigures(from, to);
+std::optional<ChartFigures> ReadWithProgress(QWidget* parent, const Listing& listing) {
+    if (listing.Count() <= kQuietRows) return ReadChartFigures(listing);
     QProgressDialog progress(QStringLiteral("正在统计…"), QStringLiteral("取消"), 0, 100, parent);
     progress.setObjectName(QStringLiteral("ChartProgress"));
     progress.setWindowTitle(Application->Title);
@@ -32,7 +31,7 @@ std::optional<ChartFigures> ReadWithProgress(QWidget* parent, TDateTime from, TD
     progress.setValue(0);
     QElapsedTimer sinceRepaint;
     sinceRepaint.start();
-    return ReadChartFigures(from, to, [&](int done, int total) {
+    return ReadChartFigures(listing, [&](int done, int total) {
         if (done < total && sinceRepaint.elapsed() < kRepaintMsecs) return true;
         sinceRepaint.restart();
         progress.setValue(done * 100 / total);
@@ -48,8 +47,7 @@ void TMainForm::ChartButtonClick() {
         ShowMessage(QStringLiteral("没有可显示的记录。"));
         return;
     }
-    const std::optional<ChartFigures> figures =
-        ReadWithProgress(this, listedFrom_, listedTo_, SZCXStringGrid->RowCount() - 1);
+    const std::optional<ChartFigures> figures = ReadWithProgress(this, *listing_);
     if (!figures) return;
     if (!chartForm_) {
         chartForm_ = new TChartForm(this);

@@ -1,11 +1,11 @@
 // The query page's listing leaving the program: "导出" to a workbook, CSV or
 // the statement as PDF, and the statement's own parts that "打印" and the
 // preview share.
-#include "exchange/listed_entries.h"
 #include "exchange/listing_export.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/progress_window.h"
 #include "report/BB_CXSZ.h"
+#include "store/listing.h"
 #include "ui/FMain.h"
 
 #include <QApplication>
@@ -22,10 +22,12 @@ QString DocumentsFolder() {
 }
 
 // Asks where to write, in one of the given types; cancelled: an empty path.
-SaveFileAnswer AskExportTarget(const std::vector<ExportFileType>& types, TDateTime from,
-                               TDateTime to) {
-    SaveFileRequest request{
-        u"导出"_s, DocumentsFolder(), ExportFileName(from, to), ExportFilters(types), {}};
+SaveFileAnswer AskExportTarget(const std::vector<ExportFileType>& types, const Listing& listing) {
+    SaveFileRequest request{u"导出"_s,
+                            DocumentsFolder(),
+                            ExportFileName(listing.Query().From, listing.Query().To),
+                            ExportFilters(types),
+                            {}};
     for (const ExportFileType& type : types)
         request.Suffixes << type.Suffix;
     return AskSaveFile(request);
@@ -45,8 +47,10 @@ void RunExport(ExportFormat format, const ListingExport& listing, int rows, cons
 
 } // namespace
 
+// The title names the range the rows were listed for, whatever the pickers
+// show since; the totals are the page's own captions.
 void TMainForm::FillStatement(TBB_CXSZForm& form) {
-    form.TitleQRLabel->Caption = StatementTitle(DateTimePicker1->Date(), DateTimePicker2->Date());
+    form.TitleQRLabel->Caption = StatementTitle(listing_->Query().From, listing_->Query().To);
     form.SUMSRQRLabel->Caption = SRLabel->text();
     form.SUMZCQRLabel->Caption = ZCLabel->text();
     form.QuickRep1->OnNoPrinter = [] {
@@ -57,24 +61,20 @@ void TMainForm::FillStatement(TBB_CXSZForm& form) {
 
 // The preview's "导出PDF": the pages it shows, as the PDF of "导出".
 void TMainForm::ExportStatementPdf(TBB_CXSZForm& form) {
-    const SaveFileAnswer answer =
-        AskExportTarget({ExportFileTypeOf(ExportFormat::Pdf)}, listedFrom_, listedTo_);
+    const SaveFileAnswer answer = AskExportTarget({ExportFileTypeOf(ExportFormat::Pdf)}, *listing_);
     if (answer.Path.isEmpty()) return;
-    const GridEntries entries(*SZCXStringGrid);
-    RunExport(ExportFormat::Pdf, {entries, listedFrom_, listedTo_, form.QuickRep1},
+    RunExport(ExportFormat::Pdf, ListingExportOf(*listing_, form.QuickRep1),
               form.QuickRep1->DataSet->RecordCount(), answer.Path, QApplication::activeWindow());
 }
 
 void TMainForm::ExportButtonClick() {
     if (SZCXStringGrid->CellEmpty(1, 1)) return ShowMessage(u"没有可导出的记录。"_s);
-    const SaveFileAnswer answer = AskExportTarget(ExportFileTypes(), listedFrom_, listedTo_);
+    const std::shared_ptr<const Listing> listing = listing_;
+    const SaveFileAnswer answer = AskExportTarget(ExportFileTypes(), *listing);
     if (answer.Path.isEmpty()) return;
     const ExportFileType& type = ExportFileTypeOf(answer.Filter);
-    const GridEntries entries(*SZCXStringGrid);
-    TBB_CXSZForm form(this);
+    TBB_CXSZForm form(this, listing);
     FillStatement(form);
-    const int rows =
-        type.Format == ExportFormat::Pdf ? form.QuickRep1->DataSet->RecordCount() : entries.Count();
-    RunExport(type.Format, {entries, listedFrom_, listedTo_, form.QuickRep1}, rows, answer.Path,
+    RunExport(type.Format, ListingExportOf(*listing, form.QuickRep1), listing->Count(), answer.Path,
               this);
 }

@@ -1,11 +1,11 @@
 // The query page: a range of days listed and totalled, single deletions, and
 // the statement.
 #include "common/cleargrid.h"
-#include "exchange/listed_entries.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/fitted_label.h"
 #include "report/BB_CXSZ.h"
 #include "store/ledger.h"
+#include "store/listing.h"
 #include "ui/FMain.h"
 
 namespace {
@@ -43,15 +43,15 @@ void TMainForm::InitCXPage() {
 }
 
 void TMainForm::ListCX() {
-    QuerySZ(SZCXStringGrid, DateTimePicker1->Date(), DateTimePicker2->Date());
-    listedFrom_ = DateTimePicker1->Date();
-    listedTo_ = DateTimePicker2->Date();
+    listing_.reset(); // a failed listing leaves the grid empty, and nothing listed
+    listing_ = QuerySZ(SZCXStringGrid, DateTimePicker1->Date(), DateTimePicker2->Date());
 }
 
-// The totals come from the grid's texts, read as UTF-8 in place, with no
-// QString per cell: the same figures as the exports of the listing write.
+// The totals of the rows the grid shows, added up from their texts when they
+// were listed: the same figures as the statement, the exports and the charts
+// of the listing give.
 void TMainForm::SumCX() {
-    const ListedTotals totals = SumListed(GridEntries(*SZCXStringGrid));
+    const ListedTotals totals = listing_ ? listing_->Totals() : ListedTotals{};
     // The income total ends before "合计支出：", the expense total at the row's end.
     ShowWholeText(SRLabel, TotalText(totals.Income), Label14->x() - 4);
     ShowWholeText(ZCLabel, TotalText(totals.Expense), Panel6->width() - 4);
@@ -81,7 +81,7 @@ void TMainForm::BrowseButtonClick() {
 
 void TMainForm::PrintCX(std::uint8_t mode) {
     if (SZCXStringGrid->CellEmpty(1, 1)) return;
-    TBB_CXSZForm form(this);
+    TBB_CXSZForm form(this, listing_);
     FillStatement(form);
     if (mode == kPrintStatement)
         form.QuickRep1->Print();
