@@ -5,6 +5,7 @@
 #include "common/core/numbers.h"
 #include "common/core/text.h"
 #include "exchange/logging.h"
+#include "exchange/rule_matcher.h"
 #include "store/backup.h"
 #include "store/entries_by_number.h"
 #include "store/entry_rules.h"
@@ -48,15 +49,11 @@ QString ExistingItem(const QStringList& items, const QString& name) {
 }
 
 ImportCategory ProposeItem(BillSource source, const QString& type, const QString& category) {
-    ImportCategory proposal{type, category, SZItemNames(type), {}, false};
+    ImportCategory proposal{type, category, SZItemNames(type), {}};
     const QString remembered =
         ExistingItem(proposal.Items, MappedItem(BillSourceKey(source), type, category));
     const QString sameName = ExistingItem(proposal.Items, NewItemName(category));
     proposal.DefaultItem = !remembered.isEmpty() ? remembered : sameName;
-    if (proposal.DefaultItem.isEmpty()) {
-        proposal.DefaultItem = NewItemName(category);
-        proposal.CreateByDefault = true;
-    }
     return proposal;
 }
 
@@ -64,7 +61,76 @@ QString MappingKey(const QString& type, const QString& category) {
     return type + u'\n' + category;
 }
 
+// The texts a rule reads: the apps' category is Alipay's 交易分类, WeChat's
+// 交易类型.
+RuleTexts TextsOf(BillSource source, const BillEntry& row) {
+    const bool kind = source == BillSource::WeChat;
+    return {row.Counterparty, row.Goods, kind ? QString() : row.Category,
+            kind ? row.Category : QString()};
+}
+
+// Gives each row its item: the first rule that matches, else the category's
+// own item, else the type's 其他 item. The catalogue is read once per type.
+class RowPlacer {
+public:
+    RowPlacer(BillSource source, const QList<purso::ClassifyRule>& rules)
+        : source_(source), matcher_(rules) {}
+
+    PlannedItem Place(const BillEntry& row, const ImportCategory& category) {
+        PlannedItem placed;
+        if (source_ == BillSource::Purso) {
+            placed = {NewItemName(row.Category), ItemBasis::SourceCategory, {}};
+        } else if (const purso::ClassifyRule* rule =
+                       matcher_.Match(row.Type, TextsOf(source_, row))) {
+            placed = {rule->Item, ItemBasis::Rule, rule->Pattern};
+        } else if (!category.DefaultItem.isEmpty()) {
+            placed = {category.DefaultItem, ItemBasis::SourceCategory, {}};
+        } else {
+            placed = {UnclassifiedItem(row.Type), ItemBasis::Unclassified, {}};
+        }
+        const QString existing = ExistingItem(Catalogue(row.Type), placed.Item);
+        placed.New = existing.isEmpty();
+        if (!placed.New) placed.Item = existing;
+        return placed;
+    }
+
+private:
+    const QStringList& Catalogue(const QString& type) {
+        auto found = catalogue_.find(type);
+        if (found == catalogue_.end()) found = catalogue_.insert(type, SZItemNames(type));
+        return *found;
+    }
+
+    BillSource source_;
+    RuleMatcher matcher_;
+    QHash<QString, QStringList> catalogue_;
+};
+
 } // namespace
+
+QString BasisText(const PlannedItem& item) {
+    switch (item.Basis) {
+    case ItemBasis::Rule:
+        return QStringLiteral("规则 \"%1\"").arg(item.Rule);
+    case ItemBasis::SourceCategory:
+        return QStringLiteral("来源分类");
+    case ItemBasis::ByHand:
+        return QStringLiteral("手选");
+    case ItemBasis::Unclassified:
+        break;
+    }
+    return QStringLiteral("未分类");
+}
+
+QString UnclassifiedItem(const QString& type) {
+    return purso::IsIncome(type) ? QStringLiteral("其他收入") : QStringLiteral("其他支出");
+}
+
+qsizetype ImportPlan::Unclassified() const {
+    return std::count_if(Items.begin(), Items.end(), [](const PlannedItem& item) {
+        return item.Basis == ItemBasis::Unclassified;
+    });
+}
 
 qsizetype ImportPlan::Count(const QString& type) const {
     return std::count_if(Rows.begin(), Rows.end(),
@@ -114,6 +180,8 @@ QString PlanCountsText(const ImportPlan& plan) {
                     .arg(plan.Renumbered.size())
                     .arg(numbers);
     }
+    if (plan.Unclassified() > 0)
+        text += QStringLiteral("\n未分类 %1 条。").arg(plan.Unclassified());
     if (plan.SkippedCount() > 0)
         text +=
             QStringLiteral("\n跳过 %1 条：%2。").arg(plan.SkippedCount()).arg(plan.SkipSummary());
@@ -127,7 +195,13 @@ QString NewItemName(const QString& category) {
 }
 
 ImportPlan PlanImport(const Bill& bill) {
+    return PlanImport(bill, bill.Source == BillSource::Purso ? QList<purso::ClassifyRule>()
+                                                             : RulesInForce());
+}
+
+ImportPlan PlanImport(const Bill& bill, const QList<purso::ClassifyRule>& rules) {
     ImportPlan plan;
+    RowPlacer placer(bill.Source, rules);
     plan.Source = bill.Source;
     plan.Skipped = bill.Skipped;
     plan.Unreadable = bill.Unreadable;
@@ -137,7 +211,7 @@ ImportPlan PlanImport(const Bill& bill) {
     qsizetype already = 0;
     qsizetype inLedger = 0;
     qsizetype repeated = 0;
-    QSet<QString> categories;
+    QHash<QString, qsizetype> categories;
     for (const BillEntry& row : bill.Entries) {
         if (imported.contains(row.Key)) {
             ++already;
@@ -161,10 +235,13 @@ ImportPlan PlanImport(const Bill& bill) {
         if (numbered != stored.cend()) plan.Renumbered.append(row.Voucher);
         plan.Rows.append(row);
         plan.StrippedControls += purso::StripStrayControls(plan.Rows.back().Remark);
-        if (!categories.contains(MappingKey(row.Type, row.Category))) {
-            categories.insert(MappingKey(row.Type, row.Category));
+        const QString key = MappingKey(row.Type, row.Category);
+        auto category = categories.constFind(key);
+        if (category == categories.cend()) {
+            category = categories.insert(key, plan.Categories.size());
             plan.Categories.append(ProposeItem(bill.Source, row.Type, row.Category));
         }
+        plan.Items.append(placer.Place(row, plan.Categories[*category]));
     }
     AddSkip(plan.Skipped, kAlreadyImported, already);
     AddSkip(plan.Skipped, kInLedger, inLedger);
@@ -175,44 +252,49 @@ ImportPlan PlanImport(const Bill& bill) {
 QList<ImportMapping> DefaultMapping(const ImportPlan& plan) {
     QList<ImportMapping> mapping;
     for (const ImportCategory& category : plan.Categories)
-        mapping.append(
-            {category.Type, category.Category, category.DefaultItem, category.CreateByDefault});
+        mapping.append({category.Type, category.Category, {}, false});
     return mapping;
 }
 
-QString RunImport(const ImportPlan& plan, const QList<ImportMapping>& mapping) {
+QString RunImport(const ImportPlan& plan, const QList<ImportMapping>& mapping,
+                  const ImportOverrides& overrides) {
     BackupLedger();
-    return StorePlannedImport(plan, mapping);
+    return StorePlannedImport(plan, mapping, overrides);
 }
 
-QString StorePlannedImport(const ImportPlan& plan, const QList<ImportMapping>& mapping) {
+QString StorePlannedImport(const ImportPlan& plan, const QList<ImportMapping>& mapping,
+                           const ImportOverrides& overrides) {
     const QString source = BillSourceKey(plan.Source);
     QHash<QString, QString> itemOf;
-    QList<ImportedItem> newItems;
     QList<CategoryChoice> choices;
     for (const ImportMapping& choice : mapping) {
+        if (choice.Item.isEmpty()) continue;
         itemOf.insert(MappingKey(choice.Type, choice.Category), choice.Item);
         choices.append({source, choice.Type, choice.Category, choice.Item});
-        const bool known = std::any_of(newItems.begin(), newItems.end(), [&](const auto& item) {
-            return item.Type == choice.Type &&
-                   item.Item.compare(choice.Item, Qt::CaseInsensitive) == 0;
-        });
-        if (choice.Create && !known && !SZItemExists(choice.Item, choice.Type))
-            newItems.append({choice.Item, choice.Type});
     }
+    QList<ImportedItem> newItems;
+    QSet<QString> known;
     QList<ImportedEntry> entries;
     entries.reserve(plan.Rows.size());
-    for (const BillEntry& row : plan.Rows) {
+    for (qsizetype i = 0; i < plan.Rows.size(); ++i) {
+        const BillEntry& row = plan.Rows[i];
         TSZItem item;
         item.ZTName = QStringLiteral("A");
         item.InDate = DateToDateTime(row.Day);
         item.SZType = row.Type;
-        item.SZItem = itemOf.value(MappingKey(row.Type, row.Category), NewItemName(row.Category));
+        item.SZItem = overrides.RowItems.value(
+            i, itemOf.value(MappingKey(row.Type, row.Category), plan.Items[i].Item));
         item.JE = row.Amount;
         item.Remark = row.Remark;
+        const QString itemKey = MappingKey(row.Type, item.SZItem.toCaseFolded());
+        if (!known.contains(itemKey)) {
+            known.insert(itemKey);
+            if (!SZItemExists(item.SZItem, row.Type)) newItems.append({item.SZItem, row.Type});
+        }
         entries.append({item, source, row.Key});
     }
     StoreImport(entries, newItems, choices);
+    purso::AddFamilyRules(overrides.Learned);
     qCInfo(purso::lcExchange).noquote()
         << "imported" << entries.size() << "entries and" << newItems.size() << "new items from a"
         << source << "bill";

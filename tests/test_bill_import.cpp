@@ -45,7 +45,10 @@ const QList<BillFixtureRow> kNovember{
     Row(QStringLiteral("2026-11-16 10:00:00"), QStringLiteral("/"), QStringLiteral("50.00"),
         QStringLiteral("零钱提现"), QStringLiteral("4200004"))};
 
-ImportPlan Plan(const QList<BillFixtureRow>& rows) {
+ImportPlan Plan(QList<BillFixtureRow> rows, const QString& counterparty = {}) {
+    if (!counterparty.isEmpty())
+        for (BillFixtureRow& row : rows)
+            row.Counterparty = counterparty;
     return PlanImport(ReadBillBytes(WeChatCsv(rows), QStringLiteral("wechat.csv")));
 }
 
@@ -131,9 +134,15 @@ void TestBillImport::storesEveryNewRowOnce() {
     QCOMPARE(GetYE(), 1000 - 10 - 3.5 - 28.16 + 200);
     QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_Import")), 3);
     QCOMPARE(BackupCount(ledger), 1); // taken before the import
-    // The new items are in the catalogue under their type.
-    QVERIFY(SZItemExists(QStringLiteral("商户消费"), kExpense));
-    QVERIFY(SZItemExists(QStringLiteral("二维码收款"), kIncome));
+    // The 便利店 rows go to 餐饮 by the shipped rules, the income no rule
+    // places to 其他收入; no item is made after a transaction kind.
+    QCOMPARE(ledger
+                 .Scalar(QStringLiteral("select group_concat(SZItem, ' ') from "
+                                        "(select SZItem from Base_SZ order by DH)"))
+                 .toString(),
+             QStringLiteral("其他收入 工资 餐饮 餐饮"));
+    QVERIFY(!SZItemExists(QStringLiteral("商户消费"), kExpense));
+    QVERIFY(!SZItemExists(QStringLiteral("二维码收款"), kIncome));
 }
 
 void TestBillImport::reimportAddsOnlyWhatIsNew() {
@@ -175,12 +184,14 @@ void TestBillImport::categoriesMapToItems() {
             QStringLiteral("shopping")),
         Row(QStringLiteral("2026-11-15 08:11:00"), QStringLiteral("支出"), QStringLiteral("6"),
             QStringLiteral("餐饮"), QStringLiteral("4200010"))};
-    ImportPlan plan = Plan(rows);
+    ImportPlan plan = Plan(rows, QStringLiteral("老王"));
     QCOMPARE(plan.Categories.size(), 2);
     // An existing item of the name, letter case ignored, is proposed as it is stored.
     QCOMPARE(plan.Categories[0].DefaultItem, QStringLiteral("Shopping"));
-    QVERIFY(!plan.Categories[0].CreateByDefault);
-    QVERIFY(plan.Categories[1].CreateByDefault);
+    QCOMPARE(BasisText(plan.Items[0]), QStringLiteral("来源分类"));
+    // No item of the name: the row is unclassified, never the kind's own new item.
+    QCOMPARE(plan.Categories[1].DefaultItem, QString());
+    QCOMPARE(plan.Items[1].Item, QStringLiteral("其他支出"));
     QVERIFY(plan.Categories[1].Items.contains(QStringLiteral("Shopping")));
 
     // The user maps 餐饮 to the existing item instead; next time that is the proposal.
@@ -194,8 +205,9 @@ void TestBillImport::categoriesMapToItems() {
     const QList<BillFixtureRow> more{Row(QStringLiteral("2026-11-20 08:10:00"),
                                          QStringLiteral("支出"), QStringLiteral("7"),
                                          QStringLiteral("餐饮"), QStringLiteral("4200011"))};
-    plan = Plan(more);
+    plan = Plan(more, QStringLiteral("老王"));
     QCOMPARE(plan.Categories[0].DefaultItem, QStringLiteral("Shopping"));
+    QCOMPARE(plan.Items[0].Item, QStringLiteral("Shopping"));
 }
 
 void TestBillImport::aDayThatRunsOutStopsEverything() {
@@ -252,7 +264,7 @@ void TestBillImport::firstSchemaLedgerIsMigrated() {
     LedgerFixture ledger(false);
     // A ledger as the first schema delivered it, with entries of its own.
     ledger.Exec(QStringLiteral("DROP TABLE Base_Import; DROP TABLE Base_ImportMap;"
-                               "PRAGMA user_version=1;"
+                               "DROP TABLE Base_Rule; PRAGMA user_version=1;"
                                "INSERT INTO Base_SZ VALUES('SR261101001','A','2026-11-01','收入',"
                                "'工资',5000,'十一月');"
                                "UPDATE Base_ZT SET JE=5000;"
@@ -270,8 +282,8 @@ void TestBillImport::firstSchemaLedgerIsMigrated() {
              entriesBefore);
     QCOMPARE(GetYE(), 5000.0);
     QCOMPARE(Count(ledger, QStringLiteral("select count(*) from sqlite_master where "
-                                          "name in ('Base_Import','Base_ImportMap')")),
-             2);
+                                          "name in ('Base_Import','Base_ImportMap','Base_Rule')")),
+             3);
     // The backup holds the ledger as it was: the first schema, untouched.
     const QString backup =
         QDir(ledger.BackupFolder()).entryInfoList({QStringLiteral("db-*.data")}).first().filePath();
