@@ -12,6 +12,8 @@
 #include "exchange/listing_export.h"
 #include "platform/db/file_identity.h"
 #include "store/backup.h"
+#include "store/classify_rules.h"
+#include "store/dm.h"
 #include "store/entry_rules.h"
 #include "store/ledger.h"
 #include "store/migration.h"
@@ -102,6 +104,7 @@ private slots:
     void diskFullRollsBackAndTheNextImportWorks();
     void unknownFileStoresNothing();
     void firstSchemaLedgerIsMigrated();
+    void secondSchemaLedgerGetsTheRules();
     void ourOwnExportComesBack_data();
     void ourOwnExportComesBack();
     void ownExportRowAgainstTheLedger_data();
@@ -292,6 +295,30 @@ void TestBillImport::firstSchemaLedgerIsMigrated() {
     QCOMPARE(BackupCount(ledger), 1);
     Import(kNovember);
     QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_SZ")), 4);
+}
+
+// A ledger of the second schema, with an import behind it, gets the rules
+// table in place and keeps what it had.
+void TestBillImport::secondSchemaLedgerGetsTheRules() {
+    LedgerFixture ledger(false);
+    OpenConnection(ledger.ProgramDir());
+    Import(kNovember);
+    DM->ADOConnection1.Close();
+    ledger.Exec(QStringLiteral("DROP TABLE Base_Rule; PRAGMA user_version=2;"));
+    OpenConnection(ledger.ProgramDir());
+    QCOMPARE(Count(ledger, QStringLiteral("PRAGMA user_version")), kLedgerUserVersion);
+    QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_Import")), 3);
+    QVERIFY(purso::FamilyRules().isEmpty());
+    purso::ClassifyRule rule;
+    rule.Pattern = QStringLiteral("便利店");
+    rule.Type = kExpense;
+    rule.Item = QStringLiteral("购物");
+    purso::AddFamilyRules({rule});
+    const QList<BillFixtureRow> december{
+        Row(QStringLiteral("2026-12-01 08:00:00"), QStringLiteral("支出"), QStringLiteral("4"),
+            QStringLiteral("商户消费"), QStringLiteral("4300001"))};
+    QCOMPARE(Plan(december).Items[0].Item, QStringLiteral("购物"));
+    QVERIFY(Plan(kNovember).Rows.isEmpty());
 }
 
 void TestBillImport::ourOwnExportComesBack_data() {
