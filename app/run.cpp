@@ -2,9 +2,9 @@
 
 #include "app/background_connection.h"
 #include "app/connect.h"
+#include "app/instance_channel.h"
 #include "app/ledger_health.h"
 #include "app/logging.h"
-#include "app/single_instance.h"
 #include "app/translations.h"
 #include "platform/db/quick_check.h"
 #include "platform/widgets/application.h"
@@ -12,6 +12,7 @@
 #include "ui/FMain.h"
 
 #include <QApplication>
+#include <memory>
 
 int RunPurso(QApplication& app, const QString& programDir,
              const std::function<void(TMainForm&)>& beforeLoop) {
@@ -26,10 +27,18 @@ int RunPurso(QApplication& app, const QString& programDir,
     qCDebug(purso::lcApp).noquote() << "starting on the program folder" << programDir;
     // A ledger on the shared server is meant for several windows at once.
     const bool shared = LedgerOnServer(programDir);
-    const auto instanceLock = shared ? nullptr : ClaimProgramFolder(programDir);
-    if (!shared && !instanceLock) {
-        qCInfo(purso::lcApp).noquote() << "another Purso runs on" << programDir << "- ending";
-        return 1;
+    FolderClaim claim;
+    if (!shared) {
+        claim = ClaimOrBringForward(programDir);
+        if (claim.HandedOver) {
+            qCInfo(purso::lcApp).noquote()
+                << "the Purso running on" << programDir << "brought its window forward";
+            return 0;
+        }
+        if (!claim.Lock) {
+            qCInfo(purso::lcApp).noquote() << "another Purso runs on" << programDir << "- ending";
+            return 1;
+        }
     }
 
     TDM dataModule;
@@ -37,6 +46,10 @@ int RunPurso(QApplication& app, const QString& programDir,
     BackgroundConnection connection(programDir);
     TMainForm mainForm([&connection] { connection.Await(); });
     MainForm = &mainForm;
+    // A second start on the folder brings this window forward.
+    const auto channel = shared ? nullptr
+                                : std::make_unique<InstanceChannel>(
+                                      programDir, [&mainForm] { BringWindowForward(mainForm); });
     if (beforeLoop) beforeLoop(mainForm);
     mainForm.show();
     const LedgerHealthCheck healthCheck(DatabaseFilePath(dataModule.ADOConnection1));

@@ -69,7 +69,10 @@ SingleInstanceLock::~SingleInstanceLock() {
 }
 
 std::unique_ptr<SingleInstanceLock> ClaimProgramFolder(const QString& programDir) {
-    auto lock = std::make_unique<SingleInstanceLock>(programDir);
+    return ClaimProgramFolder(std::make_unique<SingleInstanceLock>(programDir));
+}
+
+std::unique_ptr<SingleInstanceLock> ClaimProgramFolder(std::unique_ptr<SingleInstanceLock> lock) {
     switch (lock->Outcome()) {
     case SingleInstanceLock::State::Acquired:
         return lock;

@@ -36,3 +36,5 @@ QString InstanceLockPath(const QString& programDir);
 // the folder, shows "Purso 已在运行，不能同时打开两个。", when the lock cannot be
 // taken, "无法锁定数据文件夹：" and the cause, and returns nullptr.
 std::unique_ptr<SingleInstanceLock> ClaimProgramFolder(const QString& programDir);
+// The same for a lock already tried: kept when acquired, else told and dropped.
+std::unique_ptr<SingleInstanceLock> ClaimProgramFolder(std::unique_ptr<SingleInstanceLock> lock);

@@ -23,6 +23,10 @@ public:
         Print("confirm", text);
         return true;
     }
+    bool Question(const QString& text, const QString&) override {
+        Print("question", text);
+        return false;
+    }
     void Error(const QString& text, const QString&) override { Print("error", text); }
     SaveFileAnswer SaveFile(const SaveFileRequest& request) override {
         Print("save", request.FileName);

@@ -1,5 +1,7 @@
 #include "exchange/bill.h"
 
+#include <algorithm>
+
 QString BillSourceKey(BillSource source) {
     switch (source) {
     case BillSource::Alipay:
@@ -12,11 +14,12 @@ QString BillSourceKey(BillSource source) {
     return {};
 }
 
-void Bill::Skip(const QString& reason) {
-    for (auto& [known, count] : Skipped)
-        if (known == reason) {
-            ++count;
-            return;
-        }
-    Skipped.append({reason, 1});
+void Bill::Skip(SkippedRow row) {
+    const auto counted = std::find_if(Skipped.begin(), Skipped.end(),
+                                      [&](const auto& known) { return known.first == row.Reason; });
+    if (counted != Skipped.end())
+        ++counted->second;
+    else
+        Skipped.append({row.Reason, 1});
+    SkippedRows.append(std::move(row));
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 
 enum class BillSource { Alipay, WeChat, Purso };
@@ -29,11 +30,22 @@ struct BillEntry {
     QString Voucher; // our own export's 收支单号; empty for the apps' rows
 };
 
+// A row left out, as the import's preview lists it: where it stands, what
+// could be read of its day and amount, and why.
+struct SkippedRow {
+    qsizetype Line = 0;
+    QDate Day;                    // invalid when the row's time cannot be read
+    std::optional<double> Amount; // unset when its amount cannot be read
+    QString Reason;
+};
+
 struct Bill {
     BillSource Source = BillSource::Purso;
     QList<BillEntry> Entries;
     QList<std::pair<QString, qsizetype>> Skipped; // reason and count, in the order first met
     QStringList Unreadable;                       // "第 57 行：金额“abc”不是数字"
+    QList<SkippedRow> SkippedRows;                // every row left out, unreadable ones too
 
-    void Skip(const QString& reason);
+    // Counts the row under its reason and lists it.
+    void Skip(SkippedRow row);
 };

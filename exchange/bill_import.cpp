@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -42,20 +43,49 @@ void AddSkip(QList<std::pair<QString, qsizetype>>& skipped, const QString& reaso
     if (count > 0) skipped.append({reason, count});
 }
 
-QString ExistingItem(const QStringList& items, const QString& name) {
-    for (const QString& item : items)
-        if (item.compare(name, Qt::CaseInsensitive) == 0) return item;
-    return {};
-}
+// The catalogue's items of one type, found by name with letter case ignored
+// (as the catalogue compares) in one look-up, however many a bill brings.
+class ItemsOfType {
+public:
+    explicit ItemsOfType(const QString& type) : names_(SZItemNames(type)) {
+        for (const QString& name : names_) {
+            const QString folded = name.toCaseFolded();
+            if (!byName_.contains(folded)) byName_.insert(folded, name); // the first of equal names
+        }
+    }
+    const QStringList& Names() const { return names_; }
+    QString Existing(const QString& name) const {
+        return name.isEmpty() ? QString() : byName_.value(name.toCaseFolded());
+    }
 
-ImportCategory ProposeItem(BillSource source, const QString& type, const QString& category) {
-    ImportCategory proposal{type, category, SZItemNames(type), {}};
-    const QString remembered =
-        ExistingItem(proposal.Items, MappedItem(BillSourceKey(source), type, category));
-    const QString sameName = ExistingItem(proposal.Items, NewItemName(category));
-    proposal.DefaultItem = !remembered.isEmpty() ? remembered : sameName;
-    return proposal;
-}
+private:
+    QStringList names_;
+    QHash<QString, QString> byName_;
+};
+
+class ItemProposer {
+public:
+    explicit ItemProposer(BillSource source) : source_(BillSourceKey(source)) {}
+
+    ImportCategory Propose(const QString& type, const QString& category) {
+        const ItemsOfType& items = Items(type);
+        ImportCategory proposal{type, category, items.Names(), {}};
+        const QString remembered = items.Existing(MappedItem(source_, type, category));
+        const QString sameName = items.Existing(NewItemName(category));
+        proposal.DefaultItem = !remembered.isEmpty() ? remembered : sameName;
+        return proposal;
+    }
+
+    const ItemsOfType& Items(const QString& type) {
+        auto found = items_.find(type);
+        if (found == items_.end()) found = items_.emplace(type, ItemsOfType(type));
+        return *found;
+    }
+
+private:
+    QString source_;
+    QHash<QString, ItemsOfType> items_;
+};
 
 QString MappingKey(const QString& type, const QString& category) {
     return type + u'\n' + category;
@@ -70,11 +100,11 @@ RuleTexts TextsOf(BillSource source, const BillEntry& row) {
 }
 
 // Gives each row its item: the first rule that matches, else the category's
-// own item, else the type's 其他 item. The catalogue is read once per type.
+// own item, else the type's 其他 item.
 class RowPlacer {
 public:
-    RowPlacer(BillSource source, const QList<purso::ClassifyRule>& rules)
-        : source_(source), matcher_(rules) {}
+    RowPlacer(BillSource source, const QList<purso::ClassifyRule>& rules, ItemProposer& items)
+        : source_(source), matcher_(rules), items_(items) {}
 
     PlannedItem Place(const BillEntry& row, const ImportCategory& category) {
         PlannedItem placed;
@@ -88,22 +118,16 @@ public:
         } else {
             placed = {UnclassifiedItem(row.Type), ItemBasis::Unclassified, {}};
         }
-        const QString existing = ExistingItem(Catalogue(row.Type), placed.Item);
+        const QString existing = items_.Items(row.Type).Existing(placed.Item);
         placed.New = existing.isEmpty();
         if (!placed.New) placed.Item = existing;
         return placed;
     }
 
 private:
-    const QStringList& Catalogue(const QString& type) {
-        auto found = catalogue_.find(type);
-        if (found == catalogue_.end()) found = catalogue_.insert(type, SZItemNames(type));
-        return *found;
-    }
-
     BillSource source_;
     RuleMatcher matcher_;
-    QHash<QString, QStringList> catalogue_;
+    ItemProposer& items_;
 };
 
 } // namespace
@@ -194,17 +218,23 @@ QString NewItemName(const QString& category) {
     return category.isEmpty() ? QStringLiteral("未分类") : category;
 }
 
-ImportPlan PlanImport(const Bill& bill) {
-    return PlanImport(bill, bill.Source == BillSource::Purso ? QList<purso::ClassifyRule>()
-                                                             : RulesInForce());
+ImportPlan PlanImport(Bill bill) {
+    const QList<purso::ClassifyRule> rules =
+        bill.Source == BillSource::Purso ? QList<purso::ClassifyRule>() : RulesInForce();
+    return PlanImport(std::move(bill), rules);
 }
 
-ImportPlan PlanImport(const Bill& bill, const QList<purso::ClassifyRule>& rules) {
+// The rows to import are kept where they stand in the bill, moved up over
+// the ones left out, so that a large bill's rows are never held twice.
+ImportPlan PlanImport(Bill bill, const QList<purso::ClassifyRule>& rules) {
     ImportPlan plan;
-    RowPlacer placer(bill.Source, rules);
     plan.Source = bill.Source;
-    plan.Skipped = bill.Skipped;
-    plan.Unreadable = bill.Unreadable;
+    plan.Skipped = std::move(bill.Skipped);
+    plan.Unreadable = std::move(bill.Unreadable);
+    plan.SkippedRows = std::move(bill.SkippedRows);
+    const auto leaveOut = [&plan](const BillEntry& row, const QString& reason) {
+        plan.SkippedRows.append({row.Line, row.Day, row.Amount, reason});
+    };
     const QSet<QString> imported = ImportedKeys(BillSourceKey(bill.Source));
     const QHash<QString, NumberedEntry> stored = StoredUnderNumbers(bill);
     QSet<QString> seen;
@@ -212,40 +242,52 @@ ImportPlan PlanImport(const Bill& bill, const QList<purso::ClassifyRule>& rules)
     qsizetype inLedger = 0;
     qsizetype repeated = 0;
     QHash<QString, qsizetype> categories;
-    for (const BillEntry& row : bill.Entries) {
+    ItemProposer proposer(bill.Source);
+    RowPlacer placer(bill.Source, rules, proposer);
+    qsizetype kept = 0;
+    for (BillEntry& row : bill.Entries) {
         if (imported.contains(row.Key)) {
             ++already;
+            leaveOut(row, kAlreadyImported);
             continue;
         }
         const auto numbered = stored.constFind(row.Voucher);
         if (numbered != stored.cend() && SameEntry(*numbered, row)) {
             ++inLedger;
+            leaveOut(row, kInLedger);
             continue;
         }
         if (seen.contains(row.Key)) {
             ++repeated;
+            leaveOut(row, kRepeatedInFile);
             continue;
         }
         seen.insert(row.Key);
         if (purso::HoldsStrayControls(row.Category)) {
-            plan.Unreadable.append(
-                QStringLiteral("第 %1 行：分类含有控制字符，不能作为收支项目").arg(row.Line));
+            const QString problem = QStringLiteral("分类含有控制字符，不能作为收支项目");
+            plan.Unreadable.append(QStringLiteral("第 %1 行：%2").arg(row.Line).arg(problem));
+            leaveOut(row, QStringLiteral("无法读取：") + problem);
             continue;
         }
         if (numbered != stored.cend()) plan.Renumbered.append(row.Voucher);
-        plan.Rows.append(row);
-        plan.StrippedControls += purso::StripStrayControls(plan.Rows.back().Remark);
+        plan.StrippedControls += purso::StripStrayControls(row.Remark);
         const QString key = MappingKey(row.Type, row.Category);
         auto category = categories.constFind(key);
         if (category == categories.cend()) {
             category = categories.insert(key, plan.Categories.size());
-            plan.Categories.append(ProposeItem(bill.Source, row.Type, row.Category));
+            plan.Categories.append(proposer.Propose(row.Type, row.Category));
         }
         plan.Items.append(placer.Place(row, plan.Categories[*category]));
+        if (&bill.Entries[kept] != &row) bill.Entries[kept] = std::move(row);
+        ++kept;
     }
+    bill.Entries.resize(kept);
+    plan.Rows = std::move(bill.Entries);
     AddSkip(plan.Skipped, kAlreadyImported, already);
     AddSkip(plan.Skipped, kInLedger, inLedger);
     AddSkip(plan.Skipped, kRepeatedInFile, repeated);
+    std::stable_sort(plan.SkippedRows.begin(), plan.SkippedRows.end(),
+                     [](const SkippedRow& a, const SkippedRow& b) { return a.Line < b.Line; });
     return plan;
 }
 

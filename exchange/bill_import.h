@@ -47,6 +47,7 @@ struct ImportPlan {
     // Our own export's voucher numbers that the ledger holds for another
     // entry: those rows come in under new numbers, as every imported row does.
     QStringList Renumbered;
+    QList<SkippedRow> SkippedRows;  // every row left out, unreadable ones too, by line
     qsizetype StrippedControls = 0; // stray control characters taken out of the rows' remarks
 
     qsizetype Unclassified() const; // rows no rule and no category placed
@@ -78,9 +79,9 @@ QString NewItemName(const QString& category);
 // (the one chosen last time while it exists, else an existing item of the
 // category's name, letter case ignored as the catalogue compares), else the
 // type's 其他 item. Our own export's rows keep their item.
-ImportPlan PlanImport(const Bill& bill);
+ImportPlan PlanImport(Bill bill);
 // The same with the rules given, in their order.
-ImportPlan PlanImport(const Bill& bill, const QList<purso::ClassifyRule>& rules);
+ImportPlan PlanImport(Bill bill, const QList<purso::ClassifyRule>& rules);
 
 // An item for every row of a category that was not set by hand; an empty
 // Item leaves the rows their planned items.

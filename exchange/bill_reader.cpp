@@ -12,45 +12,16 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <cmath>
 
 namespace {
 
 constexpr qsizetype kLongestRemark = 200;
 constexpr qsizetype kPreambleLines = 200; // the header stands within the first lines
-
-// A known table: where its header row stands, the rows after it.
-struct BillTable {
-    HeaderMatch Header;
-    SheetRows Rows;
-};
-
-std::optional<BillTable> TableIn(SheetRows rows) {
-    for (qsizetype i = 0; i < rows.size() && i < kPreambleLines; ++i)
-        if (const auto header = MatchHeader(rows[i].Cells))
-            return BillTable{*header, rows.mid(i + 1)};
-    return std::nullopt;
-}
-
-// The preamble above a CSV table is free text that need not be valid CSV, so
-// the header is looked for line by line and only the table is read as records.
-std::optional<BillTable> CsvTableIn(const QString& text) {
-    qsizetype start = 0;
-    for (qsizetype line = 1; line <= kPreambleLines && start < text.size(); ++line) {
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0) end = text.size();
-        try {
-            const SheetRows header = ReadCsv(QStringView(text).mid(start, end - start), line);
-            if (!header.isEmpty())
-                if (const auto match = MatchHeader(header.first().Cells))
-                    return BillTable{*match, ReadCsv(QStringView(text).mid(end + 1), line + 1)};
-        } catch (const EConvertError&) {
-            // a preamble line with an odd quote is no header
-        }
-        start = end + 1;
-    }
-    return std::nullopt;
-}
+constexpr qsizetype kLongestHeaderLine = qsizetype{64} * 1024;
+const QString kIncome = QStringLiteral("收入");
+const QString kExpense = QStringLiteral("支出");
 
 // Digits at [from, from + count) of text as a number, or -1.
 int DigitsAt(const QString& text, qsizetype from, qsizetype count) {
@@ -113,17 +84,15 @@ public:
     bool Read(const SheetRow& row) {
         row_ = &row;
         if (layout_.FromPurso && Cell(BillColumn::Order).isEmpty()) return false;
-        if (std::all_of(row.Cells.begin(), row.Cells.end(),
-                        [](const QString& c) { return Trim(c).isEmpty(); }))
-            return true;
+        if (row.Blank()) return true;
         const QString direction = Cell(BillColumn::Direction);
         const QString status = Cell(BillColumn::Status);
         if (!layout_.NeutralDirection.isEmpty() && direction == layout_.NeutralDirection)
-            bill_.Skip(layout_.NeutralReason.toString());
+            Skip(layout_.NeutralReason.toString());
         else if (!status.isEmpty() &&
                  std::find(layout_.SkippedStatuses.begin(), layout_.SkippedStatuses.end(),
                            status) != layout_.SkippedStatuses.end())
-            bill_.Skip(status);
+            Skip(status);
         else
             ReadEntry(direction);
         return true;
@@ -132,17 +101,30 @@ public:
 private:
     QString Cell(BillColumn column) const {
         const qsizetype index = header_.Index[std::size_t(column)];
-        return index >= 0 && index < row_->Cells.size() ? Trim(row_->Cells[index]) : QString();
+        return index >= 0 ? Trim(row_->Cell(index)) : QString();
     }
 
+    // The row as the preview lists it: its day and amount where they read.
+    SkippedRow Listed(const QString& reason) const {
+        SkippedRow row{row_->Line, {}, std::nullopt, reason};
+        if (const BillAmount amount = ReadBillAmount(Cell(BillColumn::Amount));
+            amount.Problem.isEmpty())
+            row.Amount = amount.Value;
+        if (const auto time = ParseTime(Cell(BillColumn::Time))) row.Day = time->date();
+        return row;
+    }
+
+    void Skip(const QString& reason) { bill_.Skip(Listed(reason)); }
+
     void Unreadable(BillColumn column, const QString& value, const QString& problem) {
-        bill_.Unreadable.append(QStringLiteral("第 %1 行：%2“%3”%4")
-                                    .arg(row_->Line)
-                                    .arg(layout_.Names[std::size_t(column)], value, problem));
+        const QString what =
+            QStringLiteral("%1“%2”%3").arg(layout_.Names[std::size_t(column)], value, problem);
+        bill_.Unreadable.append(QStringLiteral("第 %1 行：%2").arg(row_->Line).arg(what));
+        bill_.SkippedRows.append(Listed(QStringLiteral("无法读取：") + what));
     }
 
     void ReadEntry(const QString& direction) {
-        if (direction != u"收入" && direction != u"支出")
+        if (direction != kIncome && direction != kExpense)
             return Unreadable(BillColumn::Direction, direction, QStringLiteral("不是收入或支出"));
         const QString timeText = Cell(BillColumn::Time);
         const auto time = ParseTime(timeText);
@@ -155,9 +137,9 @@ private:
         BillEntry entry;
         entry.Line = row_->Line;
         entry.Day = time->date();
-        entry.Type = direction;
+        entry.Type = direction == kIncome ? kIncome : kExpense;
         entry.Amount = amount.Value;
-        entry.Category = Cell(BillColumn::Category);
+        entry.Category = Shared(Cell(BillColumn::Category));
         entry.Remark = Remark();
         entry.Counterparty = Given(BillColumn::Counterparty);
         entry.Goods = Given(BillColumn::Goods);
@@ -190,49 +172,138 @@ private:
         return parts.join(QStringLiteral(" / ")).left(kLongestRemark);
     }
 
-    const HeaderMatch& header_;
+    // A bill names few categories over many rows: each row shares its text.
+    QString Shared(const QString& category) {
+        const auto found = categories_.constFind(category);
+        if (found != categories_.cend()) return *found;
+        categories_.insert(category, category);
+        return category;
+    }
+
+    const HeaderMatch header_;
     const BillLayout& layout_;
     Bill& bill_;
     const SheetRow* row_ = nullptr;
+    QHash<QString, QString> categories_;
 };
+
+// Looks for a known header among the first rows, then reads the rows after it
+// into the bill as they come.
+class TableReader {
+public:
+    // False once the rows are of no more use: the table has ended, or no
+    // header stood where it would.
+    bool Take(const SheetRow& row) {
+        if (reader_) {
+            // A bill holds at most as many rows as a sheet, whatever its form.
+            if (++rows_ > kSheetRows)
+                throw EConvertError(QStringLiteral("账单超过 %1 行").arg(kSheetRows));
+            return reader_->Read(row);
+        }
+        if (const auto header = MatchHeader(row.Texts())) {
+            Start(*header);
+            return true;
+        }
+        return ++preamble_ < kPreambleLines;
+    }
+    void Start(const HeaderMatch& header) {
+        bill_.Source = header.Layout->Source;
+        reader_.emplace(header, bill_);
+    }
+    SheetRowSink Sink() {
+        return [this](SheetRow&& row) { return Take(row); };
+    }
+    bool Found() const { return reader_.has_value(); }
+    Bill Result() { return std::move(bill_); }
+    void Reserve(qsizetype rows) { bill_.Entries.reserve(std::min(rows, kSheetRows)); }
+
+private:
+    Bill bill_;
+    std::optional<RowReader> reader_;
+    qsizetype preamble_ = 0;
+    qsizetype rows_ = 0; // after the header
+};
+
+// The next line of the text without its end (CR LF, LF or CR); false at the
+// text's end. A line longer than any header is passed over and read empty.
+bool NextLine(TextCursor& text, QString& line) {
+    if (text.AtEnd()) return false;
+    line.clear();
+    bool tooLong = false;
+    while (!text.AtEnd()) {
+        const QChar c = text.Take();
+        if (c == u'\n') break;
+        if (c == u'\r') {
+            text.TakeIf(u'\n');
+            break;
+        }
+        if (line.size() < kLongestHeaderLine)
+            line.append(c);
+        else
+            tooLong = true;
+    }
+    if (tooLong) line.clear();
+    return true;
+}
+
+// The preamble above a CSV table is free text that need not be valid CSV, so
+// the header is looked for line by line and only the table is read as
+// records: a fault there is the file's, and told with its line.
+void ReadCsvTable(TextCursor& text, TableReader& table) {
+    QString line;
+    for (qsizetype number = 1; number <= kPreambleLines && NextLine(text, line); ++number) {
+        std::optional<HeaderMatch> match;
+        try {
+            const SheetRows header = ReadCsv(line, number);
+            if (!header.isEmpty()) match = MatchHeader(header.first().Texts());
+        } catch (const EConvertError&) {
+            // a preamble line with an odd quote is no header
+        }
+        if (!match) continue;
+        table.Start(*match);
+        ReadCsv(text, table.Sink(), number + 1);
+        return;
+    }
+}
 
 bool LooksLikeZip(const QByteArray& bytes) {
     return bytes.startsWith("PK\x03\x04");
 }
 
-std::optional<BillTable> FindTable(const QByteArray& bytes) {
-    if (LooksLikeZip(bytes)) {
-        return TableIn(ReadXlsxFirstSheet(bytes));
-    }
-    QString text;
+// A CSV's text is decoded a piece at a time as the records are read; no
+// more lines can follow than the file has line ends.
+void ReadTable(const QByteArray& bytes, TableReader& table) {
+    if (LooksLikeZip(bytes)) return ReadXlsxFirstSheet(bytes, table.Sink());
+    std::optional<BillTextReader> reader;
     try {
-        text = DecodeBillText(bytes).Text;
+        reader.emplace(bytes);
     } catch (const EConvertError&) {
-        return std::nullopt; // bytes that are no text are no bill we know
+        return; // bytes that are no text are no bill we know
     }
-    return CsvTableIn(text);
+    table.Reserve(std::max(bytes.count('\n'), bytes.count('\r')));
+    TextCursor text([&](QString& piece) { return reader->Next(piece); });
+    ReadCsvTable(text, table);
+}
+
+Bill ReadBillData(const QByteArray& bytes, const QString& name) {
+    TableReader table;
+    try {
+        ReadTable(bytes, table);
+    } catch (const EConvertError& error) {
+        throw EConvertError(
+            QStringLiteral("无法读取账单文件：%1（%2）").arg(name, error.Message()));
+    }
+    if (!table.Found())
+        throw EConvertError(QStringLiteral("无法识别的账单文件：%1（可以导入：支付宝账单 CSV、"
+                                           "微信支付账单 CSV/XLSX、本程序导出的 CSV/XLSX）")
+                                .arg(name));
+    return table.Result();
 }
 
 } // namespace
 
 Bill ReadBillBytes(const QByteArray& bytes, const QString& name) {
-    std::optional<BillTable> table;
-    try {
-        table = FindTable(bytes);
-    } catch (const EConvertError& error) {
-        throw EConvertError(
-            QStringLiteral("无法读取账单文件：%1（%2）").arg(name, error.Message()));
-    }
-    if (!table)
-        throw EConvertError(QStringLiteral("无法识别的账单文件：%1（可以导入：支付宝账单 CSV、"
-                                           "微信支付账单 CSV/XLSX、本程序导出的 CSV/XLSX）")
-                                .arg(name));
-    Bill bill;
-    bill.Source = table->Header.Layout->Source;
-    RowReader reader(table->Header, bill);
-    for (const SheetRow& row : table->Rows)
-        if (!reader.Read(row)) break;
-    return bill;
+    return ReadBillData(bytes, name);
 }
 
 Bill ReadBill(const QString& path) {
@@ -242,5 +313,5 @@ Bill ReadBill(const QString& path) {
         throw EConvertError(QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString()));
     if (file.size() > kLargestBillFile)
         throw EConvertError(QStringLiteral("账单文件超过 100 MB，不能导入：%1").arg(name));
-    return ReadBillBytes(file.readAll(), name);
+    return ReadBillData(file.readAll(), name);
 }

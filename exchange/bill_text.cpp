@@ -2,27 +2,63 @@
 
 #include "common/core/errors.h"
 
-#include <QStringDecoder>
-
 namespace {
 
-bool TryDecode(QStringDecoder&& decoder, const QByteArray& bytes, QString& text) {
+constexpr qsizetype kPieceBytes = 1 << 20;
+
+QByteArrayView PieceAt(const QByteArray& bytes, qsizetype at) {
+    return {bytes.constData() + at, std::min(kPieceBytes, bytes.size() - at)};
+}
+
+QStringDecoder Decoder(BillEncoding encoding) {
+    return encoding == BillEncoding::Utf8 ? QStringDecoder(QStringDecoder::Utf8)
+                                          : QStringDecoder("GB18030");
+}
+
+// Whether the bytes from `from` on are text in the encoding, decoded a piece
+// at a time and let go.
+bool IsText(const QByteArray& bytes, qsizetype from, BillEncoding encoding) {
+    QStringDecoder decoder = Decoder(encoding);
     if (!decoder.isValid()) return false;
-    text = decoder.decode(bytes);
+    for (qsizetype at = from; at < bytes.size() && !decoder.hasError(); at += kPieceBytes) {
+        const QString piece = decoder.decode(PieceAt(bytes, at));
+        Q_UNUSED(piece) // only whether it decodes counts
+    }
     return !decoder.hasError();
+}
+
+bool StartsWithMark(const QByteArray& bytes) {
+    return bytes.startsWith("\xEF\xBB\xBF");
 }
 
 } // namespace
 
-BillText DecodeBillText(const QByteArray& bytes) {
-    BillText result;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        if (TryDecode(QStringDecoder(QStringDecoder::Utf8), bytes.mid(3), result.Text))
-            return result;
-        throw EConvertError(QStringLiteral("文件以 UTF-8 标记开头，但内容不是 UTF-8 文本"));
+BillTextReader::BillTextReader(const QByteArray& bytes) : bytes_(bytes) {
+    if (StartsWithMark(bytes)) {
+        pos_ = 3;
+        if (!IsText(bytes, pos_, BillEncoding::Utf8))
+            throw EConvertError(QStringLiteral("文件以 UTF-8 标记开头，但内容不是 UTF-8 文本"));
+    } else if (!IsText(bytes, 0, BillEncoding::Utf8)) {
+        encoding_ = BillEncoding::Gb18030;
+        if (!IsText(bytes, 0, BillEncoding::Gb18030))
+            throw EConvertError(QStringLiteral("文件既不是 UTF-8 也不是 GB18030 文本"));
     }
-    if (TryDecode(QStringDecoder(QStringDecoder::Utf8), bytes, result.Text)) return result;
-    result.Encoding = BillEncoding::Gb18030;
-    if (TryDecode(QStringDecoder("GB18030"), bytes, result.Text)) return result;
-    throw EConvertError(QStringLiteral("文件既不是 UTF-8 也不是 GB18030 文本"));
+    decoder_ = Decoder(encoding_);
+}
+
+bool BillTextReader::Next(QString& piece) {
+    if (pos_ >= bytes_.size()) return false;
+    piece = decoder_.decode(PieceAt(bytes_, pos_));
+    pos_ += kPieceBytes;
+    return true;
+}
+
+BillText DecodeBillText(const QByteArray& bytes) {
+    BillTextReader reader(bytes);
+    BillText result;
+    result.Encoding = reader.Encoding();
+    QString piece;
+    while (reader.Next(piece))
+        result.Text += piece;
+    return result;
 }

@@ -4,6 +4,7 @@
 // from the bytes themselves.
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 
 enum class BillEncoding { Utf8, Gb18030 };
 
@@ -16,3 +17,21 @@ struct BillText {
 // UTF-8 throughout; GB18030 otherwise. Bytes that are neither fail with
 // EConvertError.
 BillText DecodeBillText(const QByteArray& bytes);
+
+// The same text a piece at a time, so that a large file is never held as
+// text whole (its UTF-16 takes up to twice the bytes). The bytes must
+// outlive the reader.
+class BillTextReader {
+public:
+    // Decides the encoding as DecodeBillText does, failing as it does.
+    explicit BillTextReader(const QByteArray& bytes);
+    BillEncoding Encoding() const { return encoding_; }
+    // The next piece of text; false at the end.
+    bool Next(QString& piece);
+
+private:
+    const QByteArray& bytes_;
+    qsizetype pos_ = 0;
+    BillEncoding encoding_ = BillEncoding::Utf8;
+    QStringDecoder decoder_;
+};

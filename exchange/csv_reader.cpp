@@ -7,33 +7,35 @@ namespace {
 // One pass over the text; the state is the record and field being built.
 class CsvScanner {
 public:
-    CsvScanner(QStringView text, qsizetype firstLine) : text_(text), line_(firstLine) {}
+    CsvScanner(TextCursor& text, qsizetype firstLine) : text_(text), line_(firstLine) {}
 
-    SheetRows Records() {
-        while (pos_ < text_.size()) {
+    void Records(const SheetRowSink& sink) {
+        while (!text_.AtEnd()) {
             row_.Line = line_;
             ReadRecord();
-            rows_.append(std::move(row_));
+            if (!sink(std::move(row_))) return;
             row_ = {};
         }
-        return std::move(rows_);
     }
 
 private:
     void ReadRecord() {
         for (;;) {
             const bool more = ReadField();
-            row_.Cells.append(std::move(field_));
+            row_.Cells.append({row_.Cells.size(), std::move(field_)});
             field_.clear();
             if (!more) return;
+            if (row_.Cells.size() == kSheetColumns)
+                throw EConvertError(
+                    QStringLiteral("第 %1 行：超过 %2 列").arg(row_.Line).arg(kSheetColumns));
         }
     }
 
     // Reads one field; true when a comma follows it, false at the record's end.
     bool ReadField() {
-        if (pos_ < text_.size() && text_[pos_] == u'"') ReadQuoted();
-        while (pos_ < text_.size()) {
-            const QChar c = text_[pos_++];
+        if (text_.TakeIf(u'"')) ReadQuoted();
+        while (!text_.AtEnd()) {
+            const QChar c = text_.Take();
             if (c == u',') return true;
             if (c == u'\n' || c == u'\r') {
                 EndLine(c);
@@ -46,40 +48,52 @@ private:
 
     void ReadQuoted() {
         const qsizetype startLine = line_;
-        ++pos_;
         for (;;) {
-            if (pos_ >= text_.size())
+            if (text_.AtEnd())
                 throw EConvertError(QStringLiteral("第 %1 行：引号没有结束").arg(startLine));
-            const QChar c = text_[pos_++];
+            const QChar c = text_.Take();
             if (c == u'"') {
-                if (pos_ < text_.size() && text_[pos_] == u'"') {
+                if (text_.TakeIf(u'"')) {
                     field_.append(u'"');
-                    ++pos_;
                     continue;
                 }
                 return; // what follows the closing quote up to the comma is kept as it is
             }
-            if (c == u'\n' || (c == u'\r' && (pos_ >= text_.size() || text_[pos_] != u'\n')))
-                ++line_;
+            if (c == u'\n' || (c == u'\r' && (text_.AtEnd() || text_.Peek() != u'\n'))) ++line_;
             field_.append(c);
         }
     }
 
     void EndLine(QChar c) {
-        if (c == u'\r' && pos_ < text_.size() && text_[pos_] == u'\n') ++pos_;
+        if (c == u'\r') text_.TakeIf(u'\n');
         ++line_;
     }
 
-    QStringView text_;
-    qsizetype pos_ = 0;
+    TextCursor& text_;
     qsizetype line_;
     SheetRow row_;
     QString field_;
-    SheetRows rows_;
 };
 
 } // namespace
 
+void ReadCsv(TextCursor& text, const SheetRowSink& sink, qsizetype firstLine) {
+    CsvScanner(text, firstLine).Records(sink);
+}
+
+void ReadCsv(QStringView text, const SheetRowSink& sink, qsizetype firstLine) {
+    TextCursor cursor(text);
+    ReadCsv(cursor, sink, firstLine);
+}
+
 SheetRows ReadCsv(QStringView text, qsizetype firstLine) {
-    return CsvScanner(text, firstLine).Records();
+    SheetRows rows;
+    ReadCsv(
+        text,
+        [&](SheetRow&& row) {
+            rows.append(std::move(row));
+            return true;
+        },
+        firstLine);
+    return rows;
 }

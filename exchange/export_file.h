@@ -4,6 +4,15 @@
 // leaves half a file under the chosen name. The temporary file is removed
 // unless committed. Writes are buffered; the first failed one is kept and
 // reported, with the system's cause, by Commit().
+//
+// The target stays what it was to the rest of the system: an existing file
+// keeps its mode (and owner, where the system allows), a link's file is
+// written in place of the link, and a file with other hard links is written
+// over in place so that every name keeps showing it. A target that is no
+// regular file (a folder, a device, a pipe) is refused. The temporary file
+// is the owner's alone while written, and locked: temporary files of ours
+// that no writer holds any more (a killed export) are removed from the
+// folder at the next export there.
 #include <QIODevice>
 #include <QString>
 #include <string>
@@ -12,7 +21,8 @@ class ExportFile final : public QIODevice {
     Q_OBJECT
 public:
     // Creates the temporary file (open for writing); throws "导出失败：…" when
-    // the folder cannot take it.
+    // the folder cannot take it, "不能写入“PATH”：不是普通文件" for a target
+    // that is no regular file.
     explicit ExportFile(const QString& target);
     ~ExportFile() override;
 
@@ -35,10 +45,15 @@ protected:
 private:
     void flushBuffer();
     void closeFile();
+    void checkTarget();
+    void takeOverTarget();
+    void writeInPlace();
 
     QString target_;
+    QString path_; // the file written: the target, or the file a link target names
     QString temp_;
     int fd_ = -1;
+    int lock_ = -1; // holds the temporary file's lock until it is renamed or removed
     int error_ = 0; // the first failed write's errno
     bool committed_ = false;
     std::string buffer_;

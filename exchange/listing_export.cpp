@@ -5,6 +5,8 @@
 #include "exchange/xlsx_export.h"
 #include "platform/printing/quickrep.h"
 
+#include <QDir>
+
 using namespace Qt::Literals::StringLiterals;
 
 const std::vector<ExportFileType>& ExportFileTypes() {
@@ -44,12 +46,12 @@ QString ExportFileName(TDateTime from, TDateTime to) {
 namespace {
 
 bool Write(ExportFormat format, const ListingExport& listing, ExportFile& file,
-           const ExportProgress& progress) {
+           const ExportProgress& progress, XlsxTextChanges* changes) {
     switch (format) {
     case ExportFormat::Xlsx:
         return WriteXlsx(listing.Entries,
                          {u"收支明细"_s, FormatYMD(listing.From) + u"至"_s + FormatYMD(listing.To)},
-                         file, progress);
+                         file, progress, changes);
     case ExportFormat::CsvUtf8:
         return WriteCsv(listing.Entries, CsvEncoding::Utf8WithBom, file, progress);
     case ExportFormat::CsvGb18030:
@@ -63,9 +65,19 @@ bool Write(ExportFormat format, const ListingExport& listing, ExportFile& file,
 } // namespace
 
 bool ExportListing(ExportFormat format, const ListingExport& listing, const QString& path,
-                   const ExportProgress& progress) {
+                   const ExportProgress& progress, XlsxTextChanges* changes) {
     ExportFile file(path);
-    if (!Write(format, listing, file, progress)) return false;
+    if (!Write(format, listing, file, progress, changes)) return false;
     file.Commit();
     return true;
+}
+
+QString ExportNotice(int rows, const QString& path, const XlsxTextChanges& changes) {
+    QString notice = u"已导出 %1 条记录到 %2"_s.arg(rows).arg(QDir::toNativeSeparators(path));
+    if (changes.Cut > 0)
+        notice += u"\n%1 处文字超过 %2 个字符，在工作簿中截断，以“…”结尾。"_s.arg(changes.Cut)
+                      .arg(kLongestCellText);
+    if (changes.Replaced > 0)
+        notice += u"\n%1 个工作簿不能容纳的字符已换成“\uFFFD”。"_s.arg(changes.Replaced);
+    return notice;
 }

@@ -4,6 +4,7 @@
 // temporary file beside the target and renamed over it when complete.
 #include "common/core/dates.h"
 #include "exchange/export_progress.h"
+#include "exchange/xlsx_cell_text.h"
 
 #include <QString>
 #include <QStringList>
@@ -40,5 +41,10 @@ struct ListingExport {
 
 // Writes `path` in the form given; false when the progress cancelled it
 // (nothing is left behind). Throws "导出失败：…" when it cannot be written.
+// What a workbook could not take as it was is counted into changes.
 bool ExportListing(ExportFormat format, const ListingExport& listing, const QString& path,
-                   const ExportProgress& progress = {});
+                   const ExportProgress& progress = {}, XlsxTextChanges* changes = nullptr);
+
+// The notice after an export: "已导出 N 条记录到 PATH", and on lines of their
+// own how many texts the workbook cut and how many characters it replaced.
+QString ExportNotice(int rows, const QString& path, const XlsxTextChanges& changes);

@@ -3,6 +3,7 @@
 #include "common/core/errors.h"
 #include "exchange/export_file.h"
 #include "exchange/listed_entries.h"
+#include "exchange/xlsx_cell_text.h"
 
 #include <QFile>
 #include <array>
@@ -89,26 +90,14 @@ bool ReadDate(std::string_view text, lxw_datetime& date) {
            date.year >= 1900;
 }
 
-// A line break inside a cell is a LF; CR LF and a lone CR become one, since
-// a CR would be stored escaped and shown as such by some readers.
-void AssignCellText(std::string& cell, std::string_view text) {
-    cell.assign(text);
-    if (text.find('\r') == std::string_view::npos) return;
-    std::size_t out = 0;
-    for (std::size_t in = 0; in < cell.size(); ++in) {
-        if (cell[in] == '\r' && in + 1 < cell.size() && cell[in + 1] == '\n') continue;
-        cell[out++] = cell[in] == '\r' ? '\n' : cell[in];
-    }
-    cell.resize(out);
-}
-
 class SheetWriter {
 public:
-    SheetWriter(lxw_worksheet* sheet, const Formats& formats, const QString& target)
-        : sheet_(sheet), formats_(formats), target_(target) {}
+    SheetWriter(lxw_worksheet* sheet, const Formats& formats, const QString& target,
+                XlsxTextChanges& changes)
+        : sheet_(sheet), formats_(formats), target_(target), changes_(changes) {}
 
     void Text(lxw_row_t row, lxw_col_t col, std::string_view text, lxw_format* format = nullptr) {
-        AssignCellText(text_, text);
+        AssignXlsxCellText(text_, text, changes_);
         Check(worksheet_write_string(sheet_, row, col, text_.c_str(), format));
     }
     void Number(lxw_row_t row, lxw_col_t col, double value) {
@@ -141,6 +130,7 @@ private:
     lxw_worksheet* sheet_;
     const Formats& formats_;
     const QString& target_;
+    XlsxTextChanges& changes_;
     std::string text_; // the library wants its texts ended by a NUL
 };
 
@@ -174,7 +164,7 @@ void SetProperties(lxw_workbook* workbook, const XlsxProperties& properties) {
 } // namespace
 
 bool WriteXlsx(const ListedEntries& entries, const XlsxProperties& properties, ExportFile& file,
-               const ExportProgress& progress) {
+               const ExportProgress& progress, XlsxTextChanges* changes) {
     const int count = entries.Count();
     if (count > int(LXW_ROW_MAX) - kRowsAroundEntries)
         throw Exception(ExportFailure(QStringLiteral("一个 Excel 工作表最多容纳 %1 条记录")
@@ -190,7 +180,8 @@ bool WriteXlsx(const ListedEntries& entries, const XlsxProperties& properties, E
     lxw_worksheet* sheet = workbook.AddSheet("收支明细");
     if (!sheet) file.Fail(errno);
     const Formats formats = AddFormats(workbook.get());
-    SheetWriter writer(sheet, formats, file.Target());
+    XlsxTextChanges made;
+    SheetWriter writer(sheet, formats, file.Target(), changes ? *changes : made);
     SetProperties(workbook.get(), properties);
     LayOutSheet(sheet, writer, formats);
 

@@ -5,6 +5,7 @@
 // six columns of the query grid, real dates and numbers, and the totals two
 // rows below the last entry.
 #include "exchange/export_progress.h"
+#include "exchange/xlsx_cell_text.h"
 
 #include <QString>
 
@@ -18,5 +19,6 @@ struct XlsxProperties {
 
 // Writes into the file (the caller commits it); false when the progress
 // cancelled it. Throws "导出失败：…" when the workbook cannot be written.
+// Texts the workbook cannot hold as they are are counted into changes.
 bool WriteXlsx(const ListedEntries& entries, const XlsxProperties& properties, ExportFile& file,
-               const ExportProgress& progress = {});
+               const ExportProgress& progress = {}, XlsxTextChanges* changes = nullptr);

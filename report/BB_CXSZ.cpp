@@ -20,6 +20,14 @@ struct Column {
     double FieldLeft;
 };
 
+// A cell's text keeps this much clear of the border to its right.
+constexpr double cellPadding = 0.6;
+
+// The widest a text from left may print in the cell that ends at border.
+double cellWidth(double left, double border) {
+    return border - left - cellPadding;
+}
+
 // The running number takes the first column; the six fields of an entry follow.
 constexpr std::array<Column, 6> fieldColumns{{
     {u"单号", 17.73, u"dh", 17.73},
@@ -51,11 +59,19 @@ void buildColumnHeader(TQRBand& band) {
     addColumnBorders(band, 1.32, 6.61);
 }
 
+// A number, a date or an item longer than its column was drawn for (a
+// listing of ten thousand rows, a date in words) prints narrower, inside the
+// cell; the remark runs on to the table's border, where it is cut.
 void buildDetail(TQRBand& band) {
     constexpr double top = 0.53, height = 3.44;
-    band.AddExpr(9.00, top, height, u"COUNT"_s);
-    for (const Column& column : fieldColumns)
-        band.AddDBText(column.FieldLeft, top, height, QString::fromUtf16(column.Field));
+    band.AddExpr(9.00, top, height, u"COUNT"_s)->FitWidth = cellWidth(9.00, columnBorders[1]);
+    for (std::size_t i = 0; i < fieldColumns.size(); ++i) {
+        const Column& column = fieldColumns[i];
+        TQRDBText* text =
+            band.AddDBText(column.FieldLeft, top, height, QString::fromUtf16(column.Field));
+        if (i + 1 < fieldColumns.size())
+            text->FitWidth = cellWidth(column.FieldLeft, columnBorders[i + 2]);
+    }
     band.AddHorzRule(6.88, 182.03, 4.37);
     // Starting above the band, the borders overlap the rule of the row above
     // and run unbroken down the table.
@@ -70,6 +86,9 @@ void buildSummary(TQRBand& band, TQRLabel*& income, TQRLabel*& expense) {
     income = band.AddLabel(21.43, top, height, QString());
     band.AddLabel(50.80, top, height, u"合计支出:"_s);
     expense = band.AddLabel(66.15, top, height, QString());
+    // The income total ends before the expense caption, however large.
+    income->FitWidth = cellWidth(21.43, 50.80);
+    expense->FitWidth = cellWidth(66.15, tableRight);
 }
 
 void buildPageFooter(TQRBand& band) {

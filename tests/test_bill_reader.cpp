@@ -3,11 +3,16 @@
 #include "common/core/errors.h"
 #include "exchange/bill_reader.h"
 #include "exchange/csv_reader.h"
+#include "exchange/xlsx_reader.h"
+#include "exchange/zip_archive.h"
 #include "tests/fixtures/bill_files.h"
+#include "tests/fixtures/made_workbooks.h"
 
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(ZipBounds)
 
 namespace {
 
@@ -32,6 +37,25 @@ QList<BillFixtureRow> MixedRows(const QString& neutral) {
             QStringLiteral("1500.00")),
         Row(QStringLiteral("2026-11-16 10:00:00"), neutral, QStringLiteral("100.00")),
         Row(QStringLiteral("2026-11-17 10:00:00"), QStringLiteral("支出"), QStringLiteral("abc"))};
+}
+
+// A WeChat workbook: the header, `rows` one-yuan expenses, then `more` in
+// the sheet's last row (a cell, or the start of a long one).
+QByteArray WeChatWorkbook(qsizetype rows, const QByteArray& more = {}) {
+    QByteArray body = WeChatHeaderRow(1);
+    for (qsizetype i = 0; i < rows; ++i)
+        body += WeChatExpenseRow(i + 2);
+    return MadeZip(MadeWorkbookParts({{}, SheetXml(body + more), {}, 0, {}}));
+}
+
+// The bill's failure message, or empty when it was read.
+QString ReadFailure(const QByteArray& bytes, const QString& name) {
+    try {
+        ReadBillBytes(bytes, name);
+    } catch (const EConvertError& error) {
+        return error.Message();
+    }
+    return {};
 }
 
 QString Names(const QList<std::pair<QString, qsizetype>>& skipped) {
@@ -64,6 +88,17 @@ private slots:
     void unknownFilesAreRefused_data();
     void unknownFilesAreRefused();
     void brokenWorkbookSaysWhy();
+    void workbookThatInflatesWithoutEndIsRefused();
+    void inflatingStaysWithinItsBounds_data();
+    void inflatingStaysWithinItsBounds();
+    void cellsOutsideTheSheetAreRefused_data();
+    void cellsOutsideTheSheetAreRefused();
+    void farCellCostsOneCell();
+    void brokenCsvTableSaysWhereAndWhy_data();
+    void brokenCsvTableSaysWhereAndWhy();
+    void carriageReturnsEndLines();
+    void largeCsvReadsAcrossItsPieces_data();
+    void largeCsvReadsAcrossItsPieces();
 };
 
 void TestBillReader::csvRecords_data() {
@@ -99,7 +134,7 @@ void TestBillReader::csvRecords() {
     const SheetRows rows = ReadCsv(text);
     QCOMPARE(rows.size(), records.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        QCOMPARE(rows[i].Cells, records[i]);
+        QCOMPARE(rows[i].Texts(), records[i]);
         QCOMPARE(rows[i].Line, lines[i]);
     }
 }
@@ -285,6 +320,172 @@ void TestBillReader::brokenWorkbookSaysWhy() {
         QVERIFY2(error.Message().startsWith(QStringLiteral("无法读取账单文件：w.xlsx（")),
                  qPrintable(error.Message()));
     }
+}
+
+// 1 GiB of one cell's text in about 1 MB, and what stands before it is
+// never held whole: the reader gives up after a hundred times the size.
+void TestBillReader::workbookThatInflatesWithoutEndIsRefused() {
+    const QByteArray head =
+        SheetXml(WeChatHeaderRow(1) + "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>");
+    const qsizetype open = head.indexOf("</sheetData>");
+    const QByteArray bomb = MadeZip(MadeWorkbookParts({{},
+                                                       head.left(open),
+                                                       QByteArray(1 << 20, 'x'),
+                                                       1024,
+                                                       "</t></is></c></row>" + head.mid(open)}));
+    QVERIFY(bomb.size() < qsizetype{2} * 1024 * 1024);
+    QCOMPARE(ReadFailure(bomb, QStringLiteral("炸弹.xlsx")),
+             QStringLiteral("无法读取账单文件：炸弹.xlsx（工作簿无法读取：“xl/worksheets/"
+                            "sheet1.xml”解压后超过压缩数据的 100 倍，不像是账单）"));
+}
+
+void TestBillReader::inflatingStaysWithinItsBounds_data() {
+    QTest::addColumn<ZipBounds>("bounds");
+    QTest::addColumn<QString>("failure"); // empty: both members read
+    const ZipBounds roomy{100, 4 << 20, 8 << 20};
+    QTest::newRow("within every bound") << roomy << QString();
+    QTest::newRow("past the ratio")
+        << ZipBounds{2, 4 << 20, 8 << 20}
+        << QStringLiteral("“a.xml”解压后超过压缩数据的 2 倍，不像是账单");
+    QTest::newRow("past the member's size")
+        << ZipBounds{100, 1 << 20, 8 << 20} << QStringLiteral("“a.xml”解压后超过 1 MB，不像是账单");
+    QTest::newRow("past the archive's size")
+        << ZipBounds{100, 4 << 20, 3 << 20} << QStringLiteral("解压后超过 3 MB，不像是账单");
+}
+
+// Two members of 2 MiB of digits each, which deflate by about 3 to 1: the
+// bounds are what the archive was given, the data and checksums real.
+void TestBillReader::inflatingStaysWithinItsBounds() {
+    QFETCH(ZipBounds, bounds);
+    QFETCH(QString, failure);
+    QByteArray block;
+    for (int i = 0; i < 8192; ++i) // longer than deflate's window, so it does not repeat in it
+        block += QByteArray::number(i * 7919 % 10007).rightJustified(8, '0');
+    const qint64 times = (2 << 20) / block.size();
+    ZipArchive zip(MadeZip({{QStringLiteral("a.xml"), {}, block, times, {}},
+                            {QStringLiteral("b.xml"), {}, block, times, {}}}),
+                   bounds);
+    try {
+        QCOMPARE(zip.Read(QStringLiteral("a.xml")).size(), block.size() * times);
+        QCOMPARE(zip.Read(QStringLiteral("b.xml")), block.repeated(times));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    } catch (const EConvertError& error) {
+        QCOMPARE(error.Message(), failure);
+    }
+}
+
+void TestBillReader::cellsOutsideTheSheetAreRefused_data() {
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("six letters") << QByteArray("<row r=\"5\"><c r=\"ZZZZZZ5\"><v>1</v></c></row>")
+                                 << QStringLiteral(
+                                        "单元格“ZZZZZZ5”超出工作表的范围（最大为 XFD1048576）");
+    QTest::newRow("one column past XFD")
+        << QByteArray("<row r=\"5\"><c r=\"XFE5\"><v>1</v></c></row>")
+        << QStringLiteral("单元格“XFE5”超出工作表的范围（最大为 XFD1048576）");
+    QTest::newRow("a row past the last")
+        << QByteArray("<row r=\"5\"><c r=\"A1048577\"><v>1</v></c></row>")
+        << QStringLiteral("单元格“A1048577”超出工作表的范围（最大为 XFD1048576）");
+    QTest::newRow("a row number past the last")
+        << QByteArray("<row r=\"99999999999\"><c><v>1</v></c></row>")
+        << QStringLiteral("工作表超过 1048576 行");
+    QTest::newRow("cells without references past XFD")
+        << QByteArray("<row r=\"5\"><c r=\"XFD5\"><v>1</v></c><c><v>2</v></c></row>")
+        << QStringLiteral("第 5 行的单元格超过 16384 列");
+}
+
+void TestBillReader::cellsOutsideTheSheetAreRefused() {
+    QFETCH(QByteArray, row);
+    QFETCH(QString, failure);
+    QCOMPARE(ReadFailure(WeChatWorkbook(3, row), QStringLiteral("远.xlsx")),
+             QStringLiteral("无法读取账单文件：远.xlsx（工作簿无法读取：%1）").arg(failure));
+}
+
+// 20,000 rows, each with a cell at the sheet's last column: each costs the
+// cells it has, and the bill reads as if they were not there.
+void TestBillReader::farCellCostsOneCell() {
+    QByteArray body = WeChatHeaderRow(1);
+    for (qsizetype i = 0; i < 20'000; ++i) {
+        QByteArray row = WeChatExpenseRow(i + 2);
+        row.insert(row.size() - 6, "<c r=\"XFD" + QByteArray::number(i + 2) + "\"><v>7</v></c>");
+        body += row;
+    }
+    const QByteArray workbook = MadeZip(MadeWorkbookParts({{}, SheetXml(body), {}, 0, {}}));
+    qsizetype cells = 0;
+    qsizetype rows = 0;
+    ReadXlsxFirstSheet(workbook, [&](SheetRow&& row) {
+        cells += row.Cells.size();
+        ++rows;
+        if (rows > 1 && row.Cell(kSheetColumns - 1) != u"7") return false;
+        return true;
+    });
+    QCOMPARE(rows, 20'001);
+    QCOMPARE(cells, 9 + 20'000 * 10);
+    const Bill bill = ReadBillBytes(workbook, QStringLiteral("远.xlsx"));
+    QCOMPARE(bill.Entries.size(), 20'000);
+    QCOMPARE(bill.Entries.last().Key, QStringLiteral("420020001|2026-11-15 12:30:05|1"));
+}
+
+void TestBillReader::brokenCsvTableSaysWhereAndWhy_data() {
+    QTest::addColumn<QByteArray>("tail"); // after the statement's rows
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("a quote never closed")
+        << QByteArray("\"2026-11-18 10:00:00\",\"商户消费\",\"面馆,1\n")
+        << QStringLiteral("第 14 行：引号没有结束");
+    QTest::newRow("more rows than a sheet has")
+        << QByteArray(1'048'576, '\n') << QStringLiteral("账单超过 1048576 行");
+    QTest::newRow("more fields than a sheet has columns")
+        << QByteArray(16384, ',') + "\n"
+        << QStringLiteral("第 14 行：超过 16384 列");
+}
+
+// The fault is the table's, and told with its line, not "无法识别的账单文件".
+void TestBillReader::brokenCsvTableSaysWhereAndWhy() {
+    QFETCH(QByteArray, tail);
+    QFETCH(QString, failure);
+    const QByteArray bytes = WeChatCsv(MixedRows(QStringLiteral("/"))) + tail;
+    QCOMPARE(ReadFailure(bytes, QStringLiteral("wechat.csv")),
+             QStringLiteral("无法读取账单文件：wechat.csv（%1）").arg(failure));
+}
+
+// Lines that end in a CR alone, preamble and table alike.
+void TestBillReader::carriageReturnsEndLines() {
+    const QByteArray lf = WeChatCsv(MixedRows(QStringLiteral("/")));
+    const Bill bill =
+        ReadBillBytes(QByteArray(lf).replace('\n', '\r'), QStringLiteral("wechat.csv"));
+    QCOMPARE(bill.Source, BillSource::WeChat);
+    QCOMPARE(bill.Entries.size(), 2);
+    QCOMPARE(bill.Entries[1].Amount, 1500.0);
+    const Bill read = ReadBillBytes(lf, QStringLiteral("wechat.csv"));
+    QCOMPARE(bill.Unreadable, read.Unreadable);
+}
+
+void TestBillReader::largeCsvReadsAcrossItsPieces_data() {
+    QTest::addColumn<bool>("alipay"); // GB18030; else WeChat's UTF-8
+    QTest::newRow("UTF-8") << false;
+    QTest::newRow("GB18030") << true;
+}
+
+// Several pieces of decoded text, with characters of two to four bytes
+// standing across the pieces' edges: every row reads as it was written.
+void TestBillReader::largeCsvReadsAcrossItsPieces() {
+    QFETCH(bool, alipay);
+    QList<BillFixtureRow> rows;
+    for (int i = 0; i < 12'000; ++i) {
+        BillFixtureRow row = Row(QStringLiteral("2026-11-15 12:30:05"), QStringLiteral("支出"),
+                                 QString::number(i + 1), QStringLiteral("交易成功"),
+                                 QStringLiteral("2026%1").arg(i));
+        row.Goods = QStringLiteral("第%1碗面🍜").arg(i).repeated(1 + i % 7);
+        rows.append(row);
+    }
+    const QByteArray bytes = alipay ? AlipayCsv(rows) : WeChatCsv(rows);
+    QVERIFY(bytes.size() > qsizetype{2} * 1024 * 1024);
+    const Bill bill = ReadBillBytes(bytes, QStringLiteral("大.csv"));
+    QCOMPARE(bill.Entries.size(), rows.size());
+    QVERIFY(bill.Unreadable.isEmpty());
+    for (int i = 0; i < rows.size(); ++i)
+        if (!bill.Entries[i].Remark.endsWith(rows[i].Goods.right(40)))
+            QFAIL(qPrintable(QStringLiteral("row %1: %2").arg(i).arg(bill.Entries[i].Remark)));
 }
 
 // A bill's amount is a plain decimal in cents below 10^12: anything else

@@ -112,6 +112,7 @@ private slots:
     void refusesNewerLedger();
     void addsAsTheEntryPageDoes();
     void listsInEveryFormat();
+    void listTableShowsControlCharactersAsEscapes();
     void exportsFilesOthersRead_data();
     void exportsFilesOthersRead();
     void importsWithDefaultAndChosenItems();
@@ -385,6 +386,41 @@ void TestCli::listsInEveryFormat() {
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0].toArray()[0].toString(), QStringLiteral("收支单号"));
     QCOMPARE(rows[2].toArray()[5].toString(), QStringLiteral("甲,\"乙\""));
+}
+
+// A remark and an item holding what a terminal would run: the table shows
+// the escapes, the CSV and the JSON keep the exact text.
+void TestCli::listTableShowsControlCharactersAsEscapes() {
+    const CliFolder folder;
+    folder.Exec(QStringLiteral(
+        "update Base_SZ set Remark=char(27)||']0;标题'||char(7)||char(27)||'[31m红'||char(9)||"
+        "'x'||char(0)||'y', SZItem='餐'||char(155)||'2J' where DH='ZC240302001'"));
+    const QString remark = QStringLiteral("\x1B]0;标题\x07\x1B[31m红\tx") + QChar(u'\0') + u'y';
+    const QString item = QStringLiteral("餐\u009B2J");
+    const QStringList range{QStringLiteral("list"), QStringLiteral("--from"),
+                            QStringLiteral("2024-03-02"), QStringLiteral("--to"),
+                            QStringLiteral("2024-03-02")};
+    CliRun run = folder.Run(range);
+    QCOMPARE(run.ExitCode, 0);
+    const QStringList lines = run.Out.split(u'\n');
+    QCOMPARE(lines.value(1),
+             QStringLiteral("ZC240302001  2024-03-02  支出      餐\\u009B2J  35.5      "
+                            "\\x1B]0;标题\\x07\\x1B[31m红\\tx\\x00y"));
+    QVERIFY(!run.Out.contains(u'\x1B') && !run.Out.contains(QChar(0x9B)));
+
+    run = folder.Run(range + QStringList{QStringLiteral("--format"), QStringLiteral("json")});
+    const QJsonArray entries =
+        QJsonDocument::fromJson(run.Out.toUtf8()).object()[QStringLiteral("entries")].toArray();
+    QCOMPARE(entries[0][QStringLiteral("remark")].toString(), remark);
+    QCOMPARE(entries[0][QStringLiteral("item")].toString(), item);
+
+    run = folder.Run(range + QStringList{QStringLiteral("--format"), QStringLiteral("csv")});
+    const QString parsed = Python(
+        QStringLiteral("import csv,sys,json; print(json.dumps(list(csv.reader(sys.stdin))))"), {},
+        run.Out.toUtf8());
+    const QJsonArray rows = QJsonDocument::fromJson(parsed.toUtf8()).array();
+    QCOMPARE(rows[1][3].toString(), item);
+    QCOMPARE(rows[1][5].toString(), remark);
 }
 
 // Each file read back by a reader we did not write: {} in its command is the file.

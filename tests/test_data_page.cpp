@@ -13,12 +13,14 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtTest>
 #include <functional>
 
@@ -116,6 +118,9 @@ private slots:
     void importShowsWhatWillHappenThenStoresIt();
     void cancelStoresNothing();
     void ownListingNamesTheNumbersItRenews();
+    void skippedRowsAreListedWithTheirLines();
+    void wheelChangesAMappingOnlyInTheFocusedBox();
+    void enterImportsOnlyFromTheImportButton();
     void unknownFileIsToldAndNothingChanges();
     void backupNowTellsItsName();
     void restoreBringsTheOldBooksBack();
@@ -260,6 +265,130 @@ void TestDataPage::ownListingNamesTheNumbersItRenews() {
                  .toDouble(),
              5.0);
     QCOMPARE(page.ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(), 3);
+}
+
+namespace {
+
+QStringList TableRows(const QDialog& dialog, const char* name) {
+    const QAbstractItemModel* model =
+        dialog.findChild<QTableView*>(QString::fromLatin1(name))->model();
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->index(row, column).data().toString();
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+// The statement of kRows with a row whose amount cannot be read and the
+// first row once more: the table's rows stand on lines 10 to 14.
+QList<BillFixtureRow> RowsWithFaults() {
+    QList<BillFixtureRow> rows = kRows;
+    rows << Row(QStringLiteral("2026-11-17 12:00:00"), QStringLiteral("支出"),
+                QStringLiteral("abc"), QStringLiteral("商户消费"), QStringLiteral("4"))
+         << kRows[0];
+    return rows;
+}
+
+// Tab until the widget has the focus, as a person would walk to it.
+bool TabTo(QWidget* widget) {
+    for (int i = 0; i < 30 && !widget->hasFocus(); ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : widget->window(), Qt::Key_Tab);
+    }
+    return widget->hasFocus();
+}
+
+QWheelEvent WheelDown(const QWidget& widget) {
+    const QPointF centre = QRectF(widget.rect()).center();
+    return QWheelEvent(centre, widget.mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+}
+
+} // namespace
+
+// Every row left out is listed by its line in the file, with its day, its
+// amount where it reads and the reason, the rows already imported among them.
+void TestDataPage::skippedRowsAreListedWithTheirLines() {
+    DataPage page;
+    const QString path = page.WriteBill(WeChatCsv(RowsWithFaults()));
+    QStringList first;
+    page.Import(path, [&first](TImportDialog& dialog) {
+        QCOMPARE(dialog.findChild<QGroupBox*>()->title(), QStringLiteral("项目对应"));
+        first = TableRows(dialog, "SkippedTable");
+        const QAbstractItemModel* model =
+            dialog.findChild<QTableView*>(QStringLiteral("SkippedTable"))->model();
+        QStringList headers;
+        for (int column = 0; column < model->columnCount(); ++column)
+            headers << model->headerData(column, Qt::Horizontal).toString();
+        QCOMPARE(headers, (QStringList{QStringLiteral("行号"), QStringLiteral("日期"),
+                                       QStringLiteral("金额"), QStringLiteral("原因")}));
+        Press(dialog, "ImportButton");
+    });
+    QCOMPARE(first, (QStringList{QStringLiteral("12|2026-11-16|50|中性交易"),
+                                 QStringLiteral("13|2026-11-17||无法读取：金额(元)“¥abc”不是数字"),
+                                 QStringLiteral("14|2026-11-15|12.8|文件中重复")}));
+
+    QStringList second;
+    page.Import(path, [&second](TImportDialog& dialog) {
+        second = TableRows(dialog, "SkippedTable");
+        Press(dialog, "CancelButton");
+    });
+    QCOMPARE(second, (QStringList{QStringLiteral("10|2026-11-15|12.8|已导入过"),
+                                  QStringLiteral("11|2026-11-16|66|已导入过"),
+                                  QStringLiteral("12|2026-11-16|50|中性交易"),
+                                  QStringLiteral("13|2026-11-17||无法读取：金额(元)“¥abc”不是数字"),
+                                  QStringLiteral("14|2026-11-15|12.8|已导入过")}));
+}
+
+// Scrolling over the mapping list leaves the mappings alone; a box the user
+// has chosen (with Tab) takes the wheel.
+void TestDataPage::wheelChangesAMappingOnlyInTheFocusedBox() {
+    DataPage page;
+    AddSZItem(QStringLiteral("餐饮"), kExpense);
+    AddSZItem(QStringLiteral("购物"), kExpense);
+    page.Import(page.WriteBill(WeChatCsv(kRows)), [](TImportDialog& dialog) {
+        auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("MappingCombo0"));
+        QCOMPARE(combo->count(), SZItemNames(kExpense).size() + 1); // "按规则" and the catalogue
+        combo->setCurrentIndex(0);
+        const QString before = combo->currentText();
+        QWheelEvent unfocused = WheelDown(*combo);
+        QApplication::sendEvent(combo, &unfocused);
+        QCOMPARE(combo->currentText(), before);
+        QVERIFY(!combo->hasFocus());
+
+        QVERIFY(TabTo(combo));
+        QWheelEvent focused = WheelDown(*combo);
+        QApplication::sendEvent(combo, &focused);
+        QCOMPARE(combo->currentIndex(), 1);
+        Press(dialog, "CancelButton");
+    });
+    QVERIFY(page.dialogSeen);
+}
+
+// Enter in the table or on a mapping box does nothing; on the focused "导入"
+// it imports.
+void TestDataPage::enterImportsOnlyFromTheImportButton() {
+    DataPage page;
+    page.Import(page.WriteBill(WeChatCsv(kRows)), [&page](TImportDialog& dialog) {
+        auto* import = dialog.findChild<QPushButton*>(QStringLiteral("ImportButton"));
+        QVERIFY(!import->isDefault());
+        for (const char* name : {"ImportTable", "MappingCombo0"}) {
+            auto* widget = dialog.findChild<QWidget*>(QString::fromLatin1(name));
+            QVERIFY(TabTo(widget));
+            QTest::keyClick(widget, Qt::Key_Return);
+            QTest::keyClick(widget, Qt::Key_Enter);
+            QVERIFY2(dialog.isVisible(), name);
+        }
+        QCOMPARE(page.ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(),
+                 0);
+        QVERIFY(TabTo(import));
+        QTest::keyClick(import, Qt::Key_Return);
+    });
+    QVERIFY(page.dialogSeen);
+    QCOMPARE(page.ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(), 2);
 }
 
 void TestDataPage::unknownFileIsToldAndNothingChanges() {

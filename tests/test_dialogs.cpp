@@ -68,6 +68,8 @@ private slots:
     void realOneButtonBoxes();
     void realConfirmation_data();
     void realConfirmation();
+    void realQuestion_data();
+    void realQuestion();
     void longTextKeepsTheBoxOnTheScreen_data();
     void longTextKeepsTheBoxOnTheScreen();
 };
@@ -132,6 +134,12 @@ void TestDialogs::scriptedHostAnswersFromItsQueue() {
     QCOMPARE(ConfirmBox(QStringLiteral("2")), true);
     QCOMPARE(ConfirmBox(QStringLiteral("3")), false);
     QCOMPARE(ConfirmBox(QStringLiteral("4")), true); // an empty queue answers OK
+    // Questions take their answers from the same queue; an empty one answers "否".
+    dialogs.AnswerNext(true);
+    QCOMPARE(AskYesNo(QStringLiteral("5")), true);
+    QCOMPARE(AskYesNo(QStringLiteral("6")), false);
+    QCOMPARE(dialogs.shown.last().kind, ScriptedDialogs::Kind::Question);
+    QCOMPARE(dialogs.shown.last().caption, QStringLiteral("提示"));
 }
 
 void TestDialogs::scriptedHostUninstallsItself() {
@@ -219,6 +227,37 @@ void TestDialogs::realConfirmation() {
     QCOMPARE(seen.defaultButton, QMessageBox::Ok);
     seen.buttonTexts.sort();
     QCOMPARE(seen.buttonTexts, (QStringList{QStringLiteral("取消"), QStringLiteral("确定")}));
+}
+
+void TestDialogs::realQuestion_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Enter keeps the default 否") << QStringLiteral("Enter") << false;
+    QTest::newRow("Escape answers 否") << QStringLiteral("Escape") << false;
+    QTest::newRow("a click on 是") << QStringLiteral("是") << true;
+}
+
+// The question that guards typed input: "否", which keeps it, is what every
+// key answers; only a deliberate "是" drops it.
+void TestDialogs::realQuestion() {
+    QFETCH(QString, answer);
+    QFETCH(bool, yes);
+    BoxSeen seen;
+    WhenBoxOpens(seen, [answer](QMessageBox* box) {
+        if (answer == u"Enter")
+            PressEnter(box);
+        else if (answer == u"Escape")
+            PressEscape(box);
+        else
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    QCOMPARE(AskYesNo(QStringLiteral("放弃未保存的输入？")), yes);
+    QCOMPARE(seen.text, QStringLiteral("放弃未保存的输入？"));
+    QCOMPARE(seen.caption, QStringLiteral("提示"));
+    QCOMPARE(seen.icon, QMessageBox::NoIcon);
+    QCOMPARE(seen.defaultButton, QMessageBox::No);
+    seen.buttonTexts.sort();
+    QCOMPARE(seen.buttonTexts, (QStringList{QStringLiteral("否"), QStringLiteral("是")}));
 }
 
 // Texts as long as a failed statement with its whole cause can be: many short

@@ -3,6 +3,7 @@
 // the workbook, Python's csv module for both CSV encodings, pdftotext and
 // pdffonts for the statement.
 #include "common/core/numbers.h"
+#include "exchange/xlsx_cell_text.h"
 #include "platform/printing/quickrep.h"
 #include "platform/printing/report_preview.h"
 #include "platform/widgets/stringgrid.h"
@@ -94,6 +95,9 @@ private slots:
     void workbookTotalsMatchThePage_data();
     void workbookTotalsMatchThePage();
     void largeWorkbookOpens();
+    void cellTextAsTheWorkbookTakesIt_data();
+    void cellTextAsTheWorkbookTakesIt();
+    void workbookTakesTextsNoCellHolds();
     void csvReadsBack_data();
     void csvReadsBack();
     void pdfIsThePreviewsStatement();
@@ -270,6 +274,101 @@ void TestExport::largeWorkbookOpens() {
     QCOMPARE(Strings(totals[1]), QStringList({QStringLiteral("合计支出"), QStringLiteral("0")}));
     QCOMPARE(Strings(totals[2]),
              QStringList({QStringLiteral("结余"), QStringLiteral("5000075000")}));
+}
+
+void TestExport::cellTextAsTheWorkbookTakesIt_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("cell");
+    QTest::addColumn<int>("replaced");
+    QTest::addColumn<int>("cut");
+    const QByteArray fffd = "\xEF\xBF\xBD";
+    QTest::newRow("plain, with a character past the BMP")
+        << QByteArray("午饭 \xF0\x9F\x8D\x9C") << QByteArray("午饭 \xF0\x9F\x8D\x9C") << 0 << 0;
+    QTest::newRow("U+FFFE and U+FFFF") << QByteArray("a\xEF\xBF\xBE\xEF\xBF\xBF"
+                                                     "b")
+                                       << "a" + fffd + fffd + "b" << 2 << 0;
+    QTest::newRow("a surrogate as UTF-8") << QByteArray("a\xED\xA0\x80"
+                                                        "b")
+                                          << "a" + fffd + "b" << 1 << 0;
+    QTest::newRow("bytes that are no UTF-8")
+        << QByteArray("a\xC0\x80"
+                      "b\xFF"
+                      "c\xE4\xB8")
+        << "a" + fffd + fffd + "b" + fffd + "c" + fffd + fffd << 5 << 0;
+    QTest::newRow("line ends") << QByteArray("a\r\nb\rc\n") << QByteArray("a\nb\nc\n") << 0 << 0;
+    QTest::newRow("the longest a cell holds")
+        << QByteArray(32767, 'x') << QByteArray(32767, 'x') << 0 << 0;
+    QTest::newRow("one more") << QByteArray(32768, 'x') << QByteArray(32766, 'x') + "…" << 0 << 1;
+    // The pair of UTF-16 units would stand across the end: it goes whole.
+    QTest::newRow("a character past the BMP at the end")
+        << QByteArray(32766, 'x') + "\xF0\x9F\x8D\x9C" << QByteArray(32766, 'x') + "…" << 0 << 1;
+    QTest::newRow("a CR LF at the end counts once") << QByteArray(32766, 'x') + "\r\n"
+                                                    << QByteArray(32766, 'x') + "\n"
+                                                    << 0 << 0;
+}
+
+void TestExport::cellTextAsTheWorkbookTakesIt() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, cell);
+    QFETCH(int, replaced);
+    QFETCH(int, cut);
+    std::string written = "what was there before";
+    XlsxTextChanges changes;
+    AssignXlsxCellText(written, std::string_view(text.constData(), std::size_t(text.size())),
+                       changes);
+    QCOMPARE(QByteArray::fromStdString(written), cell);
+    QCOMPARE(changes.Replaced, replaced);
+    QCOMPARE(changes.Cut, cut);
+}
+
+// A remark with U+FFFF, an item with U+FFFE and a remark of 40,000
+// characters: the workbook still opens, every row and the totals in it, and
+// the notice says what had to change; the CSV keeps every text as it is.
+void TestExport::workbookTakesTextsNoCellHolds() {
+    const QString longRemark(40'000, u'长');
+    const QList<StoredEntry> entries{
+        {QStringLiteral("SR080301001"), QStringLiteral("2008-03-01"), QStringLiteral("收入"),
+         QStringLiteral("工资"), QStringLiteral("100"), QStringLiteral("前\uFFFF后")},
+        {QStringLiteral("SR080302001"), QStringLiteral("2008-03-02"), QStringLiteral("收入"),
+         QStringLiteral("项\uFFFE目"), QStringLiteral("50"), longRemark},
+        {QStringLiteral("ZC080303001"), QStringLiteral("2008-03-03"), QStringLiteral("支出"),
+         QStringLiteral("餐饮"), QStringLiteral("30"), QStringLiteral("控\u0001制")}};
+    ExportDriver driver;
+    driver.Store(entries);
+    driver.OpenQueryPage();
+    const QString path = dir_.filePath(QStringLiteral("收支明细.xlsx"));
+    driver.Export(path, ExportDriver::kXlsx);
+    QCOMPARE(driver.dialogs.Texts(),
+             QStringList{QStringLiteral("已导出 3 条记录到 ") + QDir::toNativeSeparators(path) +
+                         QStringLiteral("\n1 处文字超过 32767 个字符，在工作簿中截断，以“…”结尾。"
+                                        "\n2 个工作簿不能容纳的字符已换成“\uFFFD”。")});
+    const QJsonArray rows = RunPython(kWorkbookReader, {path})[QStringLiteral("rows")].toArray();
+    QCOMPARE(rows.size(), 1 + 3 + 1 + 3);
+    const auto text = [&](int row, int col) {
+        return rows[row][col][QStringLiteral("v")].toString();
+    };
+    QCOMPARE(text(1, 5), QStringLiteral("前\uFFFD后"));
+    QCOMPARE(text(2, 3), QStringLiteral("项\uFFFD目"));
+    QCOMPARE(text(2, 5), longRemark.left(32766) + u'…');
+    // A control character is written as the sheet's own escape, which
+    // spreadsheets turn back into it; openpyxl shows the escape.
+    QCOMPARE(text(3, 5), QStringLiteral("控_x0001_制"));
+    QCOMPARE(text(6, 3), QStringLiteral("合计支出"));
+    QCOMPARE(rows[7][4][QStringLiteral("v")].toDouble(), 120.0);
+
+    const QString csvPath = dir_.filePath(QStringLiteral("收支明细.csv"));
+    driver.dialogs.shown.clear();
+    driver.Export(csvPath, ExportDriver::kCsvUtf8);
+    QCOMPARE(driver.dialogs.Texts(),
+             QStringList{QStringLiteral("已导出 3 条记录到 ") + QDir::toNativeSeparators(csvPath)});
+    const QJsonArray csv =
+        RunPython(kCsvReader, {csvPath, QStringLiteral("utf-8-sig")})[QStringLiteral("rows")]
+            .toArray();
+    QCOMPARE(csv.size(), 1 + 3);
+    for (int i = 0; i < entries.size(); ++i) {
+        QCOMPARE(csv[i + 1][3].toString(), entries[i].Item);
+        QCOMPARE(csv[i + 1][5].toString(), entries[i].Remark);
+    }
 }
 
 void TestExport::csvReadsBack_data() {

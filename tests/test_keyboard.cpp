@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QtTest>
 #include <memory>
 
@@ -72,6 +74,11 @@ private slots:
     void escLeavesTheRemarkAndPopupsAlone();
     void ctrlQExitsAfterConfirmation_data();
     void ctrlQExitsAfterConfirmation();
+    void leavingTypedInputAsksFirst_data();
+    void leavingTypedInputAsksFirst();
+    void mouseOnTheBarStillResetsWithoutAsking();
+    void ctrlSSavesTheEntryPageOnView_data();
+    void ctrlSSavesTheEntryPageOnView();
 };
 
 void TestKeyboard::shortcutsOpenThePagesInBarOrder_data() {
@@ -362,6 +369,175 @@ void TestKeyboard::ctrlQExitsAfterConfirmation() {
     QCOMPARE(user.dialogs.shown[0].text, QStringLiteral("确定要退出系统吗?"));
     QCOMPARE(user.dialogs.shown[0].caption, QStringLiteral("提示"));
     QCOMPARE(user.form->isVisible(), !ok);
+}
+
+namespace {
+
+// How the user tries to leave an entry page holding typed input.
+enum class Leave { Escape, OtherPage, SamePage, EnterOnBar, SpaceOnBar };
+
+const QString kDropTyped = QStringLiteral("放弃未保存的输入？");
+
+} // namespace
+
+void TestKeyboard::leavingTypedInputAsksFirst_data() {
+    QTest::addColumn<Leave>("leave");
+    QTest::addColumn<bool>("remark"); // the remark typed, else the amount
+    QTest::addColumn<bool>("yes");
+    const QList<std::pair<const char*, Leave>> ways{{"Esc", Leave::Escape},
+                                                    {"Ctrl+2", Leave::OtherPage},
+                                                    {"Ctrl+1", Leave::SamePage},
+                                                    {"Tab past 保存, Enter", Leave::EnterOnBar},
+                                                    {"Tab past 保存, Space", Leave::SpaceOnBar}};
+    for (const auto& [name, leave] : ways) {
+        QTest::addRow("%s, amount, 否", name) << leave << false << false;
+        QTest::addRow("%s, remark, 否", name) << leave << true << false;
+        QTest::addRow("%s, amount, 是", name) << leave << false << true;
+    }
+}
+
+// "否" keeps the page as it was, typed input and focus included; "是" goes on
+// as the key does on a page with nothing typed.
+void TestKeyboard::leavingTypedInputAsksFirst() {
+    QFETCH(Leave, leave);
+    QFETCH(bool, remark);
+    QFETCH(bool, yes);
+    KeyboardUser user;
+    QVERIFY(user.Active());
+    const TMainForm& form = *user.form;
+    user.OpenPage(1);
+    user.Press(Qt::Key_Tab);
+    user.Press(Qt::Key_Tab);
+    if (remark) {
+        user.Press(Qt::Key_Return);
+        user.Type(QStringLiteral("lunch"));
+    } else {
+        user.Type(QStringLiteral("12.5"));
+    }
+    if (leave == Leave::EnterOnBar || leave == Leave::SpaceOnBar) {
+        while (user.FocusName() != u"SRSaveButton")
+            user.Press(Qt::Key_Tab);
+        user.Press(Qt::Key_Tab);
+        QVERIFY(user.FocusName().startsWith(u"SpeedButton"));
+    } else if (remark && leave == Leave::Escape) {
+        user.Press(Qt::Key_Backtab); // Esc in the remark belongs to the text
+    }
+    const QString focus = user.FocusName();
+    user.dialogs.AnswerNext(yes);
+    switch (leave) {
+    case Leave::Escape:
+        user.Press(Qt::Key_Escape);
+        break;
+    case Leave::OtherPage:
+        user.OpenPage(2);
+        break;
+    case Leave::SamePage:
+        user.OpenPage(1);
+        break;
+    case Leave::EnterOnBar:
+        user.Press(Qt::Key_Return);
+        break;
+    case Leave::SpaceOnBar:
+        user.Press(Qt::Key_Space);
+        break;
+    }
+    // The question comes once the key has been handled, as every box does.
+    QVERIFY(user.dialogs.shown.isEmpty());
+    RunQueuedHandlers();
+    QCOMPARE(user.dialogs.Texts(), QStringList{kDropTyped});
+    QCOMPARE(user.dialogs.shown[0].kind, ScriptedDialogs::Kind::Question);
+    QCOMPARE(user.dialogs.shown[0].caption, QStringLiteral("提示"));
+
+    if (!yes) {
+        QVERIFY(form.PageControl1->isVisible());
+        QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);
+        QCOMPARE(form.SRJEEdit->text(), remark ? QString() : QStringLiteral("12.5"));
+        QCOMPARE(form.SRRemarkMemo->toPlainText(), remark ? QStringLiteral("lunch") : QString());
+        QCOMPARE(user.FocusName(), focus);
+        return;
+    }
+    if (leave == Leave::Escape) {
+        QVERIFY(!form.PageControl1->isVisible());
+        return;
+    }
+    const bool expense =
+        leave == Leave::OtherPage || (leave != Leave::SamePage && focus == u"SpeedButton2");
+    QCOMPARE(form.PageControl1->currentWidget(), expense ? form.TabSheet2 : form.TabSheet1);
+    if (!expense) QCOMPARE(form.SRJEEdit->text(), QString()); // opened afresh
+    QVERIFY(form.PageControl1->currentWidget()->isAncestorOf(QApplication::focusWidget()));
+}
+
+// A click on the bar resets the page it opens, typed input or not, and asks nothing.
+void TestKeyboard::mouseOnTheBarStillResetsWithoutAsking() {
+    KeyboardUser user;
+    QVERIFY(user.Active());
+    user.OpenPage(1);
+    user.Press(Qt::Key_Tab);
+    user.Press(Qt::Key_Tab);
+    user.Type(QStringLiteral("12.5"));
+    user.Click(user.form->SpeedButton1);
+    QCOMPARE(user.form->SRJEEdit->text(), QString());
+    QVERIFY(user.form->PageControl1->isVisible());
+    QVERIFY(user.dialogs.shown.isEmpty());
+}
+
+void TestKeyboard::ctrlSSavesTheEntryPageOnView_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<bool>("fromRemark"); // Ctrl+Enter in the remark, else Ctrl+S in the amount
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("income, Ctrl+S")
+        << 1 << QStringLiteral("250.5") << false
+        << QStringLiteral("保存成功，可继续输入下一笔收入记录或进行其它操作!")
+        << QStringLiteral("SRJEEdit");
+    QTest::newRow("expense, Ctrl+Enter in the remark")
+        << 2 << QStringLiteral("30") << true
+        << QStringLiteral("保存成功，可继续输入下一笔支出记录或进行其它操作!")
+        << QStringLiteral("ZCRemarkMemo");
+    // The checks of "保存" come with it: no amount, the amount box takes the focus.
+    QTest::newRow("no amount, Ctrl+Enter in the remark")
+        << 1 << QString() << true << QStringLiteral("请输入收入金额!")
+        << QStringLiteral("SRJEEdit");
+}
+
+// The shortcut is "保存" itself: the same checks, the same box, the entry
+// stored and the page reset; the focus stays where the save leaves it.
+void TestKeyboard::ctrlSSavesTheEntryPageOnView() {
+    QFETCH(int, page);
+    QFETCH(QString, amount);
+    QFETCH(bool, fromRemark);
+    QFETCH(QString, shown);
+    QFETCH(QString, focus);
+    KeyboardUser user;
+    QVERIFY(user.Active());
+    user.OpenPage(page);
+    user.Press(Qt::Key_Tab);
+    user.Press(Qt::Key_Down); // the page's one item
+    user.Press(Qt::Key_Tab);
+    user.Type(amount);
+    if (fromRemark) {
+        user.Press(Qt::Key_Return);
+        user.Type(QStringLiteral("lunch"));
+        user.Press(Qt::Key_Return, Qt::ControlModifier);
+    } else {
+        user.Press(Qt::Key_S, Qt::ControlModifier);
+    }
+    RunQueuedHandlers();
+    QCOMPARE(user.dialogs.Texts(), QStringList{shown});
+    QCOMPARE(user.FocusName(), focus);
+    const QString prefix = page == 1 ? QStringLiteral("SR") : QStringLiteral("ZC");
+    const QVariant remark = user.Scalar(QStringLiteral("select Remark from Base_SZ where DH='") +
+                                        prefix + QStringLiteral("080315001'"));
+    if (amount.isEmpty()) {
+        QVERIFY(!remark.isValid());
+        QCOMPARE(user.form->SRRemarkMemo->toPlainText(), QStringLiteral("lunch"));
+        return;
+    }
+    // Ctrl+Enter saves; it starts no new line in the remark.
+    QCOMPARE(remark.toString(), fromRemark ? QStringLiteral("lunch") : QString());
+    QCOMPARE(user.form->findChild<QLineEdit*>(prefix + QStringLiteral("JEEdit"))->text(),
+             QString());
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -12,6 +12,7 @@ private slots:
     void lineBreaksPrintAsBlanks_data();
     void lineBreaksPrintAsBlanks();
     void textWiderThanItsSpaceIsCutAtTheBorder();
+    void textWiderThanItsCellIsDrawnNarrower();
     void verticalRulesOfFollowingBandsJoin();
 };
 
@@ -70,6 +71,37 @@ void TestReportPlacement::textWiderThanItsSpaceIsCutAtTheBorder() {
     const int border = qRound(60 / 25.4 * dpi);
     QVERIFY(darkPixelsInColumns(image, border - 20, border) > 0);
     QCOMPARE(darkPixelsInColumns(image, border + 1, qRound(75 / 25.4 * dpi)), 0);
+}
+
+// A text given a cell's width keeps its own width when it fits and is drawn
+// narrower, from the same left edge, when it does not: no ink past the cell.
+void TestReportPlacement::textWiderThanItsCellIsDrawnNarrower() {
+    SmallReport report({QStringLiteral("12"), QString(20, u'W'), QStringLiteral("9999999")}, 100,
+                       10);
+    report.name->FitWidth = 8; // from 20 to 28 mm from the paper's edge
+    const ReportPage page = report.rep.Layout().front();
+    std::vector<const ReportItem*> names;
+    for (const ReportItem& item : page.Items)
+        if (item.Element == report.name) names.push_back(&item);
+    QCOMPARE(names.size(), size_t(3));
+    QCOMPARE(names[0]->Squeeze, 1.0f);
+    QVERIFY(names[0]->Width > 0 && names[0]->Width < 8);
+    for (const ReportItem* wide : {names[1], names[2]}) {
+        QCOMPARE(wide->X, 20.0f);
+        QCOMPARE(wide->Width, 8.0f);
+        QVERIFY(wide->Squeeze < 1);
+        QVERIFY(!wide->IsCut());
+    }
+
+    const double dpi = 300;
+    const QImage image = paintedPage(report.rep, page, dpi);
+    const auto px = [dpi](double mm) { return qRound(mm / 25.4 * dpi); };
+    for (const ReportItem* wide : {names[1], names[2]}) {
+        const QImage row = image.copy(0, px(wide->Y), image.width(), px(wide->Height))
+                               .convertToFormat(QImage::Format_RGB32);
+        QVERIFY(darkPixelsInColumns(row, px(26), px(28)) > 0); // it reaches its cell's end
+        QCOMPARE(darkPixelsInColumns(row, px(28) + 1, px(90)), 0);
+    }
 }
 
 void TestReportPlacement::verticalRulesOfFollowingBandsJoin() {

@@ -1,14 +1,22 @@
-// One Purso per program folder: a second start is refused with a notice and
-// never reaches the database; a killed Purso's lock does not outlive it.
+// One Purso per program folder: a second start brings the running one's
+// window forward, or, when that one does not answer, is refused with a
+// notice; it never reaches the database; a killed Purso's lock does not
+// outlive it.
+#include "app/instance_channel.h"
+#include "app/run.h"
 #include "app/single_instance.h"
 #include "tests/fixtures/ledger_fixture.h"
 #include "tests/fixtures/scripted_dialogs.h"
+#include "ui/FMain.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
+#include <QLocalServer>
 #include <QProcess>
+#include <QTimer>
 #include <QtTest>
 #include <csignal>
 #include <functional>
@@ -122,6 +130,9 @@ class TestSingleInstance : public QObject {
 private slots:
     void secondClaimInOneProcessIsRefused();
     void runningPursoRefusesASecondAndItsKilledLockIsFree();
+    void secondStartBringsTheFirstForward();
+    void firstThatDoesNotAnswerLeavesTheRefusal();
+    void channelOfAKilledPursoIsTakenOver();
     void folderWithoutDataFolderDoesNotBlock();
     void lockThatCannotBeTakenStopsTheStart_data();
     void lockThatCannotBeTakenStopsTheStart();
@@ -165,6 +176,99 @@ void TestSingleInstance::runningPursoRefusesASecondAndItsKilledLockIsFree() {
     QVERIFY2(QFile::exists(lockPath), "the killed process leaves its lock file behind");
     QVERIFY(ClaimProgramFolder(ledger.ProgramDir()));
     QCOMPARE(dialogs.shown.size(), 1);
+}
+
+// The first Purso runs here, minimised and behind another window; a second
+// Purso started on the same folder brings it forward and ends at once with
+// status 0, showing nothing (a box would keep it from ending).
+void TestSingleInstance::secondStartBringsTheFirstForward() {
+    LedgerFixture ledger(false);
+    ScriptedDialogs dialogs;
+    const QString program = InstallPurso(ledger);
+    QVERIFY2(!program.isEmpty(), "the built Purso could not be copied");
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("another window"));
+    QProcess second;
+    second.setProgram(program);
+    bool inactiveBefore = false;
+    bool activeAfter = false;
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+
+    auto* app = static_cast<QApplication*>(QCoreApplication::instance());
+    const int code = RunPurso(*app, ledger.ProgramDir(), [&](TMainForm& window) {
+        QTimer::singleShot(0, [&] {
+            window.showMinimized();
+            other.show();
+            other.activateWindow();
+            QTimer::singleShot(200, [&] {
+                inactiveBefore = !window.isActiveWindow();
+                second.start();
+            });
+        });
+        QObject::connect(&second, &QProcess::finished, &window, [&] {
+            // The activation reaches the window through the event loop.
+            auto* poll = new QTimer(&window);
+            QObject::connect(poll, &QTimer::timeout, &window, [&window, &activeAfter] {
+                if (!window.isActiveWindow() || window.isMinimized()) return;
+                activeAfter = true;
+                QApplication::exit(0);
+            });
+            poll->start(20);
+        });
+        QObject::connect(&giveUp, &QTimer::timeout, [] { QApplication::exit(0); });
+        giveUp.start(30000);
+    });
+    if (second.state() != QProcess::NotRunning) {
+        second.kill();
+        second.waitForFinished();
+    }
+    QCOMPARE(code, 0);
+    QVERIFY(inactiveBefore);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY(activeAfter);
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+// A Purso that holds the lock but does not answer (hung, or from before the
+// channel existed) gets today's refusal once the wait is over.
+void TestSingleInstance::firstThatDoesNotAnswerLeavesTheRefusal() {
+    LedgerFixture ledger(false);
+    ScriptedDialogs dialogs;
+    const auto first = ClaimProgramFolder(ledger.ProgramDir());
+    QVERIFY(first);
+    QLocalServer silent; // takes the connection, never reads it
+    QVERIFY(silent.listen(InstanceChannelName(ledger.ProgramDir())));
+    const FolderClaim claim = ClaimOrBringForward(ledger.ProgramDir());
+    QVERIFY(!claim.Lock);
+    QVERIFY(!claim.HandedOver);
+    QCOMPARE(dialogs.Texts(), QStringList{kAlreadyRunning});
+}
+
+// SIGKILL leaves the socket file behind; the next Purso, holding the lock,
+// listens in its place and answers.
+void TestSingleInstance::channelOfAKilledPursoIsTakenOver() {
+    LedgerFixture ledger(false);
+    ScriptedDialogs dialogs;
+    const QString program = InstallPurso(ledger);
+    QVERIFY2(!program.isEmpty(), "the built Purso could not be copied");
+    const QString lockPath = InstanceLockPath(ledger.ProgramDir());
+    const QString socketPath = InstanceChannelName(ledger.ProgramDir());
+    QVERIFY(socketPath.startsWith(ledger.ProgramDir() + QStringLiteral("Data/")));
+    for (int start = 1; start <= 2; ++start) {
+        QProcess purso;
+        purso.setProgram(program);
+        purso.start();
+        QVERIFY(purso.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(HoldsFlock(purso.processId(), lockPath), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(AskRunningPursoToShow(ledger.ProgramDir()), 20000);
+        ::kill(static_cast<pid_t>(purso.processId()), SIGKILL);
+        QVERIFY(purso.waitForFinished());
+        QVERIFY(QFile::exists(socketPath));
+        QVERIFY(!AskRunningPursoToShow(ledger.ProgramDir()));
+    }
+    QVERIFY(dialogs.shown.isEmpty());
 }
 
 void TestSingleInstance::folderWithoutDataFolderDoesNotBlock() {

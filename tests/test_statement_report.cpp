@@ -1,12 +1,15 @@
 // The statement of a date range, laid out from a real ledger's query: title,
 // ruled table, running numbers, totals and page numbers on A4 pages.
 #include "common/core/dates.h"
+#include "platform/printing/report_font.h"
 #include "platform/printing/report_preview.h"
 #include "platform/widgets/stringgrid.h"
 #include "report/BB_CXSZ.h"
 #include "store/ledger.h"
 #include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/small_report.h"
 #include "tests/fixtures/store_entries.h"
+#include "tests/fixtures/wide_dates.h"
 
 #include <QPrinterInfo>
 #include <QProcess>
@@ -126,6 +129,8 @@ private slots:
     void pagesBreakWhereTheNextBandNoLongerFits_data();
     void pagesBreakWhereTheNextBandNoLongerFits();
     void remarkPrintsOnOneLineAndIsCutAtTheTableBorder();
+    void textsStayInsideTheirCells_data();
+    void textsStayInsideTheirCells();
     void pdfShowsTheTextsOnTheirPages();
     void previewOpensModallyOverTheOwnersWindow();
     void printWithoutAPrinterDoesNothing();
@@ -342,6 +347,90 @@ void TestStatementReport::remarkPrintsOnOneLineAndIsCutAtTheTableBorder() {
     for (const ReportItem& item : page.Items)
         if (item.Row >= 0 && item.Kind == ReportItemKind::Text)
             QVERIFY(near(item.ClipRight, margin + 182.17f));
+}
+
+namespace {
+
+// The table's columns as the statement draws them: where each detail text
+// starts and the border on its right.
+struct Cell {
+    float Left;
+    float Border;
+};
+const QList<Cell> kCells{{9.00f, 15.74f},  {17.73f, 39.03f}, {41.01f, 58.08f},
+                         {60.06f, 77.13f}, {78.58f, 96.18f}, {97.63f, 116.02f}};
+
+// Ink of the painted page in the strip between a row's border and the next
+// column's text, over the height of the row's texts; the strips of all the
+// rows of the page and of the totals line.
+int InkBesideBorders(const TQuickRep& rep, const ReportPage& page) {
+    const double dpi = 200;
+    const auto px = [dpi](float mm) { return qRound(mm / 25.4 * dpi); };
+    const QImage image = paintedPage(rep, page, dpi);
+    int ink = 0;
+    for (const ReportItem& item : page.Items) {
+        if (item.Kind != ReportItemKind::Text || item.Row < 0) continue;
+        const QImage row = image.copy(0, px(item.Y), image.width(), px(item.Height));
+        for (qsizetype i = 0; i + 1 < kCells.size(); ++i)
+            ink += darkPixelsInColumns(row, px(margin + kCells[i].Border + 0.35f),
+                                       px(margin + kCells[i + 1].Left - 0.1f));
+    }
+    return ink;
+}
+
+} // namespace
+
+void TestStatementReport::textsStayInsideTheirCells_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("C") << QLocale::c();
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("zh_CN") << QLocale(QLocale::Chinese, QLocale::China);
+    const QLocale widest = WidestShortDateLocale(DefaultReportFont());
+    QTest::newRow(qPrintable(QStringLiteral("widest short date: ") + widest.name())) << widest;
+}
+
+// Ten thousand rows on the day whose short date is widest, a long item and
+// totals as long as the number format writes: every text ends before its
+// cell's border, on the page as laid out and as painted. The first rows'
+// numbers print as the table was drawn for them, at their own width.
+void TestStatementReport::textsStayInsideTheirCells() {
+    QFETCH(QLocale, locale);
+    const DefaultLocale use(locale);
+    const QDate day = WidestShortDay(locale, DefaultReportFont());
+    LedgerFixture ledger;
+    ledger.Exec(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                       "10000) INSERT INTO Base_SZ(DH, ZTName, InDate, SZType, SZItem, JE, Remark) "
+                       "SELECT printf('ZC%1%05d', i), 'A', '%2', '支出', '水电燃气人情往来', "
+                       "-1234567.89 - i, '' FROM n")
+            .arg(day.toString(QStringLiteral("yyMM")))
+            .arg(day.toString(QStringLiteral("yyyy-MM-dd"))));
+    TStringGrid grid;
+    grid.SetColCount(7);
+    QuerySZ(&grid, DateToDateTime(day), DateToDateTime(day));
+    TBB_CXSZForm form(nullptr);
+    form.SUMSRQRLabel->Caption = QStringLiteral("-123456789012.35 元");
+    form.SUMZCQRLabel->Caption = QStringLiteral("-1.23456789012346E+20 元");
+    const std::vector<ReportPage> pages = form.QuickRep1->Layout();
+    QCOMPARE(countsOn(form, pages.back()).back(), 10000);
+
+    for (const ReportPage* page : {&pages.front(), &pages.back()}) {
+        for (const ReportItem& item : page->Items) {
+            if (item.Kind != ReportItemKind::Text || item.Row < 0) continue;
+            const float left = item.X - margin;
+            const auto cell = std::find_if(kCells.begin(), kCells.end(),
+                                           [&](const Cell& c) { return near(c.Left, left); });
+            if (cell == kCells.end()) continue; // the remark, cut at the table's border
+            QVERIFY2(item.Right() - margin <= cell->Border - 0.5f,
+                     qPrintable(form.QuickRep1->ItemText(*page, item)));
+        }
+        QCOMPARE(InkBesideBorders(*form.QuickRep1, *page), 0);
+    }
+    const TQRPrintable* count = form.QRBand3->Elements().front().get();
+    for (const ReportItem* number : itemsOf(pages.front(), count))
+        QCOMPARE(number->Squeeze, 1.0f);
+    const ReportItem* income = itemsOf(pages.back(), form.SUMSRQRLabel).front();
+    QVERIFY(income->Right() - margin <= 50.80f - 0.5f);
 }
 
 void TestStatementReport::pdfShowsTheTextsOnTheirPages() {

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+void WriteLine(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = (text + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+}
+
 void PrintOut(const QString& text) {
-    std::fputs((text + u'\n').toUtf8().constData(), stdout);
+    WriteLine(stdout, text);
 }
 
 namespace {

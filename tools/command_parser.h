@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstdio>
 #include <utility>
 
 // A command line that cannot be run as given; exits with kExitUsage.
@@ -15,6 +16,8 @@ public:
     using Exception::Exception;
 };
 
+// The text and a line end, written by its length: a NUL in it does not end it.
+void WriteLine(std::FILE* stream, const QString& text);
 void PrintOut(const QString& text); // on stdout, a line end added
 
 // The columns a text takes in a terminal: East Asian wide and full-width

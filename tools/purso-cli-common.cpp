@@ -7,7 +7,7 @@
 #include <cstdio>
 
 void PrintError(const QString& text) {
-    std::fputs((QStringLiteral("purso-cli: ") + text + u'\n').toUtf8().constData(), stderr);
+    WriteLine(stderr, QStringLiteral("purso-cli: ") + text);
 }
 
 TDateTime DayOption(const CommandParser& parser, const QString& name) {

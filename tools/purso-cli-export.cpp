@@ -8,7 +8,6 @@
 #include "report/query_dataset.h"
 #include "tools/purso-cli.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -65,7 +64,8 @@ int RunExport(const QString& programDir, const QStringList& arguments) {
     form.SUMZCQRLabel->Caption = TotalText(sums.Expense);
     const int rows =
         format == ExportFormat::Pdf ? form.QuickRep1->DataSet->RecordCount() : entries.Count();
-    ExportListing(format, {entries, range.From, range.To, form.QuickRep1}, path);
-    PrintOut(QStringLiteral("已导出 %1 条记录到 %2").arg(rows).arg(QDir::toNativeSeparators(path)));
+    XlsxTextChanges changes;
+    ExportListing(format, {entries, range.From, range.To, form.QuickRep1}, path, {}, &changes);
+    PrintOut(ExportNotice(rows, path, changes));
     return kExitDone;
 }

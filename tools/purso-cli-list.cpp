@@ -29,6 +29,31 @@ QString OneLine(QString text) {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ');
 }
 
+// A control character reaching the terminal would be run by it (an escape
+// sequence moves the cursor, recolours, retitles the window), so the table
+// shows each as an escape: "\t", "\x1B", "\u009B".
+QString Visible(const QString& text) {
+    const auto control = [](QChar c) {
+        return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+    };
+    const auto hex = [](QChar c, int digits) {
+        return QString::number(c.unicode(), 16).toUpper().rightJustified(digits, u'0');
+    };
+    if (std::none_of(text.begin(), text.end(), control)) return text;
+    QString shown;
+    for (const QChar c : text) {
+        if (!control(c))
+            shown += c;
+        else if (c == u'\t')
+            shown += QStringLiteral("\\t");
+        else if (c.unicode() < 0x80)
+            shown += QStringLiteral("\\x") + hex(c, 2);
+        else
+            shown += QStringLiteral("\\u") + hex(c, 4);
+    }
+    return shown;
+}
+
 void PrintTable(const std::vector<QStringList>& rows) {
     std::vector<qsizetype> widths(static_cast<size_t>(kHeaders.size()), 0);
     for (const QStringList& row : rows)
@@ -123,8 +148,11 @@ int RunList(const QString& programDir, const QStringList& arguments) {
         PrintCsv(rows);
         return kExitDone;
     }
-    for (QStringList& row : rows)
+    for (QStringList& row : rows) {
         row.last() = OneLine(row.last());
+        for (QString& field : row)
+            field = Visible(field);
+    }
     PrintTable(rows);
     PrintOut(QString());
     PrintOut(QStringLiteral("合计收入：") + TotalText(sums.Income));

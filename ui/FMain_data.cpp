@@ -46,7 +46,7 @@ void TMainForm::ImportBillButtonClick() {
         ShowMessage(error.Message());
         return;
     }
-    const ImportPlan plan = PlanImport(bill);
+    const ImportPlan plan = PlanImport(std::move(bill));
     TImportDialog dialog(plan, this);
     if (dialog.exec() != QDialog::Accepted) return;
     const QString done = RunImport(plan, dialog.Mapping(), dialog.Overrides());

@@ -36,10 +36,11 @@ SaveFileAnswer AskExportTarget(const std::vector<ExportFileType>& types, TDateTi
 void RunExport(ExportFormat format, const ListingExport& listing, int rows, const QString& path,
                QWidget* window) {
     ProgressWindow progress(u"正在导出…"_s, rows, window);
+    XlsxTextChanges changes;
     const bool written = ExportListing(
-        format, listing, path, [&](int done, int total) { return progress.Update(done, total); });
-    if (written)
-        ShowMessage(u"已导出 %1 条记录到 %2"_s.arg(rows).arg(QDir::toNativeSeparators(path)));
+        format, listing, path, [&](int done, int total) { return progress.Update(done, total); },
+        &changes);
+    if (written) ShowMessage(ExportNotice(rows, path, changes));
 }
 
 } // namespace

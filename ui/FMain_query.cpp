@@ -3,6 +3,7 @@
 #include "common/cleargrid.h"
 #include "exchange/listed_entries.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/fitted_label.h"
 #include "report/BB_CXSZ.h"
 #include "store/ledger.h"
 #include "ui/FMain.h"
@@ -51,8 +52,9 @@ void TMainForm::ListCX() {
 // QString per cell: the same figures as the exports of the listing write.
 void TMainForm::SumCX() {
     const ListedTotals totals = SumListed(GridEntries(*SZCXStringGrid));
-    SRLabel->setText(TotalText(totals.Income));
-    ZCLabel->setText(TotalText(totals.Expense));
+    // The income total ends before "合计支出：", the expense total at the row's end.
+    ShowWholeText(SRLabel, TotalText(totals.Income), Label14->x() - 4);
+    ShowWholeText(ZCLabel, TotalText(totals.Expense), Panel6->width() - 4);
 }
 
 void TMainForm::CXButtonClick() {

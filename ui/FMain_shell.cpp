@@ -1,6 +1,7 @@
 // The frame of the main window: set-up, balance line, navigation, page area.
 #include "common/core/numbers.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/fitted_label.h"
 #include "store/ledger.h"
 #include "ui/FMain.h"
 #include "ui/balance_colours.h"
@@ -20,7 +21,8 @@ void TMainForm::InitForm() {
 
 void TMainForm::ShowYE() {
     const double balance = GetYE();
-    ZTJELabel->setText(FloatToStr(balance) + QStringLiteral(" 元"));
+    // Up to the window's edge, whatever the balance's size.
+    ShowWholeText(ZTJELabel, FloatToStr(balance) + QStringLiteral(" 元"), width() - 4);
     QPalette palette = ZTJELabel->palette();
     palette.setColor(QPalette::WindowText, balance > 0 ? IncomeColour() : ExpenseColour());
     ZTJELabel->setPalette(palette);

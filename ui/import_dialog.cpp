@@ -1,5 +1,7 @@
 #include "ui/import_dialog.h"
 
+#include "common/core/dates.h"
+#include "common/core/numbers.h"
 #include "ui/import_rows_model.h"
 
 #include <QCheckBox>
@@ -8,6 +10,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -17,6 +20,76 @@
 
 namespace {
 const QString kByRules = QStringLiteral("按规则");
+} // namespace
+
+// The rows left out, each with its line in the file and the reason.
+class SkippedRowsModel : public QAbstractTableModel {
+public:
+    explicit SkippedRowsModel(const QList<SkippedRow>& rows, QObject* parent)
+        : QAbstractTableModel(parent), rows_(rows) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : 4;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid()) return {};
+        const SkippedRow& row = rows_[index.row()];
+        switch (index.column()) {
+        case 0:
+            return QString::number(row.Line);
+        case 1:
+            return row.Day.isValid() ? FormatYMD(DateToDateTime(row.Day)) : QString();
+        case 2:
+            return row.Amount ? FloatToStr(*row.Amount) : QString();
+        default:
+            return row.Reason;
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        static const QStringList titles{QStringLiteral("行号"), QStringLiteral("日期"),
+                                        QStringLiteral("金额"), QStringLiteral("原因")};
+        if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+        return titles.value(section);
+    }
+
+private:
+    const QList<SkippedRow>& rows_;
+};
+
+namespace {
+
+// A wheel turned over the mapping list scrolls the list: it changes a
+// mapping only once the user has chosen that box (a click or Tab).
+class WheelOnlyWithFocus : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Wheel || static_cast<QWidget*>(watched)->hasFocus())
+            return false;
+        event->ignore(); // on to the scroll area around the boxes
+        return true;
+    }
+};
+
+QTableView* NewTable(QAbstractItemModel* model, const QString& name, QWidget* parent) {
+    auto* table = new QTableView(parent);
+    table->setObjectName(name);
+    table->setModel(model);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab walks on to the mappings and the buttons; the arrows move in the table.
+    table->setTabKeyNavigation(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+    return table;
+}
+
 } // namespace
 
 QString NewItemChoiceText(const QString& name) {
@@ -29,15 +102,11 @@ TImportDialog::TImportDialog(const ImportPlan& plan, QWidget* parent)
     setSizeGripEnabled(true);
     resize(820, 560);
 
-    auto* table = new QTableView(this);
-    table->setObjectName(QStringLiteral("ImportTable"));
-    table->setModel(rows_);
+    QTableView* table = NewTable(rows_, QStringLiteral("ImportTable"), this);
+    // Every row has its own item box (F2, a double click, or a click on the chosen row).
     table->setItemDelegateForColumn(ImportRowsModel::kItem, new ImportItemDelegate(table));
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                            QAbstractItemView::EditKeyPressed);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
-    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
 
     auto* counts = new QLabel(PlanCountsText(plan), this);
     counts->setObjectName(QStringLiteral("ImportCountsLabel"));
@@ -60,8 +129,33 @@ TImportDialog::TImportDialog(const ImportPlan& plan, QWidget* parent)
     layout->addWidget(table, 3);
     layout->addWidget(MakeMappingArea(), 2);
     layout->addWidget(learn_);
+    if (!plan.SkippedRows.isEmpty()) layout->addWidget(MakeSkippedArea(), 1);
     layout->addWidget(counts);
     layout->addWidget(buttons);
+}
+
+QWidget* TImportDialog::MakeSkippedArea() {
+    auto* box = new QGroupBox(QStringLiteral("跳过的行"), this);
+    auto* layout = new QVBoxLayout(box);
+    QTableView* table =
+        NewTable(new SkippedRowsModel(plan_.SkippedRows, box), QStringLiteral("SkippedTable"), box);
+    table->verticalHeader()->hide(); // the line in the file says where each row stands
+    layout->addWidget(table);
+    return box;
+}
+
+// Enter imports only from the focused "导入" itself: a button handles its own
+// Enter, and no button stands in as the dialog's default for a key pressed
+// anywhere else.
+void TImportDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
+    QDialog::keyPressEvent(event);
+}
+
+void TImportDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setDefault(false);
 }
 
 TImportDialog::~TImportDialog() = default;
@@ -70,9 +164,12 @@ QWidget* TImportDialog::MakeMappingArea() {
     auto* box = new QGroupBox(QStringLiteral("项目对应"), this);
     auto* inner = new QWidget;
     auto* form = new QFormLayout(inner);
+    auto* wheelGuard = new WheelOnlyWithFocus(box);
     for (const ImportCategory& category : plan_.Categories) {
         auto* combo = new QComboBox(inner);
         combo->setObjectName(QStringLiteral("MappingCombo%1").arg(combos_.size()));
+        combo->setFocusPolicy(Qt::StrongFocus); // the wheel alone does not choose the box
+        combo->installEventFilter(wheelGuard);
         combo->addItem(kByRules);
         combo->addItems(category.Items);
         const auto update = [this, combo, category] {

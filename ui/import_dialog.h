@@ -1,8 +1,8 @@
 #pragma once
 // "导入账单": what an import will do, shown before anything is stored. The
 // rows to import, each with its own item box and the reason for its item, a
-// box for every source category that sets the rows not set by hand, and the
-// counts; "导入" accepts, "取消" rejects.
+// box for every source category that sets the rows not set by hand, the rows
+// left out with their reasons, and the counts; "导入" accepts, "取消" rejects.
 #include "exchange/bill_import.h"
 
 #include <QDialog>
@@ -24,8 +24,13 @@ public:
     // counterparty of every row whose item the user chose.
     ImportOverrides Overrides() const;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* MakeMappingArea();
+    QWidget* MakeSkippedArea();
 
     const ImportPlan& plan_;
     QList<QComboBox*> combos_;

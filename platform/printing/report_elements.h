@@ -37,6 +37,9 @@ class TQRCustomLabel : public TQRPrintable {
 public:
     using TQRPrintable::TQRPrintable;
     TQRAlignment Alignment = TQRAlignment::taLeftJustify;
+    // The widest the text may print, when it stands in a cell: a wider text
+    // is drawn narrower, as wide as this, rather than across the cell's border.
+    std::optional<double> FitWidth;
     virtual QString Text(const ReportTextContext& context) const = 0;
 };
 

@@ -77,7 +77,12 @@ private:
                         int row) const {
         const ReportTextContext context{dataSet_, row, page_.Number};
         QString line = SingleLine(text.Text(context));
-        const double width = meter_.WidthMm(line);
+        double width = meter_.WidthMm(line);
+        float squeeze = 1;
+        if (text.FitWidth && width > *text.FitWidth) {
+            squeeze = static_cast<float>(*text.FitWidth / width);
+            width = *text.FitWidth;
+        }
         double x = left + text.Left;
         if (text.Alignment == TQRAlignment::taCenter) x += (text.Width - width) / 2.0;
         ReportItem item;
@@ -87,6 +92,7 @@ private:
         item.Width = static_cast<float>(width);
         item.Height = static_cast<float>(text.Height);
         item.ClipRight = static_cast<float>(clipRight);
+        item.Squeeze = squeeze;
         item.Row = row;
         item.Text = static_cast<int>(page_.Texts.size());
         page_.Texts.push_back(std::move(line));

@@ -18,6 +18,7 @@ struct ReportItem {
     float Width = 0;     // 0 for a vertical rule
     float Height = 0;    // 0 for a horizontal rule
     float ClipRight = 0; // a text is cut at this x
+    float Squeeze = 1;   // a text's horizontal scale: below 1 when drawn narrower to fit
     int Row = -1;        // dataset row of a detail band's item, else -1
     int Text = -1;       // a text item's index in its page's Texts
     ReportItemKind Kind = ReportItemKind::Text;

@@ -50,7 +50,16 @@ void drawTexts(QPainter& painter, const ReportPage& page, const ReportPageSetup&
         if (cut)
             painter.setClipRect(
                 QRectF(scale.At(item.X, 0), scale.At(item.ClipRight, setup.PaperHeight)));
-        painter.drawText(scale.At(item.X, item.Y) + QPointF(0, ascent), text);
+        const QPointF baseline = scale.At(item.X, item.Y) + QPointF(0, ascent);
+        if (item.Squeeze < 1) {
+            painter.save();
+            painter.translate(baseline);
+            painter.scale(item.Squeeze, 1);
+            painter.drawText(QPointF(), text);
+            painter.restore();
+        } else {
+            painter.drawText(baseline, text);
+        }
         if (cut) painter.setClipping(false);
     }
 }

@@ -23,7 +23,14 @@ protected:
     // Tab leaves the picker, as it leaves every other control; the arrow keys
     // move between day, month and year.
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // A short date format in words ("21 Dec 2026") is wider than the picker
+    // was drawn for: its text is then set smaller, as small as it takes for
+    // the widest date of the format to show whole.
+    void FitTextToWidth();
+
     double timeOfDay_ = 0;
 };

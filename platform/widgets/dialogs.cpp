@@ -42,6 +42,17 @@ public:
     void Error(const QString& text, const QString& caption) override {
         Show(text, caption, QMessageBox::Critical, QMessageBox::Ok);
     }
+    bool Question(const QString& text, const QString& caption) override {
+        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No,
+                        QApplication::activeWindow());
+        FitToScreen(box, text);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+        // Enter, Escape and the title bar's close button keep what was typed.
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
     SaveFileAnswer SaveFile(const SaveFileRequest& request) override;
     QString OpenFile(const OpenFileRequest& request) override {
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), request.Caption,
@@ -112,6 +123,10 @@ bool ConfirmBox(const QString& text, const QString& caption) {
 
 void ShowErrorBox(const QString& text) {
     currentHost->Error(ErrorBoxText(text), Application->Title);
+}
+
+bool AskYesNo(const QString& text, const QString& caption) {
+    return currentHost->Question(text, caption);
 }
 
 SaveFileAnswer AskSaveFile(const SaveFileRequest& request) {

@@ -35,6 +35,9 @@ public:
     virtual void Notice(const QString& text, const QString& caption) = 0;
     // A confirmation: the question, OK (default) and Cancel, no icon. True on OK.
     virtual bool Confirm(const QString& text, const QString& caption) = 0;
+    // A question to be answered "是" or "否", "否" the default: for a step that
+    // would drop something the user typed. True on "是".
+    virtual bool Question(const QString& text, const QString& caption) = 0;
     // The default error box: caption = application title, OK, error icon.
     virtual void Error(const QString& text, const QString& caption) = 0;
     // The toolkit's own save dialog (not the desktop's), in Chinese.
@@ -48,6 +51,7 @@ void SetDialogHost(DialogHost* host);
 
 void ShowMessage(const QString& text);                                                 // notice
 bool ConfirmBox(const QString& text, const QString& caption = QStringLiteral("提示")); // OK?
+bool AskYesNo(const QString& text, const QString& caption = QStringLiteral("提示"));   // 是?
 // The default error box; a full stop is appended when the text's last
 // character sorts after ".".
 void ShowErrorBox(const QString& text);
