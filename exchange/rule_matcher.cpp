@@ -66,10 +66,17 @@ RuleMatcher::RuleMatcher(QList<ClassifyRule> rules) : rules_(std::move(rules)) {
         folded_.append(folded);
         if (folded.isEmpty()) continue;
         FieldIndex& index = fields_[std::size_t(rule.Field)];
-        if (rule.Match == purso::RuleMatch::Equals)
+        if (rule.Match == purso::RuleMatch::Equals) {
             index.Equal[folded].append(rank);
-        else
-            index.FirstChar[folded.front().unicode()].append(rank);
+            continue;
+        }
+        if (index.BucketOf.empty()) index.BucketOf.assign(0x10000, -1);
+        int& bucket = index.BucketOf[folded.front().unicode()];
+        if (bucket < 0) {
+            bucket = int(index.FirstChar.size());
+            index.FirstChar.emplace_back();
+        }
+        index.FirstChar[std::size_t(bucket)].append(rank);
     }
 }
 
@@ -85,12 +92,12 @@ int RuleMatcher::Best(const FieldIndex& index, const QString& text, const QStrin
                 break;
             }
         }
-    if (index.FirstChar.isEmpty()) return best;
+    if (index.FirstChar.empty()) return best;
     const QStringView view(text);
     for (qsizetype at = 0; at < view.size(); ++at) {
-        const auto bucket = index.FirstChar.constFind(view[at].unicode());
-        if (bucket == index.FirstChar.cend()) continue;
-        for (const int rank : *bucket) {
+        const int bucket = index.BucketOf[view[at].unicode()];
+        if (bucket < 0) continue;
+        for (const int rank : index.FirstChar[std::size_t(bucket)]) {
             if (rank >= best) break;
             if (at > 0 && rules_[rank].Match == purso::RuleMatch::Prefix) continue;
             if (fits(rank) && view.mid(at).startsWith(folded_[rank])) {
@@ -102,10 +109,24 @@ int RuleMatcher::Best(const FieldIndex& index, const QString& text, const QStrin
     return best;
 }
 
+namespace {
+
+// The text case folded; most bills' texts are Chinese and fold to themselves,
+// and then share the text instead of making a copy for every row.
+QString Folded(const QString& text) {
+    for (const QChar c : text)
+        if (c.toCaseFolded() != c) return text.toCaseFolded();
+    return text;
+}
+
+} // namespace
+
 const ClassifyRule* RuleMatcher::Match(const QString& type, const RuleTexts& texts) const {
     int best = INT_MAX;
-    for (std::size_t field = 0; field < texts.size(); ++field)
-        if (!texts[field].isEmpty())
-            best = Best(fields_[field], texts[field].toCaseFolded(), type, best);
+    for (std::size_t field = 0; field < texts.size(); ++field) {
+        const FieldIndex& index = fields_[field];
+        if (texts[field].isEmpty() || (index.Equal.isEmpty() && index.FirstChar.empty())) continue;
+        best = Best(index, Folded(texts[field]), type, best);
+    }
     return best == INT_MAX ? nullptr : &rules_[best];
 }

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <vector>
 
 // The program's own rules, as it ships them: every one enabled.
 const QList<purso::ClassifyRule>& ShippedRules();
@@ -34,8 +35,12 @@ public:
 
 private:
     struct FieldIndex {
-        QHash<QString, QList<int>> Equal;      // folded text → ranks, ascending
-        QHash<char16_t, QList<int>> FirstChar; // contains and prefix rules
+        QHash<QString, QList<int>> Equal; // folded text → ranks, ascending
+        // Contains and prefix rules by the first UTF-16 unit of their text:
+        // a unit's bucket (or -1) read straight from a table of every unit,
+        // as a row looks one up at each of its characters.
+        std::vector<int> BucketOf;
+        std::vector<QList<int>> FirstChar;
     };
     int Best(const FieldIndex& index, const QString& text, const QString& type, int best) const;
 
