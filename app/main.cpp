@@ -1,4 +1,5 @@
 // Purso: a household ledger.
+#include "app/connect.h"
 #include "app/program_folder.h"
 #include "app/run.h"
 #include "common/core/errors.h"
@@ -14,6 +15,12 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     QApplication app(argc, argv);
+    // Told as it is, before anything is delivered into a folder a co-user steers.
+    const QString unsafe = UnsafeProgramFolder(ChooseProgramFolder(ProgramDirectory()).Path);
+    if (!unsafe.isEmpty()) {
+        ShowMessage(unsafe);
+        return 1;
+    }
     ProgramFolder folder;
     try {
         folder = PrepareProgramFolder();

@@ -5,9 +5,12 @@
 #include "app/instance_channel.h"
 #include "app/ledger_health.h"
 #include "app/logging.h"
+#include "app/program_folder.h"
+#include "app/single_instance.h"
 #include "app/translations.h"
 #include "platform/db/quick_check.h"
 #include "platform/widgets/application.h"
+#include "platform/widgets/dialogs.h"
 #include "store/dm.h"
 #include "ui/FMain.h"
 
@@ -25,6 +28,11 @@ int RunPurso(QApplication& app, const QString& programDir,
 
     // Before the data module: a second Purso must not touch the database at all.
     qCDebug(purso::lcApp).noquote() << "starting on the program folder" << programDir;
+    const QString unsafe = UnsafeProgramFolder(programDir);
+    if (!unsafe.isEmpty()) {
+        ShowMessage(unsafe);
+        return 1;
+    }
     // A ledger on the shared server is meant for several windows at once.
     const bool shared = LedgerOnServer(programDir);
     FolderClaim claim;

@@ -1,5 +1,6 @@
 #include "app/single_instance.h"
 
+#include "platform/db/file_lock.h"
 #include "platform/widgets/dialogs.h"
 
 #include <QFile>
@@ -22,6 +23,9 @@ QString OpenFailure(const QString& path, int error) {
     const QString folder = QFileInfo(path).absolutePath();
     struct stat info {};
     const bool exists = ::stat(QFile::encodeName(path).constData(), &info) == 0;
+    // A link planted in the lock's place would have us create or change the file it names.
+    if (error == ELOOP || error == EINVAL)
+        return QStringLiteral("锁文件“%1”是符号链接或不是普通文件，已拒绝使用").arg(path);
     if (error == EROFS) return QStringLiteral("文件夹“%1”位于只读的文件系统上").arg(folder);
     if (error == EACCES || error == EPERM) {
         if (!exists)
@@ -42,7 +46,7 @@ QString InstanceLockPath(const QString& programDir) {
 SingleInstanceLock::SingleInstanceLock(const QString& programDir) {
     const QString lockPath = InstanceLockPath(programDir);
     // Close-on-exec, so that no child process carries the lock on after we end.
-    fd_ = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    fd_ = OpenLockFile(lockPath);
     if (fd_ < 0) {
         const int error = errno;
         const bool noDataFolder =

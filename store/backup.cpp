@@ -1,16 +1,19 @@
 #include "store/backup.h"
 
 #include "common/core/errors.h"
+#include "platform/db/file_lock.h"
 #include "platform/db/ledger_maintenance.h"
 #include "store/backup_catalog.h"
 #include "store/dm.h"
 #include "store/server_backup.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -26,8 +29,10 @@ QString BackupFolder(TADOConnection& connection) {
     // A server ledger's program folder may have no Data folder yet.
     if (connection.Server()) QDir().mkpath(QFileInfo(folder).path());
     // Private to its owner, like the ledger it holds copies of.
+    // Another backup taken at the same moment may have made it first.
     if (!QDir().mkdir(folder,
-                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) &&
+        !QFileInfo(folder).isDir())
         Fail(QStringLiteral("无法创建目录“%1”").arg(folder));
     return folder;
 }
@@ -67,13 +72,23 @@ void RemovePartial(const QString& path) {
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
-// What a backup cut short by a kill or a power cut left behind.
+// The writer's process number in a partial file's name
+// (".NAME.PID.partial", and its journal); 0 for a name without one.
+qint64 WriterOf(const QString& name) {
+    QString stem = name;
+    stem.chop(stem.endsWith(QStringLiteral("-journal")) ? 16 : 8); // ".partial[-journal]"
+    return stem.mid(stem.lastIndexOf(u'.') + 1).toLongLong();
+}
+
+// What a backup cut short by a kill or a power cut left behind; never a file
+// another backup still writes (an older program's, which takes no lock).
 void RemoveLeftovers(const QString& folder) {
-    const QStringList names =
-        QDir(folder).entryList({QStringLiteral(".*.partial"), QStringLiteral(".*.partial-journal")},
-                               QDir::Files | QDir::Hidden);
-    for (const QString& name : names)
-        QFile::remove(folder + u'/' + name);
+    const QFileInfoList files = QDir(folder).entryInfoList(
+        {QStringLiteral(".*.partial"), QStringLiteral(".*.partial-journal")},
+        QDir::Files | QDir::Hidden);
+    for (const QFileInfo& file : files)
+        if (!WriterStillRuns(WriterOf(file.fileName()), file.lastModified()))
+            QFile::remove(file.filePath());
 }
 
 // The fresh backup always stays, however the other files are named or dated
@@ -101,9 +116,19 @@ void VerifyBackup(const QString& path) {
 QString BackupLedger(const QString& spared) {
     TADOConnection& connection = DM->ADOConnection1;
     const QString folder = BackupFolder(connection);
+    // One backup at a time in a folder, whichever process takes it: the
+    // name, the copy, its check and the retention.
+    std::optional<FolderLock> oneAtATime;
+    try {
+        oneAtATime.emplace(folder);
+    } catch (const EDatabaseError& error) {
+        Fail(error.Message());
+    }
     RemoveLeftovers(folder);
     QString path = FreshName(folder);
-    const QString partial = folder + QStringLiteral("/.%1.partial").arg(QFileInfo(path).fileName());
+    const QString partial = folder + QStringLiteral("/.%1.%2.partial")
+                                         .arg(QFileInfo(path).fileName())
+                                         .arg(QCoreApplication::applicationPid());
     try {
         if (connection.Server())
             CopyServerLedgerTo(connection, partial);

@@ -2,6 +2,7 @@
 
 #include "common/core/errors.h"
 #include "platform/db/account_file.h"
+#include "platform/db/file_lock.h"
 #include "platform/db/ledger_creation.h"
 #include "platform/db/private_files.h"
 #include "store/ledger_files.h"
@@ -13,6 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -61,6 +66,66 @@ void MoveInPlace(const QString& from, const QString& to) {
 }
 
 } // namespace
+
+QStringList MissingLedgerFiles(const QString& programDir) {
+    QStringList missing;
+    const std::vector<QString> all = FilesIn(programDir).All();
+    for (const QString& path : all)
+        if (!QFileInfo::exists(path)) missing << QDir(programDir).relativeFilePath(path);
+    return missing.size() == qsizetype(all.size()) ? QStringList() : missing;
+}
+
+namespace {
+
+// The process number in a leftover's name: the digits after the last marker.
+qint64 WriterIn(const QString& name, const QString& marker) {
+    const qsizetype at = name.lastIndexOf(marker);
+    return at < 0 ? 0 : name.mid(at + marker.size()).section(u'-', 0, 0).toLongLong();
+}
+
+QString StagingPrefix(const QString& folder) {
+    return QStringLiteral(".%1.delivery-").arg(QFileInfo(folder).fileName());
+}
+
+} // namespace
+
+void RemoveDeliveryLeftovers(const QString& programDir) {
+    const QString marker = QStringLiteral(".new-");
+    for (const QString& folder : {programDir, programDir + u'/' + purso::DataFolderName()}) {
+        const QFileInfoList files =
+            QDir(folder).entryInfoList({QStringLiteral(".*.new-*")}, QDir::Files | QDir::Hidden);
+        for (const QFileInfo& file : files)
+            if (!WriterStillRuns(WriterIn(file.fileName(), marker), file.lastModified()))
+                QFile::remove(file.filePath());
+    }
+}
+
+bool DeliverLedgerFolder(const QString& programDir, const ConnectionSettings& settings) {
+    const QString folder = QDir::cleanPath(programDir);
+    const QString parent = QFileInfo(folder).path();
+    if (!QDir().mkpath(parent))
+        throw EDatabaseError(QStringLiteral("无法创建目录“%1”").arg(parent));
+    RemoveFoldersOfEndedWriters(parent, StagingPrefix(folder));
+    // The process number in the name tells a later start whether it was killed.
+    QTemporaryDir staging(parent + u'/' + StagingPrefix(folder) +
+                          QString::number(QCoreApplication::applicationPid()) +
+                          QStringLiteral("-XXXXXX"));
+    if (!staging.isValid())
+        throw EDatabaseError(
+            QStringLiteral("无法在“%1”中创建临时目录：%2").arg(parent, staging.errorString()));
+    DeliverLedger(staging.path() + u'/', settings);
+    // Onto an empty folder as well as onto none; never onto one with anything in it.
+    if (std::rename(QFile::encodeName(staging.path()).constData(),
+                    QFile::encodeName(folder).constData()) == 0) {
+        staging.setAutoRemove(false);
+        qCDebug(purso::lcStore).noquote() << "delivered the program folder" << folder;
+        return true;
+    }
+    const int error = errno;
+    if (error == ENOTEMPTY || error == EEXIST) return false;
+    throw EDatabaseError(QStringLiteral("无法建立程序文件夹“%1”：%2")
+                             .arg(folder, QString::fromLocal8Bit(std::strerror(error))));
+}
 
 bool LedgerAbsent(const QString& programDir) {
     for (const QString& path : FilesIn(programDir).All())

@@ -9,11 +9,29 @@
 #include "store/default_catalogue.h"
 
 #include <QString>
+#include <QStringList>
 
 void DeliverLedger(const QString& programDir, const ConnectionSettings& settings,
                    DeliveredCatalogue catalogue = DeliveredCatalogue::Default);
 // True when none of the three files exists yet.
 bool LedgerAbsent(const QString& programDir);
+// Of the three files, those missing from programDir when some of them are
+// there but not all; empty otherwise.
+QStringList MissingLedgerFiles(const QString& programDir);
+
+// Delivers a new ledger (as DeliverLedger) as a whole folder: the files are
+// made in a private staging folder beside programDir, which one rename then
+// makes programDir, so that a kill or another start at the same moment
+// leaves either no ledger or the whole of one. programDir must be absent or
+// an empty folder; when it is there and not empty (another start delivered
+// first), nothing is delivered and false is returned. Staging folders of
+// deliveries that were killed are removed first. Throws EDatabaseError.
+bool DeliverLedgerFolder(const QString& programDir, const ConnectionSettings& settings);
+
+// Removes the temporary files an interrupted delivery of an older program
+// left in programDir and its Data folder (".NAME.new-PID", holding the new
+// passwords), those whose writer no longer runs.
+void RemoveDeliveryLeftovers(const QString& programDir);
 
 // A new ledger on the shared ledger server that settings name (Engine=
 // postgresql), in its empty database: the server's schema, the balance row,

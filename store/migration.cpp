@@ -26,16 +26,21 @@ void Execute(const QString& statement) {
 
 } // namespace
 
+QStringList MigrationStatements(int fromVersion) {
+    QStringList statements;
+    for (int v = fromVersion + 1; v <= kLedgerUserVersion; ++v)
+        statements += LedgerMigrationSql(v).split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
+    statements << purso::statements::SetVersionSql(kLedgerUserVersion);
+    return statements;
+}
+
 int MigrateLedger() {
     const int version = StoredVersion();
     if (version >= kLedgerUserVersion) return version;
     BackupLedger();
     RunInTransaction(DM->ADOConnection1, [version] {
-        for (int v = version + 1; v <= kLedgerUserVersion; ++v)
-            for (const QString& statement :
-                 LedgerMigrationSql(v).split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
-                Execute(statement);
-        Execute(purso::statements::SetVersionSql(kLedgerUserVersion));
+        for (const QString& statement : MigrationStatements(version))
+            Execute(statement);
     });
     qCInfo(purso::lcStore) << "ledger migrated from schema version" << version << "to"
                            << kLedgerUserVersion;

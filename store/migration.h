@@ -8,3 +8,9 @@
 // kLedgerUserVersion when nothing was to do). A failed step leaves the
 // ledger as it was and throws.
 int MigrateLedger();
+
+#include <QStringList>
+
+// Every statement from version fromVersion up to the newest schema, the
+// version set to the newest last.
+QStringList MigrationStatements(int fromVersion);

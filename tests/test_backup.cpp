@@ -5,6 +5,8 @@
 #include "platform/db/sqlite_handle.h"
 #include "store/backup.h"
 #include "store/ledger.h"
+#include "tests/fixtures/cli_process.h"
+#include "tests/fixtures/generated_ledger.h"
 #include "tests/fixtures/ledger_fixture.h"
 #include "tests/fixtures/scripted_dialogs.h"
 #include "tests/fixtures/store_entries.h"
@@ -12,9 +14,11 @@
 #include "tests/fixtures/window_driver.h"
 #include "ui/FMain.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 #include <sys/stat.h>
@@ -64,6 +68,7 @@ private slots:
     void freshBackupSurvivesTenAheadOfTheClock();
     void takenNameGetsASuffix();
     void leftoversOfAnInterruptedBackupAreRemoved();
+    void backupsTakenAtOnceAllArrive();
     void backupIsTheOwnersOnlyWhateverTheUmask();
     void damagedBackupIsDeletedAndRefused_data();
     void damagedBackupIsDeletedAndRefused();
@@ -173,8 +178,57 @@ void TestBackup::leftoversOfAnInterruptedBackupAreRemoved() {
         QVERIFY(leftover.open(QIODevice::WriteOnly));
         leftover.write("half a copy");
     }
+    // Another process's copy in progress stays; one of an earlier process that
+    // had the same number (written before that number's process started) goes.
+    const QString running = QStringLiteral(".db-20261221-090000.data.%1.partial")
+                                .arg(QCoreApplication::applicationPid());
+    const QString reused = QStringLiteral(".db-20200101-000000.data.%1.partial")
+                               .arg(QCoreApplication::applicationPid());
+    for (const QString& name : {running, reused}) {
+        QFile partial(BackupFolder(ledger) + u'/' + name);
+        QVERIFY(partial.open(QIODevice::WriteOnly));
+        partial.write("a copy being written");
+    }
+    QFile earlier(BackupFolder(ledger) + u'/' + reused);
+    QVERIFY(earlier.open(QIODevice::ReadWrite));
+    QVERIFY(earlier.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                                QFileDevice::FileModificationTime));
+    earlier.close();
     const QString path = BackupLedger();
-    QCOMPARE(Backups(ledger), QStringList{QFileInfo(path).fileName()});
+    QCOMPARE(Backups(ledger), (QStringList{running, QFileInfo(path).fileName()}));
+}
+
+// purso-cli backup may run beside the window and beside another backup:
+// started together, each one's copy arrives whole under a name of its own.
+void TestBackup::backupsTakenAtOnceAllArrive() {
+    LedgerFixture ledger;
+    if (LedgerFixture::OnServer()) QSKIP("the copies here are of a ledger file");
+    FillGeneratedLedger(ledger, QDate(1990, 1, 1), QDate(2019, 12, 31));
+    // Some megabytes, so that the copies overlap.
+    ledger.Exec(QStringLiteral("update Base_SZ set Remark = hex(randomblob(200))"));
+    ledger.Module()->ADOConnection1.Close();
+    constexpr int kAtOnce = 4;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (int i = 0; i < kAtOnce; ++i) {
+            runs.push_back(std::make_unique<QProcess>());
+            runs.back()->start(CliPath(), {QStringLiteral("--dir"), ledger.ProgramDir(),
+                                           QStringLiteral("backup")});
+        }
+        for (const auto& run : runs) {
+            QVERIFY(run->waitForFinished(120000));
+            QVERIFY2(run->exitCode() == 0, run->readAllStandardError().constData());
+        }
+    }
+    const QStringList backups = Backups(ledger);
+    QCOMPARE(backups.size(), 2 * kAtOnce);
+    for (const QString& name : backups) {
+        QVERIFY2(name.startsWith(QStringLiteral("db-")) && name.endsWith(QStringLiteral(".data")),
+                 qPrintable(name));
+        QCOMPARE(
+            TextIn(BackupFolder(ledger) + u'/' + name, QStringLiteral("PRAGMA integrity_check")),
+            QStringLiteral("ok"));
+    }
 }
 
 // The backups hold every entry: no one but their owner may read them.

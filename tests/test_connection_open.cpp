@@ -172,6 +172,12 @@ void TestConnectionOpen::refusesAndLeavesTheFileAlone_data() {
         QFile file(l.DatabasePath());
         QVERIFY(file.resize(file.size() - 4096));
     }) << QStringLiteral("不完整");
+    // Followed, the link would have every save land in the file it names.
+    QTest::newRow("a link in the ledger's place") << Damage([](LedgerFixture& l) {
+        const QString real = l.DatabasePath() + QStringLiteral(".elsewhere");
+        QVERIFY(QFile::rename(l.DatabasePath(), real));
+        QVERIFY(QFile::link(real, l.DatabasePath()));
+    }) << QStringLiteral("是符号链接，已拒绝打开");
     QTest::newRow("no password verifier")
         << Damage([](LedgerFixture& l) { l.Exec(QStringLiteral("drop table Purso_Security")); })
         << QStringLiteral("缺少密码校验信息");

@@ -160,6 +160,29 @@ QString FlawedBackup(Flaw flaw, const LedgerFixture& ledger, const QString& good
     return path;
 }
 
+// The ledger holds what PostTwoEntriesAndBackUp and PostFortyMore left.
+void ExpectRefusedWithLedgerUnchanged(LedgerFixture& ledger, const QString& chosen,
+                                      const QString& reason) {
+    const QByteArray chosenBytes = Bytes(chosen);
+    const QByteArray ledgerBytes = Bytes(ledger.DatabasePath());
+    const QString backupFolder = ledger.BackupFolder();
+    const QStringList backups = QDir(backupFolder).entryList(QDir::Files);
+
+    try {
+        RestoreBackup(chosen);
+        QFAIL("a flawed backup was restored");
+    } catch (const EDatabaseError& error) {
+        const QString expected = QStringLiteral("恢复备份失败：");
+        QVERIFY2(error.Message().startsWith(expected) && error.Message().contains(reason),
+                 qPrintable(error.Message()));
+    }
+    QCOMPARE(Bytes(ledger.DatabasePath()), ledgerBytes);
+    QCOMPARE(Bytes(chosen), chosenBytes);
+    QCOMPARE(QDir(backupFolder).entryList(QDir::Files), backups);
+    QCOMPARE(GetYE(), kBackedUpBalance + 40 * 25);
+    QCOMPARE(BooksIn(ledger.DatabasePath()).entries.size(), kBackedUpEntries.size() + 40);
+}
+
 struct ToolRun {
     int exitCode = -1;
     QString output; // standard output, then standard error
@@ -186,6 +209,8 @@ private slots:
     void laterReadsOnTheConnectionSeeTheRestoredLedger();
     void refusesAFileThatIsNotASoundLedgerOfTheseSettings_data();
     void refusesAFileThatIsNotASoundLedgerOfTheseSettings();
+    void refusesContentTheProgramCannotWorkWith_data();
+    void refusesContentTheProgramCannotWorkWith();
     void keepsTheBackupBeingRestored();
     void backupOfTheFirstSchemaIsBroughtUpToDate();
     void toolRestoresOrRefuses_data();
@@ -293,23 +318,71 @@ void TestRestore::refusesAFileThatIsNotASoundLedgerOfTheseSettings() {
     const QString good = PostTwoEntriesAndBackUp();
     PostFortyMore();
     QTemporaryDir scratch;
-    const QString chosen = FlawedBackup(flaw, ledger, good, scratch);
-    const QByteArray chosenBytes = Bytes(chosen);
-    const QByteArray ledgerBytes = Bytes(ledger.DatabasePath());
-    const QStringList backups = QDir(QFileInfo(good).absolutePath()).entryList(QDir::Files);
+    ExpectRefusedWithLedgerUnchanged(ledger, FlawedBackup(flaw, ledger, good, scratch), reason);
+}
 
-    try {
-        RestoreBackup(chosen);
-        QFAIL("a flawed backup was restored");
-    } catch (const EDatabaseError& error) {
-        const QString expected = QStringLiteral("恢复备份失败：");
-        QVERIFY2(error.Message().startsWith(expected) && error.Message().contains(reason),
-                 qPrintable(error.Message()));
-    }
-    QCOMPARE(Bytes(ledger.DatabasePath()), ledgerBytes);
-    QCOMPARE(Bytes(chosen), chosenBytes);
-    QCOMPARE(QDir(QFileInfo(good).absolutePath()).entryList(QDir::Files), backups);
-    QCOMPARE(GetYE(), kBackedUpBalance + 40 * 25);
+// What a restore must refuse even though the file opens as a ledger: the
+// program could not work with it, and after the refusal the ledger, the
+// chosen file and the backups are exactly as they were.
+void TestRestore::refusesContentTheProgramCannotWorkWith_data() {
+    QTest::addColumn<QString>("craft");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a first-version backup already holding the import tables")
+        << QStringLiteral("PRAGMA user_version=1")
+        << QStringLiteral("是第 1 版的账本，却含有以后版本才有的表或索引：Base_Import、");
+    QTest::newRow("no entries table")
+        << QStringLiteral("DROP TABLE Base_SZ")
+        << QStringLiteral("缺少第 %1 版账本应有的表或索引：Base_SZ、").arg(kLedgerUserVersion);
+    QTest::newRow("no entries table, of the first version")
+        << QStringLiteral("DROP TABLE Base_SZ; DROP TABLE Base_Import; DROP TABLE Base_ImportMap;"
+                          "PRAGMA user_version=1")
+        << QStringLiteral("缺少第 1 版账本应有的表或索引：Base_SZ、");
+    QTest::newRow("no balance table, of the first version")
+        << QStringLiteral("DROP TABLE Base_ZT; DROP TABLE Base_Import; DROP TABLE Base_ImportMap;"
+                          "PRAGMA user_version=1")
+        << QStringLiteral("缺少第 1 版账本应有的表或索引：Base_ZT");
+    QTest::newRow("three balance rows, one of them null")
+        << QStringLiteral(
+               "insert into Base_ZT(JE) values(10); insert into Base_ZT(JE) values(NULL)")
+        << QStringLiteral("的余额表应恰有一行，实有 3 行");
+    QTest::newRow("no balance row")
+        << QStringLiteral("delete from Base_ZT") << QStringLiteral("的余额表应恰有一行，实有 0 行");
+    QTest::newRow("a null balance")
+        << QStringLiteral("update Base_ZT set JE=NULL") << QStringLiteral("的余额不是有效的金额");
+    QTest::newRow("an infinite balance")
+        << QStringLiteral("update Base_ZT set JE=9e999") << QStringLiteral("的余额不是有效的金额");
+    QTest::newRow("a four-digit sequence")
+        << QStringLiteral("update Base_SZ set DH='ZC2601019999' where DH='ZC080315001'")
+        << QStringLiteral("含有格式不正确的单号：ZC2601019999");
+    QTest::newRow("a type the allocator never writes")
+        << QStringLiteral("update Base_SZ set DH='XX080315001' where DH='ZC080315001'")
+        << QStringLiteral("含有格式不正确的单号：XX080315001");
+    QTest::newRow("a day that does not exist")
+        << QStringLiteral("update Base_SZ set DH='ZC080230001' where DH='ZC080315001'")
+        << QStringLiteral("含有格式不正确的单号：ZC080230001");
+    QTest::newRow("a repeated number") << QStringLiteral("update Base_SZ set DH='SR080315001'")
+                                       << QStringLiteral("含有重复的单号：SR080315001");
+    QTest::newRow("entries without a number")
+        << QStringLiteral("update Base_SZ set DH=NULL where DH='ZC080315001';"
+                          "update Base_SZ set DH='' where DH='SR080315001'")
+        << QStringLiteral("有 2 条收支记录没有单号");
+}
+
+void TestRestore::refusesContentTheProgramCannotWorkWith() {
+    QFETCH(QString, craft);
+    QFETCH(QString, reason);
+    LedgerFixture ledger;
+    const QString good = PostTwoEntriesAndBackUp();
+    PostFortyMore();
+    QTemporaryDir scratch;
+    const QString chosen = scratch.filePath(QStringLiteral("crafted.data"));
+    CopyFile(good, chosen);
+    ExecIn(chosen, craft);
+    ExpectRefusedWithLedgerUnchanged(ledger, chosen, reason);
+    // Nothing of the private copy stays beside the ledger.
+    QCOMPARE(QDir(QFileInfo(ledger.DatabasePath()).path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("Backup"), QStringLiteral("db.data")}));
 }
 
 // Taking the backup of the ledger as it was must not, by the retention of
@@ -357,6 +430,8 @@ void TestRestore::toolRestoresOrRefuses_data() {
     QTest::newRow("Purso is running")
         << QStringLiteral("locked") << 1
         << QStringLiteral("Purso 正在使用这个程序文件夹，不能恢复。请先关闭 Purso 窗口再试。");
+    QTest::newRow("a data folder others can write into")
+        << QStringLiteral("unsafe") << 1 << QStringLiteral("”可被其他用户写入，已拒绝使用。");
 }
 
 void TestRestore::toolRestoresOrRefuses() {
@@ -368,6 +443,10 @@ void TestRestore::toolRestoresOrRefuses() {
     SetYE(1234);
     ledger.Module()->ADOConnection1.Close();
     if (run == QStringLiteral("damaged")) WriteBytes(backup, "just some text\n");
+    if (run == QStringLiteral("unsafe"))
+        QVERIFY(QFile::setPermissions(
+            ledger.ProgramDir() + QStringLiteral("Data"),
+            QFile::permissions(ledger.ProgramDir() + QStringLiteral("Data")) | QFile::WriteOther));
     std::unique_ptr<SingleInstanceLock> running;
     if (run == QStringLiteral("locked"))
         running = std::make_unique<SingleInstanceLock>(ledger.ProgramDir());

@@ -243,6 +243,7 @@ void TestServerChecks::verifyChecksTheServerLedger() {
     const QStringList expected{
         QStringLiteral("[通过] 文件 Purso.conf：") + ledger.ProgramDir() +
             QStringLiteral("Purso.conf"),
+        QStringLiteral("[通过] 文件夹权限：只有本人可以写入"),
         QStringLiteral("[通过] 打开账本：成功；表、列、索引和约束与本程序的一致，没有其他对象"),
         QStringLiteral("[通过] 记录条数：收支记录 1 条，收支项目 %1 个，导入记录 0 条")
             .arg(DefaultCatalogue().size()),

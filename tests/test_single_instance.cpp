@@ -299,6 +299,11 @@ void TestSingleInstance::lockThatCannotBeTakenStopsTheStart_data() {
                QVERIFY(lock.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
            })
         << true << QStringLiteral("锁文件“@Data/.purso.lock”属于其他用户，当前用户无权打开");
+    // Followed, the link would have the start create or change the file it names.
+    QTest::newRow("a link in the lock's place") << Preparation([](const LedgerFixture& ledger) {
+        QVERIFY(QFile::link(ledger.ProgramDir() + QStringLiteral("made-through-the-link"),
+                            InstanceLockPath(ledger.ProgramDir())));
+    }) << false << QStringLiteral("锁文件“@Data/.purso.lock”是符号链接或不是普通文件，已拒绝使用");
 }
 
 void TestSingleInstance::lockThatCannotBeTakenStopsTheStart() {

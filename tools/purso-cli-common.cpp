@@ -1,4 +1,5 @@
 #include "app/connect.h"
+#include "app/program_folder.h"
 #include "app/single_instance.h"
 #include "store/dm.h"
 #include "tools/purso-cli.h"
@@ -25,6 +26,8 @@ QString WindowOpenRefusal() {
 
 LedgerSession::LedgerSession(const QString& programDir, LedgerAccess access)
     : module_(std::make_unique<TDM>()) {
+    // A folder a co-user can steer is refused before its lock file is even opened.
+    RefuseUnsafeProgramFolder(programDir);
     // A ledger on the server is meant for many users at once: its folder
     // holds no ledger that two of us could write at the same time.
     if (!LedgerOnServer(programDir)) TakeFolderLock(programDir, access);

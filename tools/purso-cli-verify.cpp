@@ -3,6 +3,7 @@
 // engine's own checks, and the balance. Every check is printed; any failure
 // makes the exit code 1.
 #include "app/connect.h"
+#include "app/program_folder.h"
 #include "common/core/numbers.h"
 #include "platform/db/ledger_maintenance.h"
 #include "store/dm.h"
@@ -58,6 +59,12 @@ void ReportFile(Report& report, const FileCheck& file) {
         report.Passed(file.Check, file.Path);
     else
         report.Failed(file.Check, file.Problem);
+}
+
+// A folder a co-user can write into could have its files swapped or links planted.
+FileCheck CheckedFolder(const QString& programDir) {
+    return {QStringLiteral("文件夹权限"), QStringLiteral("只有本人可以写入"),
+            UnsafeProgramFolder(programDir)};
 }
 
 void CheckEngine(Report& report) {
@@ -124,9 +131,11 @@ void CheckServerRows(Report& report) {
 // A ledger on the server has no files of its own in the folder: the settings
 // are checked, then the opening (which compares the ledger's schema with the
 // program's), then its rows.
-int VerifyServerLedger(const QString& programDir, const FileCheck& settingsFile) {
+int VerifyServerLedger(const QString& programDir, const FileCheck& settingsFile,
+                       const FileCheck& folder) {
     Report report;
     ReportFile(report, settingsFile);
+    ReportFile(report, folder);
     std::unique_ptr<LedgerSession> session;
     try {
         session = std::make_unique<LedgerSession>(programDir, LedgerAccess::Read);
@@ -155,11 +164,13 @@ int RunVerify(const QString& programDir, const QStringList& arguments) {
     // Checked before the settings are read, since reading them makes them
     // owner-only.
     const FileCheck settingsFile = CheckedFile(programDir + purso::SettingsFileName());
-    if (LedgerOnServer(programDir)) return VerifyServerLedger(programDir, settingsFile);
+    const FileCheck folder = CheckedFolder(programDir);
+    if (LedgerOnServer(programDir)) return VerifyServerLedger(programDir, settingsFile, folder);
     Report report;
     for (const QString& name : {purso::LedgerDatabaseName(), purso::AccountFileName()})
         ReportFile(report, CheckedFile(programDir + name));
     ReportFile(report, settingsFile);
+    ReportFile(report, folder);
     std::unique_ptr<LedgerSession> session;
     try {
         session = std::make_unique<LedgerSession>(programDir, LedgerAccess::Read);

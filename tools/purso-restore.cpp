@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     TDM dataModule;
     DM = &dataModule;
     try {
+        RefuseUnsafeProgramFolder(dir);
         lock = std::make_unique<SingleInstanceLock>(dir);
         if (lock->Outcome() == SingleInstanceLock::State::HeldByAnother) {
             Print(stderr, QStringLiteral(

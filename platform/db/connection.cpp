@@ -12,6 +12,8 @@
 #include "platform/db/sqlite_handle.h"
 #include "platform/db/statement_cache.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <exception>
 #include <future>
 
@@ -40,10 +42,19 @@ bool CheckProvider(const ConnectionStringItems& items) {
 SqliteDatabase OpenLedger(const ConnectionStringItems& items, const QString& schema, int version,
                           bool forReading) {
     const QString path = RequiredItem(items, QStringLiteral("Data Source"));
+    // A link in the ledger's place would have every save land in the file it
+    // names. The engine refuses a link anywhere in the name, so the folder is
+    // given as it resolves and only the file's own place is held to it.
+    const QFileInfo file(path);
+    if (file.isSymLink())
+        throw EDatabaseError(QStringLiteral("账本文件“%1”是符号链接，已拒绝打开").arg(path));
     CheckDatabaseFile(path, {QStringLiteral("数据库文件"), kLedgerApplicationId, version});
+    const QString folder = file.absoluteDir().canonicalPath();
+    const QString opened = folder.isEmpty() ? path : folder + u'/' + file.fileName();
     // One thread uses the connection, so SQLite's own mutexes only cost time.
-    SqliteDatabase db = OpenSqliteFile(
-        path, (forReading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX);
+    SqliteDatabase db =
+        OpenSqliteFile(opened, (forReading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                                   SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW);
     CheckLedgerSchema(db.get(), schema);
     CheckDatabasePassword(db.get(), path,
                           items.Value(QStringLiteral("Jet OLEDB:Database Password")));

@@ -71,11 +71,6 @@ QStringList SchemaDifferences(const QMap<QString, QString>& ours,
     return differing;
 }
 
-int UserVersion(sqlite3* db) {
-    SqliteStatement version = PrepareStatement(db, QStringLiteral("PRAGMA user_version"));
-    return sqlite3_step(version.get()) == SQLITE_ROW ? sqlite3_column_int(version.get(), 0) : 0;
-}
-
 bool SameFile(const QString& a, const QString& b) {
     const QString canonical = QFileInfo(a).canonicalFilePath();
     return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
@@ -87,9 +82,11 @@ bool SameFile(const QString& a, const QString& b) {
 
 // The copy opened read-only and held in one read transaction from its first
 // check to the end of the copy, so that what was checked is what is copied.
-SqliteDatabase OpenCheckedCopy(TADOConnection& connection, const QString& path) {
-    sqlite3* ledger = connection.Handle();
-    if (SameFile(path, LedgerFilePath(connection)))
+// The exact comparison with the open ledger's schema is for a copy of this
+// version; an older one is compared after it is brought up to date.
+SqliteDatabase OpenCheckedCopy(TADOConnection& connection, const QString& path,
+                               bool sameSchemaAsLedger) {
+    if (!connection.Server() && SameFile(path, LedgerFilePath(connection)))
         Refuse(path, QStringLiteral("就是正在使用的账本文件"));
     CheckDatabaseFile(path,
                       {QStringLiteral("备份文件"), kLedgerApplicationId, connection.LedgerVersion});
@@ -102,17 +99,15 @@ SqliteDatabase OpenCheckedCopy(TADOConnection& connection, const QString& path) 
     CheckDatabasePassword(copy.get(), path,
                           ConnectionStringItems::Parse(connection.ConnectionString)
                               .Value(QStringLiteral("Jet OLEDB:Database Password")));
-    // Nothing of anyone else's, as at every opening; a backup of this version
-    // holds exactly what the ledger holds, an older one is brought up to date
-    // after the copy.
+    // Nothing of anyone else's, as at every opening.
     try {
         CheckLedgerSchema(copy.get(), connection.LedgerSchema);
     } catch (const EDatabaseError& error) {
         Refuse(path, QStringLiteral("不能使用：%1").arg(error.Message()));
     }
-    const QStringList differing = UserVersion(copy.get()) < connection.LedgerVersion
-                                      ? QStringList()
-                                      : SchemaDifferences(SchemaOf(ledger), SchemaOf(copy.get()));
+    const QStringList differing =
+        sameSchemaAsLedger ? SchemaDifferences(SchemaOf(connection.Handle()), SchemaOf(copy.get()))
+                           : QStringList();
     if (!differing.isEmpty())
         Refuse(
             path,
@@ -120,6 +115,19 @@ SqliteDatabase OpenCheckedCopy(TADOConnection& connection, const QString& path) 
     const QString problem = IntegrityProblemOf(copy.get());
     if (!problem.isEmpty()) Refuse(path, QStringLiteral("未通过完整性检查（%1）").arg(problem));
     return copy;
+}
+
+QStringList ObjectNamesOf(sqlite3* db) {
+    const QString sql = QStringLiteral("select name from sqlite_master where type in "
+                                       "('table','index') and name not like 'sqlite\\_%' "
+                                       "escape '\\' order by name");
+    SqliteStatement objects = PrepareStatement(db, sql);
+    QStringList names;
+    int step;
+    while ((step = sqlite3_step(objects.get())) == SQLITE_ROW)
+        names << ColumnText(objects.get(), 0);
+    if (step != SQLITE_DONE) ThrowStatementError(db, sql);
+    return names;
 }
 
 } // namespace
@@ -153,10 +161,80 @@ QString IntegrityProblem(const QString& path) {
     }
 }
 
+void StageLedgerCopy(TADOConnection& connection, const QString& path, const QString& staged) {
+    if (!connection.Connected()) connection.Open();
+    const SqliteDatabase copy = OpenCheckedCopy(connection, path, false);
+    SqliteDatabase target = CreateSqliteFile(staged);
+    CopyPages(copy.get(), target.get());
+    if (sqlite3_close(target.release()) != SQLITE_OK)
+        throw EDatabaseError(QStringLiteral("无法关闭文件“%1”").arg(staged));
+}
+
+struct StagedLedger::Impl {
+    SqliteDatabase db;
+};
+
+StagedLedger::StagedLedger(const QString& path)
+    : impl_(std::make_unique<Impl>(Impl{OpenSqliteFile(path, SQLITE_OPEN_READWRITE)})) {}
+
+StagedLedger::~StagedLedger() = default;
+
+int StagedLedger::Version() const {
+    const QVariantList version = Column(QStringLiteral("PRAGMA user_version"));
+    return version.isEmpty() ? 0 : version.constFirst().toInt();
+}
+
+void StagedLedger::ExecuteInTransaction(const QString& statements) {
+    sqlite3* db = impl_->db.get();
+    ExecuteStatements(db, QStringLiteral("BEGIN"));
+    try {
+        ExecuteStatements(db, statements);
+        ExecuteStatements(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+QVariantList StagedLedger::Column(const QString& select) const {
+    sqlite3* db = impl_->db.get();
+    SqliteStatement rows = PrepareStatement(db, select);
+    QVariantList values;
+    int step;
+    while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        switch (sqlite3_column_type(rows.get(), 0)) {
+        case SQLITE_NULL:
+            values << QVariant();
+            break;
+        case SQLITE_INTEGER:
+            values << QVariant(qlonglong(sqlite3_column_int64(rows.get(), 0)));
+            break;
+        case SQLITE_FLOAT:
+            values << QVariant(sqlite3_column_double(rows.get(), 0));
+            break;
+        default:
+            values << QVariant(ColumnText(rows.get(), 0));
+        }
+    }
+    if (step != SQLITE_DONE) ThrowStatementError(db, select);
+    return values;
+}
+
+QStringList SchemaObjectNames(const QString& schemaSql) {
+    SqliteDatabase db = OpenSqliteFile(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE);
+    ExecuteStatements(db.get(), schemaSql);
+    return ObjectNamesOf(db.get());
+}
+
+QStringList LedgerObjectNames(const QString& path) {
+    SqliteDatabase db = OpenSqliteFile(path, SQLITE_OPEN_READONLY);
+    return ObjectNamesOf(db.get());
+}
+
 void RestoreLedgerFrom(TADOConnection& connection, const QString& path,
                        const std::function<void()>& beforeCopy) {
     OpenLedgerHandle(connection);
-    const SqliteDatabase copy = OpenCheckedCopy(connection, path);
+    const SqliteDatabase copy = OpenCheckedCopy(connection, path, true);
     beforeCopy();
     // No statement of ours may hold a read of the old pages, and none
     // compiled against them is kept.

@@ -5,7 +5,9 @@
 // SQLite for it.
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
+#include <memory>
 
 class TADOConnection;
 
@@ -27,15 +29,53 @@ QString IntegrityProblem(const QString& path);
 QString OpenLedgerIntegrityProblem(TADOConnection& connection);
 QStringList ForeignKeyProblems(TADOConnection& connection);
 
-// Puts the content of the ledger file at path in place of the open ledger's.
-// path must pass what the connection checks in a ledger at start-up (header,
-// identity, version, the database password of the connection string), have
-// no rollback journal beside it, hold exactly the open ledger's tables and
-// indexes, and pass integrity_check; a file that fails is refused with
-// EDatabaseError giving the reason, and nothing is written. Then beforeCopy
-// runs (a throw from it stops the restore), and the pages are copied into the
-// open ledger in one write transaction of its own connection: an interrupted
-// copy is rolled back like any interrupted save. Cached statements are let go
-// first, so every later read sees the restored ledger.
+// Writes the backup at path into staged (a new owner-only file) for the checks
+// and the migration a restore makes before the open ledger is touched. path
+// must pass what the connection checks in a ledger at start-up (header,
+// identity, a version not newer than this one, the database password of the
+// connection string, no objects of anyone else's), have no rollback journal
+// beside it, not be the open ledger's own file, and pass integrity_check; a
+// file that fails is refused with EDatabaseError giving the reason.
+void StageLedgerCopy(TADOConnection& connection, const QString& path, const QString& staged);
+
+// A restore's private copy (see StageLedgerCopy), open on a handle of its
+// own for the checks and the migration it takes before the restore; its
+// database password was checked when it was staged.
+class StagedLedger {
+public:
+    // Throws EDatabaseError naming the file.
+    explicit StagedLedger(const QString& path);
+    ~StagedLedger();
+    StagedLedger(const StagedLedger&) = delete;
+    StagedLedger& operator=(const StagedLedger&) = delete;
+
+    int Version() const;
+    // Runs the statements in one transaction: all of them or, with the
+    // failure thrown, none.
+    void ExecuteInTransaction(const QString& statements);
+    // The first column of every row the select gives: a number as qlonglong
+    // or double, text as QString, a null as an invalid QVariant.
+    QVariantList Column(const QString& select) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The tables and indexes a schema's statements create, by name, sorted.
+QStringList SchemaObjectNames(const QString& schemaSql);
+// The tables and indexes of the ledger file at path, by name, sorted,
+// without the engine's own.
+QStringList LedgerObjectNames(const QString& path);
+
+// Puts the content of the staged ledger file at path (see StageLedgerCopy,
+// then brought up to this version) in place of the open ledger's. It must
+// hold exactly the open ledger's tables and indexes and pass the checks above
+// again; a file that fails is refused with EDatabaseError giving the reason,
+// and nothing is written. Then beforeCopy runs (a throw from it stops the
+// restore), and the pages are copied into the open ledger in one write
+// transaction of its own connection: an interrupted copy is rolled back like
+// any interrupted save. Cached statements are let go first, so every later
+// read sees the restored ledger.
 void RestoreLedgerFrom(TADOConnection& connection, const QString& path,
                        const std::function<void()>& beforeCopy);

@@ -24,7 +24,7 @@ QString SystemReason() {
 // the program cannot write.
 void CreatePrivateFile(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0)
         throw EDatabaseError(QStringLiteral("无法创建文件“%1”：%2").arg(path, SystemReason()));
     const bool privateMode = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
