@@ -35,7 +35,7 @@ QString TypeOf(const CommandParser& parser, bool required) {
         if (required) throw UsageError(QStringLiteral("缺少 --type（收入或支出）"));
         return {};
     }
-    const QString type = parser.Value(option);
+    QString type = parser.Value(option);
     if (!kTypes.contains(type))
         throw UsageError(QStringLiteral("--type 只能是“收入”或“支出”，不能是“%1”").arg(type));
     return type;
