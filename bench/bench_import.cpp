@@ -8,6 +8,7 @@
 #include "bench/raw_sqlite.h"
 #include "exchange/bill_import.h"
 #include "exchange/bill_reader.h"
+#include "exchange/rule_matcher.h"
 #include "store/dm.h"
 #include "ui/import_dialog.h"
 
@@ -119,6 +120,82 @@ void RawImport(benchmark::State& state, int rows) {
     }
 }
 
+// An Alipay-like statement of a family's spending: counterparties and goods
+// from a list of chain shops, apps, utilities and people, about half of them
+// known to the shipped rules, Alipay's own categories, one in six income.
+QString AlipayStatement(int rows) {
+    const QString path = QDir::tempPath() + QStringLiteral("/purso-bench-alipay-%1.csv").arg(rows);
+    if (QFile::exists(path)) return path;
+    static const char* const kParties[] = {
+        "美团外卖", "肯德基",   "瑞幸咖啡", "滴滴出行", "国家电网", "中国移动", "盒马鲜生",
+        "京东商城", "拼多多",   "张三",     "李四便利", "王记面馆", "小区超市", "社区诊所",
+        "某某物业", "新华书店", "万达影城", "中国石化", "12306",    "朋友"};
+    static const char* const kCategories[] = {"餐饮美食", "日用百货", "交通出行",
+                                              "充值缴费", "生活服务", "其他"};
+    QByteArray text("------------------------------------------------------------\n"
+                    "交易时间,交易分类,交易对方,对方账号,商品说明,收/支,金额,收/付款方式,"
+                    "交易状态,交易订单号,商家订单号,备注,\n");
+    const QDateTime first(LedgerLastDay().addDays(1), QTime(8, 0));
+    for (int n = 0; n < rows; ++n) {
+        const QDateTime time = first.addDays(n / 100).addSecs((n % 100) * 300);
+        const bool income = n % 6 == 5;
+        text += QStringLiteral("%1,%2,%3,/,%4,%5,%6,余额宝,交易成功,2026%7\t,M%7\t,,\n")
+                    .arg(time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                         QString::fromUtf8(kCategories[n % 6]),
+                         QString::fromUtf8(kParties[(n * 7) % 20]),
+                         QStringLiteral("订单%1").arg(n % 97),
+                         income ? QStringLiteral("收入") : QStringLiteral("支出"),
+                         QString::number(1 + (n * 37 % 50000) / 100.0, 'f', 2))
+                    .arg(n)
+                    .toUtf8();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        throw std::runtime_error("cannot write the statement");
+    return path;
+}
+
+// The shipped rules behind 200 of a family's own, on counterparties the
+// statement mostly does not hold, half of them equal texts.
+QList<purso::ClassifyRule> ShippedAndFamilyRules() {
+    QList<purso::ClassifyRule> rules;
+    for (int n = 0; n < 200; ++n) {
+        purso::ClassifyRule rule;
+        rule.Match = n % 2 ? purso::RuleMatch::Equals : purso::RuleMatch::Contains;
+        rule.Pattern = QStringLiteral("家里常去的店%1").arg(n);
+        rule.Type = QStringLiteral("支出");
+        rule.Item = QStringLiteral("餐饮");
+        rules.append(rule);
+    }
+    return rules + ShippedRules();
+}
+
+void PlanWithRules(benchmark::State& state, int rows, bool withRules) {
+    const Bill bill = ReadBill(AlipayStatement(rows));
+    ConnectBenchLedger(EnsureBenchLedger(LargestLedgerSize()));
+    const QList<purso::ClassifyRule> rules =
+        withRules ? ShippedAndFamilyRules() : QList<purso::ClassifyRule>();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlanImport(bill, rules));
+    DM->ADOConnection1.Close();
+}
+
+// The plan and the store of the same Alipay statement, with the rules or
+// with none (the import as it was: every row by its category).
+void ImportWithRules(benchmark::State& state, int rows, bool withRules) {
+    const QString path = AlipayStatement(rows);
+    const QList<purso::ClassifyRule> rules =
+        withRules ? ShippedAndFamilyRules() : QList<purso::ClassifyRule>();
+    for (auto _ : state) {
+        ConnectBenchLedger(FreshLedger(state));
+        const ImportPlan plan = PlanImport(ReadBill(path), rules);
+        StorePlannedImport(plan, DefaultMapping(plan));
+        state.PauseTiming();
+        DM->ADOConnection1.Close();
+        state.ResumeTiming();
+    }
+}
+
 // From the file to the preview dialog painted, on the ledger as it stands.
 void OursPreview(benchmark::State& state, int rows) {
     const QString path = Statement(rows);
@@ -134,6 +211,15 @@ void OursPreview(benchmark::State& state, int rows) {
 }
 
 void RegisterAll() {
+    RegisterCase("plan an Alipay statement with the shipped rules + 200 family rules",
+                 "alipay@100k",
+                 {{"ours", [](benchmark::State& s) { PlanWithRules(s, 100000, true); }},
+                  {"ref", [](benchmark::State& s) { PlanWithRules(s, 100000, false); }}},
+                 3);
+    RegisterCase("import an Alipay statement with the rules", "alipay@100k",
+                 {{"ours", [](benchmark::State& s) { ImportWithRules(s, 100000, true); }},
+                  {"ref", [](benchmark::State& s) { ImportWithRules(s, 100000, false); }}},
+                 2);
     for (const int rows : {10000, 100000}) {
         const std::string kase = "statement@" + SizeLabel(rows);
         RegisterCase("import", kase,

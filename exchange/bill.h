@@ -19,6 +19,10 @@ struct BillEntry {
     QString Type;     // "收入" or "支出"
     QString Category; // the source's own category: what the user maps to an item
     QString Remark;
+    // What the rules read: the other party and the goods, empty where the
+    // source wrote none ("/" in WeChat's bills).
+    QString Counterparty;
+    QString Goods;
     double Amount = 0;
     // Identifies the row across overlapping statements of one source: order
     // numbers alone repeat (masked samples), so time and amount join them.

@@ -5,6 +5,7 @@
 #include "common/core/numbers.h"
 #include "common/core/text.h"
 #include "exchange/logging.h"
+#include "exchange/rule_matcher.h"
 #include "store/backup.h"
 #include "store/entries_by_number.h"
 #include "store/entry_rules.h"
@@ -67,18 +68,18 @@ public:
     explicit ItemProposer(BillSource source) : source_(BillSourceKey(source)) {}
 
     ImportCategory Propose(const QString& type, const QString& category) {
-        auto found = items_.find(type);
-        if (found == items_.end()) found = items_.emplace(type, ItemsOfType(type));
-        const ItemsOfType& items = *found;
-        ImportCategory proposal{type, category, items.Names(), {}, false};
+        const ItemsOfType& items = Items(type);
+        ImportCategory proposal{type, category, items.Names(), {}};
         const QString remembered = items.Existing(MappedItem(source_, type, category));
         const QString sameName = items.Existing(NewItemName(category));
         proposal.DefaultItem = !remembered.isEmpty() ? remembered : sameName;
-        if (proposal.DefaultItem.isEmpty()) {
-            proposal.DefaultItem = NewItemName(category);
-            proposal.CreateByDefault = true;
-        }
         return proposal;
+    }
+
+    const ItemsOfType& Items(const QString& type) {
+        auto found = items_.find(type);
+        if (found == items_.end()) found = items_.emplace(type, ItemsOfType(type));
+        return *found;
     }
 
 private:
@@ -90,7 +91,70 @@ QString MappingKey(const QString& type, const QString& category) {
     return type + u'\n' + category;
 }
 
+// The texts a rule reads: the apps' category is Alipay's 交易分类, WeChat's
+// 交易类型.
+RuleTexts TextsOf(BillSource source, const BillEntry& row) {
+    const bool kind = source == BillSource::WeChat;
+    return {row.Counterparty, row.Goods, kind ? QString() : row.Category,
+            kind ? row.Category : QString()};
+}
+
+// Gives each row its item: the first rule that matches, else the category's
+// own item, else the type's 其他 item.
+class RowPlacer {
+public:
+    RowPlacer(BillSource source, const QList<purso::ClassifyRule>& rules, ItemProposer& items)
+        : source_(source), matcher_(rules), items_(items) {}
+
+    PlannedItem Place(const BillEntry& row, const ImportCategory& category) {
+        PlannedItem placed;
+        if (source_ == BillSource::Purso) {
+            placed = {NewItemName(row.Category), ItemBasis::SourceCategory, {}};
+        } else if (const purso::ClassifyRule* rule =
+                       matcher_.Match(row.Type, TextsOf(source_, row))) {
+            placed = {rule->Item, ItemBasis::Rule, rule->Pattern};
+        } else if (!category.DefaultItem.isEmpty()) {
+            placed = {category.DefaultItem, ItemBasis::SourceCategory, {}};
+        } else {
+            placed = {UnclassifiedItem(row.Type), ItemBasis::Unclassified, {}};
+        }
+        const QString existing = items_.Items(row.Type).Existing(placed.Item);
+        placed.New = existing.isEmpty();
+        if (!placed.New) placed.Item = existing;
+        return placed;
+    }
+
+private:
+    BillSource source_;
+    RuleMatcher matcher_;
+    ItemProposer& items_;
+};
+
 } // namespace
+
+QString BasisText(const PlannedItem& item) {
+    switch (item.Basis) {
+    case ItemBasis::Rule:
+        return QStringLiteral("规则 \"%1\"").arg(item.Rule);
+    case ItemBasis::SourceCategory:
+        return QStringLiteral("来源分类");
+    case ItemBasis::ByHand:
+        return QStringLiteral("手选");
+    case ItemBasis::Unclassified:
+        break;
+    }
+    return QStringLiteral("未分类");
+}
+
+QString UnclassifiedItem(const QString& type) {
+    return purso::IsIncome(type) ? QStringLiteral("其他收入") : QStringLiteral("其他支出");
+}
+
+qsizetype ImportPlan::Unclassified() const {
+    return std::count_if(Items.begin(), Items.end(), [](const PlannedItem& item) {
+        return item.Basis == ItemBasis::Unclassified;
+    });
+}
 
 qsizetype ImportPlan::Count(const QString& type) const {
     return std::count_if(Rows.begin(), Rows.end(),
@@ -140,6 +204,8 @@ QString PlanCountsText(const ImportPlan& plan) {
                     .arg(plan.Renumbered.size())
                     .arg(numbers);
     }
+    if (plan.Unclassified() > 0)
+        text += QStringLiteral("\n未分类 %1 条。").arg(plan.Unclassified());
     if (plan.SkippedCount() > 0)
         text +=
             QStringLiteral("\n跳过 %1 条：%2。").arg(plan.SkippedCount()).arg(plan.SkipSummary());
@@ -152,9 +218,15 @@ QString NewItemName(const QString& category) {
     return category.isEmpty() ? QStringLiteral("未分类") : category;
 }
 
+ImportPlan PlanImport(Bill bill) {
+    const QList<purso::ClassifyRule> rules =
+        bill.Source == BillSource::Purso ? QList<purso::ClassifyRule>() : RulesInForce();
+    return PlanImport(std::move(bill), rules);
+}
+
 // The rows to import are kept where they stand in the bill, moved up over
 // the ones left out, so that a large bill's rows are never held twice.
-ImportPlan PlanImport(Bill bill) {
+ImportPlan PlanImport(Bill bill, const QList<purso::ClassifyRule>& rules) {
     ImportPlan plan;
     plan.Source = bill.Source;
     plan.Skipped = std::move(bill.Skipped);
@@ -169,8 +241,9 @@ ImportPlan PlanImport(Bill bill) {
     qsizetype already = 0;
     qsizetype inLedger = 0;
     qsizetype repeated = 0;
-    QSet<QString> categories;
+    QHash<QString, qsizetype> categories;
     ItemProposer proposer(bill.Source);
+    RowPlacer placer(bill.Source, rules, proposer);
     qsizetype kept = 0;
     for (BillEntry& row : bill.Entries) {
         if (imported.contains(row.Key)) {
@@ -198,11 +271,13 @@ ImportPlan PlanImport(Bill bill) {
         }
         if (numbered != stored.cend()) plan.Renumbered.append(row.Voucher);
         plan.StrippedControls += purso::StripStrayControls(row.Remark);
-        const QString category = MappingKey(row.Type, row.Category);
-        if (!categories.contains(category)) {
-            categories.insert(category);
+        const QString key = MappingKey(row.Type, row.Category);
+        auto category = categories.constFind(key);
+        if (category == categories.cend()) {
+            category = categories.insert(key, plan.Categories.size());
             plan.Categories.append(proposer.Propose(row.Type, row.Category));
         }
+        plan.Items.append(placer.Place(row, plan.Categories[*category]));
         if (&bill.Entries[kept] != &row) bill.Entries[kept] = std::move(row);
         ++kept;
     }
@@ -219,44 +294,49 @@ ImportPlan PlanImport(Bill bill) {
 QList<ImportMapping> DefaultMapping(const ImportPlan& plan) {
     QList<ImportMapping> mapping;
     for (const ImportCategory& category : plan.Categories)
-        mapping.append(
-            {category.Type, category.Category, category.DefaultItem, category.CreateByDefault});
+        mapping.append({category.Type, category.Category, {}, false});
     return mapping;
 }
 
-QString RunImport(const ImportPlan& plan, const QList<ImportMapping>& mapping) {
+QString RunImport(const ImportPlan& plan, const QList<ImportMapping>& mapping,
+                  const ImportOverrides& overrides) {
     BackupLedger();
-    return StorePlannedImport(plan, mapping);
+    return StorePlannedImport(plan, mapping, overrides);
 }
 
-QString StorePlannedImport(const ImportPlan& plan, const QList<ImportMapping>& mapping) {
+QString StorePlannedImport(const ImportPlan& plan, const QList<ImportMapping>& mapping,
+                           const ImportOverrides& overrides) {
     const QString source = BillSourceKey(plan.Source);
     QHash<QString, QString> itemOf;
-    QList<ImportedItem> newItems;
-    QSet<QString> created; // type and item, letter case ignored
     QList<CategoryChoice> choices;
     for (const ImportMapping& choice : mapping) {
+        if (choice.Item.isEmpty()) continue;
         itemOf.insert(MappingKey(choice.Type, choice.Category), choice.Item);
         choices.append({source, choice.Type, choice.Category, choice.Item});
-        if (!choice.Create) continue;
-        const QString key = MappingKey(choice.Type, choice.Item.toCaseFolded());
-        if (created.contains(key) || SZItemExists(choice.Item, choice.Type)) continue;
-        created.insert(key);
-        newItems.append({choice.Item, choice.Type});
     }
+    QList<ImportedItem> newItems;
+    QSet<QString> known;
     QList<ImportedEntry> entries;
     entries.reserve(plan.Rows.size());
-    for (const BillEntry& row : plan.Rows) {
+    for (qsizetype i = 0; i < plan.Rows.size(); ++i) {
+        const BillEntry& row = plan.Rows[i];
         TSZItem item;
         item.ZTName = QStringLiteral("A");
         item.InDate = DateToDateTime(row.Day);
         item.SZType = row.Type;
-        item.SZItem = itemOf.value(MappingKey(row.Type, row.Category), NewItemName(row.Category));
+        item.SZItem = overrides.RowItems.value(
+            i, itemOf.value(MappingKey(row.Type, row.Category), plan.Items[i].Item));
         item.JE = row.Amount;
         item.Remark = row.Remark;
+        const QString itemKey = MappingKey(row.Type, item.SZItem.toCaseFolded());
+        if (!known.contains(itemKey)) {
+            known.insert(itemKey);
+            if (!SZItemExists(item.SZItem, row.Type)) newItems.append({item.SZItem, row.Type});
+        }
         entries.append({item, source, row.Key});
     }
     StoreImport(entries, newItems, choices);
+    purso::AddFamilyRules(overrides.Learned);
     qCInfo(purso::lcExchange).noquote()
         << "imported" << entries.size() << "entries and" << newItems.size() << "new items from a"
         << source << "bill";

@@ -3,7 +3,9 @@
 // category gets, and the import itself. The window's import dialog and the
 // command line both work through these.
 #include "exchange/bill.h"
+#include "store/classify_rules.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,14 +15,32 @@
 struct ImportCategory {
     QString Type;
     QString Category;
-    QStringList Items;            // the catalogue's items of the type
-    QString DefaultItem;          // the item it gets unless the user chooses another
-    bool CreateByDefault = false; // DefaultItem is new: no item of that name exists
+    QStringList Items; // the catalogue's items of the type
+    // The item chosen for the category last time while it exists, else an
+    // existing item of its name; "" when none: its rows no rule places are
+    // then unclassified.
+    QString DefaultItem;
 };
+
+// Why a row gets its item, as the preview's "依据" column tells it.
+enum class ItemBasis { Rule, SourceCategory, ByHand, Unclassified };
+
+struct PlannedItem {
+    QString Item;
+    ItemBasis Basis = ItemBasis::Unclassified;
+    QString Rule;     // the text of the rule that placed it
+    bool New = false; // no item of that name and type in the catalogue
+};
+
+// "规则 "美团"", "来源分类", "手选", "未分类".
+QString BasisText(const PlannedItem& item);
+// The type's item for rows no rule places: 其他收入 or 其他支出.
+QString UnclassifiedItem(const QString& type);
 
 struct ImportPlan {
     BillSource Source = BillSource::Purso;
-    QList<BillEntry> Rows; // the rows to import, in the file's order
+    QList<BillEntry> Rows;    // the rows to import, in the file's order
+    QList<PlannedItem> Items; // each row's item, by the rules
     QList<ImportCategory> Categories;
     QList<std::pair<QString, qsizetype>> Skipped; // by reason, "已导入过" among them
     QStringList Unreadable;
@@ -29,6 +49,8 @@ struct ImportPlan {
     QStringList Renumbered;
     QList<SkippedRow> SkippedRows;  // every row left out, unreadable ones too, by line
     qsizetype StrippedControls = 0; // stray control characters taken out of the rows' remarks
+
+    qsizetype Unclassified() const; // rows no rule and no category placed
 
     qsizetype Count(const QString& type) const;
     double Sum(const QString& type) const; // the decimal sum of the amounts
@@ -39,8 +61,9 @@ struct ImportPlan {
 
 // What the plan would import and what it leaves out, as the import dialog
 // shows it: "将导入 N 条：收入 a 条 x 元，支出 b 条 y 元。", the rows that get a
-// new number in place of one the ledger holds, the skipped rows, and
-// "备注中的 K 个控制字符将去掉。" when there are any.
+// new number in place of one the ledger holds, "未分类 n 条。" when rows fall
+// into the types' 其他 items, the skipped rows, and "备注中的 K 个控制字符将去掉。"
+// when there are any.
 QString PlanCountsText(const ImportPlan& plan);
 
 // The name of a new item made from a source category.
@@ -51,24 +74,41 @@ QString NewItemName(const QString& category);
 // their number with the same date, type, item and amount ("已在账本中"),
 // refuses a row whose category holds a stray control character (it would
 // become an item name no catalogue takes), takes such characters out of the
-// remarks, and proposes an item for every category: the one chosen
-// last time while it exists, else an existing item of the category's name
-// (letter case ignored, as the catalogue compares), else a new one.
+// remarks, and gives every row an item: the first of the rules that
+// matches (the family's before the shipped ones), else its category's item
+// (the one chosen last time while it exists, else an existing item of the
+// category's name, letter case ignored as the catalogue compares), else the
+// type's 其他 item. Our own export's rows keep their item.
 ImportPlan PlanImport(Bill bill);
+// The same with the rules given, in their order.
+ImportPlan PlanImport(Bill bill, const QList<purso::ClassifyRule>& rules);
 
+// An item for every row of a category that was not set by hand; an empty
+// Item leaves the rows their planned items.
 struct ImportMapping {
     QString Type;
     QString Category;
     QString Item;
-    bool Create = false;
+    bool Create = false; // Item is not in the catalogue
 };
 
-// The plan's own proposals.
+// What the user chose beyond the categories: an item for single rows (by
+// their index in the plan's rows), and the rules to remember.
+struct ImportOverrides {
+    QHash<qsizetype, QString> RowItems;
+    QList<purso::ClassifyRule> Learned;
+};
+
+// The plan's own proposals: every row keeps its planned item.
 QList<ImportMapping> DefaultMapping(const ImportPlan& plan);
 
 // A verified backup, then the whole import in one transaction. Returns the
 // notice "已导入 N 条记录（收入 a 条 x 元，支出 b 条 y 元），跳过 M 条。",
-// followed by "备注中的 K 个控制字符已去掉。" when there were any.
-QString RunImport(const ImportPlan& plan, const QList<ImportMapping>& mapping);
+// followed by "备注中的 K 个控制字符已去掉。" when there were any. Every item
+// a row gets that the catalogue lacks is added; the learned rules are kept
+// as the family's.
+QString RunImport(const ImportPlan& plan, const QList<ImportMapping>& mapping,
+                  const ImportOverrides& overrides = {});
 // The same without the backup, for a caller that has just taken one.
-QString StorePlannedImport(const ImportPlan& plan, const QList<ImportMapping>& mapping);
+QString StorePlannedImport(const ImportPlan& plan, const QList<ImportMapping>& mapping,
+                           const ImportOverrides& overrides = {});

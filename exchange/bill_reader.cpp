@@ -141,6 +141,8 @@ private:
         entry.Amount = amount.Value;
         entry.Category = Shared(Cell(BillColumn::Category));
         entry.Remark = Remark();
+        entry.Counterparty = Given(BillColumn::Counterparty);
+        entry.Goods = Given(BillColumn::Goods);
         if (layout_.FromPurso) {
             entry.Category = Unguarded(entry.Category);
             entry.Voucher = Cell(BillColumn::Order);
@@ -151,6 +153,12 @@ private:
         entry.Key =
             QStringList{Cell(BillColumn::Order), timeKey, FloatToStr(amount.Value)}.join(u'|');
         bill_.Entries.append(std::move(entry));
+    }
+
+    // A cell's text, or "" where the source writes "none" ("/" in WeChat's bills).
+    QString Given(BillColumn column) const {
+        const QString text = Cell(column);
+        return text == layout_.NeutralDirection ? QString() : text;
     }
 
     // Counterparty and goods joined; "/" is how WeChat writes "none".

@@ -51,7 +51,7 @@ int CycleNear(const Schedule& s, QDate day) {
         return std::max(0, months / s.Interval - 1);
     }
     case ScheduleKind::Weekly:
-        return std::max<int>(0, int(s.First.daysTo(day) / (7 * s.Interval)) - 1);
+        return std::max<int>(0, int(s.First.daysTo(day) / (qint64(7) * s.Interval)) - 1);
     case ScheduleKind::Yearly:
         return std::max(0, (day.year() - s.First.year()) / s.Interval - 1);
     }

@@ -23,6 +23,9 @@ ColumnDefinition Col(const char* name, ColumnType type, bool notNull = false) {
 // Version 2: the rows brought in from bill files, so that an overlapping
 // statement adds only what is new (a source's row key is unique), and the
 // item each source category was last mapped to.
+// Version 3: the rules that give an imported row its item: the family's own,
+// and the shipped ones the family switched off (the shipped list itself is
+// the program's, so that a new release brings its new rules to every ledger).
 std::vector<TableDeclaration> Declarations() {
     return {
         {.Name = QStringLiteral("Base_SZ"),
@@ -70,6 +73,18 @@ std::vector<TableDeclaration> Declarations() {
          .UpsertKey = {QStringLiteral("Source"), QStringLiteral("SZType"),
                        QStringLiteral("Category")},
          .CountText = QStringLiteral("导入分类对应 %1 条")},
+        {.Name = QStringLiteral("Base_Rule"),
+         .Since = 3,
+         .Columns = {Col("autoid", T::Identity), Col("Origin", T::Text, true),
+                     Col("Field", T::Text, true), Col("MatchKind", T::Text, true),
+                     Col("Pattern", T::Text, true), Col("SZType", T::Text, true),
+                     Col("SZItem", T::Text, true), Col("Ord", T::Amount, true),
+                     Col("Enabled", T::Text, true)},
+         .Indexes = {{.Name = QStringLiteral("Base_Rule_Order"),
+                      .Key = QStringLiteral("Origin, Ord"),
+                      .Since = 3}},
+         .Order = QStringLiteral("autoid"),
+         .CountText = QStringLiteral("分类规则 %1 条")},
     };
 }
 

@@ -69,6 +69,27 @@ inline const QStringList kMappedItem{
 // The category's item, replacing the one the source's category had.
 QString RememberChoiceSql(const SqlDialect& dialect);
 
+// The rules that give an imported row its item, Base_Rule: the family's own,
+// and the shipped ones switched off.
+inline const QString kAllRules =
+    QStringLiteral("select autoid, Origin, Field, MatchKind, Pattern, SZType, SZItem, Ord, Enabled "
+                   "from Base_Rule order by Origin, Ord, autoid");
+inline const QStringList kAddRule{
+    QStringLiteral(
+        "insert into Base_Rule(Origin,Field,MatchKind,Pattern,SZType,SZItem,Ord,Enabled) "),
+    QStringLiteral("values(:Origin,:Field,:MatchKind,:Pattern,:SZType,:SZItem,:Ord,:Enabled)")};
+inline const QString kUpdateRule = QStringLiteral(
+    "update Base_Rule set Field=:Field,MatchKind=:MatchKind,Pattern=:Pattern,SZType=:SZType,"
+    "SZItem=:SZItem where autoid=:autoid");
+inline const QString kSetRuleOrder =
+    QStringLiteral("update Base_Rule set Ord=:Ord where autoid=:autoid");
+inline const QString kDeleteRule = QStringLiteral("delete from Base_Rule where autoid=:autoid");
+inline const QString kLastRuleOrder =
+    QStringLiteral("select max(Ord) as Ord from Base_Rule where Origin=:Origin");
+inline const QString kSwitchOnShippedRule = QStringLiteral(
+    "delete from Base_Rule where Origin=:Origin and Field=:Field and MatchKind=:MatchKind and "
+    "Pattern=:Pattern and SZType=:SZType");
+
 // The schema's version.
 inline const QString kReadVersion = QStringLiteral("PRAGMA user_version");
 QString SetVersionSql(int version);

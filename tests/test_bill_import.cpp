@@ -11,6 +11,8 @@
 #include "exchange/listing_export.h"
 #include "platform/db/file_identity.h"
 #include "store/backup.h"
+#include "store/classify_rules.h"
+#include "store/dm.h"
 #include "store/entry_rules.h"
 #include "store/ledger.h"
 #include "store/listing.h"
@@ -45,7 +47,10 @@ const QList<BillFixtureRow> kNovember{
     Row(QStringLiteral("2026-11-16 10:00:00"), QStringLiteral("/"), QStringLiteral("50.00"),
         QStringLiteral("零钱提现"), QStringLiteral("4200004"))};
 
-ImportPlan Plan(const QList<BillFixtureRow>& rows) {
+ImportPlan Plan(QList<BillFixtureRow> rows, const QString& counterparty = {}) {
+    if (!counterparty.isEmpty())
+        for (BillFixtureRow& row : rows)
+            row.Counterparty = counterparty;
     return PlanImport(ReadBillBytes(WeChatCsv(rows), QStringLiteral("wechat.csv")));
 }
 
@@ -99,6 +104,7 @@ private slots:
     void diskFullRollsBackAndTheNextImportWorks();
     void unknownFileStoresNothing();
     void firstSchemaLedgerIsMigrated();
+    void secondSchemaLedgerGetsTheRules();
     void ourOwnExportComesBack_data();
     void ourOwnExportComesBack();
     void ownExportRowAgainstTheLedger_data();
@@ -131,9 +137,15 @@ void TestBillImport::storesEveryNewRowOnce() {
     QCOMPARE(GetYE(), 1000 - 10 - 3.5 - 28.16 + 200);
     QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_Import")), 3);
     QCOMPARE(BackupCount(ledger), 1); // taken before the import
-    // The new items are in the catalogue under their type.
-    QVERIFY(SZItemExists(QStringLiteral("商户消费"), kExpense));
-    QVERIFY(SZItemExists(QStringLiteral("二维码收款"), kIncome));
+    // The 便利店 rows go to 餐饮 by the shipped rules, the income no rule
+    // places to 其他收入; no item is made after a transaction kind.
+    QCOMPARE(ledger
+                 .Scalar(QStringLiteral("select group_concat(SZItem, ' ') from "
+                                        "(select SZItem from Base_SZ order by DH)"))
+                 .toString(),
+             QStringLiteral("其他收入 工资 餐饮 餐饮"));
+    QVERIFY(!SZItemExists(QStringLiteral("商户消费"), kExpense));
+    QVERIFY(!SZItemExists(QStringLiteral("二维码收款"), kIncome));
 }
 
 void TestBillImport::reimportAddsOnlyWhatIsNew() {
@@ -175,12 +187,14 @@ void TestBillImport::categoriesMapToItems() {
             QStringLiteral("shopping")),
         Row(QStringLiteral("2026-11-15 08:11:00"), QStringLiteral("支出"), QStringLiteral("6"),
             QStringLiteral("餐饮"), QStringLiteral("4200010"))};
-    ImportPlan plan = Plan(rows);
+    ImportPlan plan = Plan(rows, QStringLiteral("老王"));
     QCOMPARE(plan.Categories.size(), 2);
     // An existing item of the name, letter case ignored, is proposed as it is stored.
     QCOMPARE(plan.Categories[0].DefaultItem, QStringLiteral("Shopping"));
-    QVERIFY(!plan.Categories[0].CreateByDefault);
-    QVERIFY(plan.Categories[1].CreateByDefault);
+    QCOMPARE(BasisText(plan.Items[0]), QStringLiteral("来源分类"));
+    // No item of the name: the row is unclassified, never the kind's own new item.
+    QCOMPARE(plan.Categories[1].DefaultItem, QString());
+    QCOMPARE(plan.Items[1].Item, QStringLiteral("其他支出"));
     QVERIFY(plan.Categories[1].Items.contains(QStringLiteral("Shopping")));
 
     // The user maps 餐饮 to the existing item instead; next time that is the proposal.
@@ -194,8 +208,9 @@ void TestBillImport::categoriesMapToItems() {
     const QList<BillFixtureRow> more{Row(QStringLiteral("2026-11-20 08:10:00"),
                                          QStringLiteral("支出"), QStringLiteral("7"),
                                          QStringLiteral("餐饮"), QStringLiteral("4200011"))};
-    plan = Plan(more);
+    plan = Plan(more, QStringLiteral("老王"));
     QCOMPARE(plan.Categories[0].DefaultItem, QStringLiteral("Shopping"));
+    QCOMPARE(plan.Items[0].Item, QStringLiteral("Shopping"));
 }
 
 void TestBillImport::aDayThatRunsOutStopsEverything() {
@@ -252,7 +267,7 @@ void TestBillImport::firstSchemaLedgerIsMigrated() {
     LedgerFixture ledger(false);
     // A ledger as the first schema delivered it, with entries of its own.
     ledger.Exec(QStringLiteral("DROP TABLE Base_Import; DROP TABLE Base_ImportMap;"
-                               "PRAGMA user_version=1;"
+                               "DROP TABLE Base_Rule; PRAGMA user_version=1;"
                                "INSERT INTO Base_SZ VALUES('SR261101001','A','2026-11-01','收入',"
                                "'工资',5000,'十一月');"
                                "UPDATE Base_ZT SET JE=5000;"
@@ -270,8 +285,8 @@ void TestBillImport::firstSchemaLedgerIsMigrated() {
              entriesBefore);
     QCOMPARE(GetYE(), 5000.0);
     QCOMPARE(Count(ledger, QStringLiteral("select count(*) from sqlite_master where "
-                                          "name in ('Base_Import','Base_ImportMap')")),
-             2);
+                                          "name in ('Base_Import','Base_ImportMap','Base_Rule')")),
+             3);
     // The backup holds the ledger as it was: the first schema, untouched.
     const QString backup =
         QDir(ledger.BackupFolder()).entryInfoList({QStringLiteral("db-*.data")}).first().filePath();
@@ -280,6 +295,30 @@ void TestBillImport::firstSchemaLedgerIsMigrated() {
     QCOMPARE(BackupCount(ledger), 1);
     Import(kNovember);
     QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_SZ")), 4);
+}
+
+// A ledger of the second schema, with an import behind it, gets the rules
+// table in place and keeps what it had.
+void TestBillImport::secondSchemaLedgerGetsTheRules() {
+    LedgerFixture ledger(false);
+    OpenConnection(ledger.ProgramDir());
+    Import(kNovember);
+    DM->ADOConnection1.Close();
+    ledger.Exec(QStringLiteral("DROP TABLE Base_Rule; PRAGMA user_version=2;"));
+    OpenConnection(ledger.ProgramDir());
+    QCOMPARE(Count(ledger, QStringLiteral("PRAGMA user_version")), kLedgerUserVersion);
+    QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_Import")), 3);
+    QVERIFY(purso::FamilyRules().isEmpty());
+    purso::ClassifyRule rule;
+    rule.Pattern = QStringLiteral("便利店");
+    rule.Type = kExpense;
+    rule.Item = QStringLiteral("购物");
+    purso::AddFamilyRules({rule});
+    const QList<BillFixtureRow> december{
+        Row(QStringLiteral("2026-12-01 08:00:00"), QStringLiteral("支出"), QStringLiteral("4"),
+            QStringLiteral("商户消费"), QStringLiteral("4300001"))};
+    QCOMPARE(Plan(december).Items[0].Item, QStringLiteral("购物"));
+    QVERIFY(Plan(kNovember).Rows.isEmpty());
 }
 
 void TestBillImport::ourOwnExportComesBack_data() {

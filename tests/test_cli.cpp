@@ -124,6 +124,7 @@ private slots:
     void verifyTellsEveryCheck();
     void besideTheWindowOnlyReads();
     void keepsItemsAsTheItemPageDoes();
+    void keepsAndTriesTheRules();
     void helpForEveryCommand();
     void installedModeDeliversOnFirstStart();
     void installedModeNeverReplacesABrokenLedger();
@@ -790,6 +791,46 @@ void TestCli::keepsItemsAsTheItemPageDoes() {
     QCOMPARE(StoredEntries(folder.Dir()), entries);
 }
 
+void TestCli::keepsAndTriesTheRules() {
+    const CliFolder folder;
+    const auto rules = [&folder](std::initializer_list<const char*> words) {
+        QStringList arguments{QStringLiteral("rules")};
+        for (const char* word : words)
+            arguments << QString::fromUtf8(word);
+        const CliRun run = folder.Run(arguments);
+        return run.ExitCode == 0 ? run.Out
+                                 : QStringLiteral("exit %1: %2").arg(run.ExitCode).arg(run.Err);
+    };
+    QCOMPARE(rules({"list", "--family"}), QString());
+    QVERIFY(rules({"list"}).startsWith(QStringLiteral("内置1\t内置\t启用\t交易对方\t包含\t")));
+    QCOMPARE(rules({"test", "美团外卖 订单"}),
+             QStringLiteral("内置%1\t内置\t启用\t交易对方\t包含\t美团外卖\t支出\t餐饮\n")
+                 .arg(rules({"list"}).split(u'\n').indexOf(QRegularExpression(
+                          QStringLiteral("^内置\\d+\t内置\t启用\t交易对方\t包含\t美团外卖\t.*"))) +
+                      1));
+    QCOMPARE(rules({"add", "--type", "支出", "美团外卖", "买菜"}),
+             QStringLiteral("已添加规则 1：交易对方包含“美团外卖”→ 支出 买菜\n"));
+    QCOMPARE(
+        rules({"add", "--field", "goods", "--match", "prefix", "--type", "收入", "工资", "奖金"}),
+        QStringLiteral("已添加规则 2：商品说明开头是“工资”→ 收入 奖金\n"));
+    // The family's rule comes before the shipped one.
+    QCOMPARE(rules({"test", "美团外卖 订单"}),
+             QStringLiteral("1\t家庭\t启用\t交易对方\t包含\t美团外卖\t支出\t买菜\n"));
+    QCOMPARE(rules({"test", "--type", "收入", "美团外卖"}),
+             QStringLiteral("没有规则匹配“美团外卖”，将记为未分类\n"));
+    QCOMPARE(rules({"delete", "1"}), QStringLiteral("已删除规则 1\n"));
+    QCOMPARE(rules({"list", "--family"}),
+             QStringLiteral("2\t家庭\t启用\t商品说明\t开头是\t工资\t收入\t奖金\n"));
+    QCOMPARE(rules({"delete", "内置1"}),
+             QStringLiteral("exit 1: purso-cli: 没有编号为“内置1”的家庭规则（purso-cli rules list "
+                            "--family 列出家庭的规则）\n"));
+    QCOMPARE(rules({"add", "--type", "借出", "x", "y"}),
+             QStringLiteral("exit 2: purso-cli: --type 只能是“收入”或“支出”，不能是“借出”（见 "
+                            "purso-cli --help）\n"));
+    QCOMPARE(rules({"add", "--type", "支出", " ", "y"}),
+             QStringLiteral("exit 1: purso-cli: 规则的文字不能为空!\n"));
+}
+
 void TestCli::helpForEveryCommand() {
     CliRun run = RunCli({QStringLiteral("--help")});
     QCOMPARE(run.ExitCode, 0);
@@ -797,7 +838,7 @@ void TestCli::helpForEveryCommand() {
          {QStringLiteral("balance"), QStringLiteral("list"), QStringLiteral("add"),
           QStringLiteral("export"), QStringLiteral("import"), QStringLiteral("backup"),
           QStringLiteral("restore"), QStringLiteral("verify"), QStringLiteral("migrate"),
-          QStringLiteral("item")}) {
+          QStringLiteral("item"), QStringLiteral("rules")}) {
         QVERIFY2(run.Out.contains(QStringLiteral("  ") + command), qPrintable(command));
         const CliRun help = RunCli({command, QStringLiteral("--help")});
         QCOMPARE(help.ExitCode, 0);

@@ -8,12 +8,13 @@
 #include "ui/import_dialog.h"
 #include "ui/restore_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
@@ -85,6 +86,24 @@ public:
     bool dialogSeen = false;
 };
 
+// The item and the reason ("依据") the preview shows for a row.
+QStringList Cells(const QTableView& table, int row) {
+    return {table.model()->index(row, 3).data().toString(),
+            table.model()->index(row, 6).data().toString()};
+}
+
+// Clicks the row's item, opens its box with F2, picks item and presses Enter.
+void ChooseInRow(QTableView& table, int row, const QString& item) {
+    const QModelIndex cell = table.model()->index(row, 3);
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(cell).center());
+    QTest::keyClick(&table, Qt::Key_F2);
+    auto* box = table.findChild<QComboBox*>(QStringLiteral("RowItemCombo"));
+    QVERIFY(box);
+    box->setCurrentIndex(box->findText(item));
+    QTest::keyClick(box, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the view commits an editor's Enter queued
+}
+
 void Press(QDialog& dialog, const char* name) {
     QTest::mouseClick(dialog.findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
 }
@@ -136,18 +155,22 @@ void TestDataPage::importShowsWhatWillHappenThenStoresIt() {
         QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("ImportCountsLabel"))->text(),
                  QStringLiteral("将导入 2 条：收入 1 条 66 元，支出 1 条 12.8 元。\n"
                                 "跳过 1 条：中性交易 1。"));
-        // 商户消费 is new (the default); 微信红包 is mapped by the user to 红包.
+        // The shipped rules place both rows; the category boxes leave them to the rules.
+        auto* table = dialog.findChild<QTableView*>(QStringLiteral("ImportTable"));
+        QCOMPARE(Cells(*table, 0),
+                 (QStringList{QStringLiteral("买菜"), QStringLiteral("规则 \"超市\"")}));
+        QCOMPARE(Cells(*table, 1),
+                 (QStringList{QStringLiteral("红包"), QStringLiteral("规则 \"微信红包\"")}));
         auto* expense = dialog.findChild<QComboBox*>(QStringLiteral("MappingCombo0"));
-        QCOMPARE(expense->currentText(), QStringLiteral("新建项目“商户消费”"));
+        QCOMPARE(expense->currentText(), QStringLiteral("按规则"));
+        // The user puts the expense row elsewhere in its own box, and the
+        // income category in its box.
+        ChooseInRow(*table, 0, QStringLiteral("餐饮"));
+        QCOMPARE(Cells(*table, 0), (QStringList{QStringLiteral("餐饮"), QStringLiteral("手选")}));
         auto* income = dialog.findChild<QComboBox*>(QStringLiteral("MappingCombo1"));
-        QCOMPARE(income->currentText(), QStringLiteral("新建项目“微信红包”"));
-        income->setCurrentIndex(income->findText(QStringLiteral("红包")));
-        QCOMPARE(dialog.findChild<QTableView*>(QStringLiteral("ImportTable"))
-                     ->model()
-                     ->index(1, 3)
-                     .data()
-                     .toString(),
-                 QStringLiteral("红包"));
+        income->setCurrentIndex(income->findText(QStringLiteral("奖金")));
+        QCOMPARE(Cells(*table, 1), (QStringList{QStringLiteral("奖金"), QStringLiteral("手选")}));
+        QVERIFY(dialog.findChild<QCheckBox*>(QStringLiteral("LearnRulesCheck"))->isChecked());
         Press(dialog, "ImportButton");
     });
     QVERIFY(page.dialogSeen);
@@ -163,7 +186,17 @@ void TestDataPage::importShowsWhatWillHappenThenStoresIt() {
     QCOMPARE(page.form->ZTJELabel->text(), QStringLiteral("153.2 元"));
     QCOMPARE(page.ledger.Scalar(QStringLiteral("select SZItem from Base_SZ where SZType='收入'"))
                  .toString(),
-             QStringLiteral("红包"));
+             QStringLiteral("奖金"));
+    QCOMPARE(page.ledger.Scalar(QStringLiteral("select SZItem from Base_SZ where SZType='支出'"))
+                 .toString(),
+             QStringLiteral("餐饮"));
+    // Both choices are remembered on the counterparty, as the family's rules.
+    QCOMPARE(
+        page.ledger
+            .Scalar(QStringLiteral("select group_concat(Field||' '||MatchKind||' '||Pattern||' '||"
+                                   "SZType||' '||SZItem, ';') from Base_Rule"))
+            .toString(),
+        QStringLiteral("counterparty equals 超市 支出 餐饮;counterparty equals 超市 收入 奖金"));
     QVERIFY(page.form->LastBackupLabel->text().startsWith(QStringLiteral("上次备份：20")));
 
     // The same statement again: nothing to import, the dialog says why.
@@ -175,6 +208,21 @@ void TestDataPage::importShowsWhatWillHappenThenStoresIt() {
         Press(dialog, "CancelButton");
     });
     QCOMPARE(page.ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(), 2);
+
+    // Next month's bill: the family's rule comes before the shipped "超市" one.
+    const QString december = page.WriteBill(
+        WeChatCsv({Row(QStringLiteral("2026-12-15 08:10:00"), QStringLiteral("支出"),
+                       QStringLiteral("9.90"), QStringLiteral("商户消费"), QStringLiteral("9"))}));
+    page.Import(december, [](TImportDialog& dialog) {
+        auto* table = dialog.findChild<QTableView*>(QStringLiteral("ImportTable"));
+        QCOMPARE(Cells(*table, 0),
+                 (QStringList{QStringLiteral("餐饮"), QStringLiteral("规则 \"超市\"")}));
+        Press(dialog, "ImportButton");
+    });
+    QCOMPARE(page.ledger.Scalar(QStringLiteral("select count(*) from Base_SZ where SZItem='餐饮'"))
+                 .toLongLong(),
+             2);
+    QCOMPARE(page.ledger.Scalar(QStringLiteral("select count(*) from Base_Rule")).toLongLong(), 2);
 }
 
 void TestDataPage::cancelStoresNothing() {
@@ -299,7 +347,7 @@ void TestDataPage::skippedRowsAreListedWithTheirLines() {
 // has chosen (with Tab) takes the wheel.
 void TestDataPage::wheelChangesAMappingOnlyInTheFocusedBox() {
     DataPage page;
-    // The expense items to choose from, and the category's own name as a new one.
+    // "按规则" and the expense items to choose from.
     const int choices = int(SZItemNames(kExpense).size()) + 1;
     page.Import(page.WriteBill(WeChatCsv(kRows)), [choices](TImportDialog& dialog) {
         auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("MappingCombo0"));

@@ -406,8 +406,9 @@ void TestRestore::keepsTheBackupBeingRestored() {
 void TestRestore::backupOfTheFirstSchemaIsBroughtUpToDate() {
     LedgerFixture ledger;
     const QString backup = PostTwoEntriesAndBackUp();
-    ExecIn(backup, QStringLiteral("DROP TABLE Base_Import; DROP TABLE Base_ImportMap;"
-                                  "PRAGMA user_version=1;"));
+    ExecIn(backup,
+           QStringLiteral("DROP TABLE Base_Import; DROP TABLE Base_ImportMap; DROP TABLE Base_Rule;"
+                          "PRAGMA user_version=1;"));
     PostFortyMore();
     RestoreBackup(backup);
     QCOMPARE(GetYE(), kBackedUpBalance);

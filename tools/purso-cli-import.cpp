@@ -53,7 +53,8 @@ void PrintPreview(const ImportPlan& plan, const QList<ImportMapping>& mapping) {
     PrintOut(PlanCountsText(plan));
     for (const ImportMapping& map : mapping)
         PrintOut(QStringLiteral("%1：%2 → %3%4")
-                     .arg(map.Type, map.Category, map.Item,
+                     .arg(map.Type, map.Category,
+                          map.Item.isEmpty() ? QStringLiteral("按规则") : map.Item,
                           map.Create ? QStringLiteral("（新建项目）") : QString()));
 }
 

@@ -69,6 +69,7 @@ int RunRestore(const QString& programDir, const QStringList& arguments);
 int RunVerify(const QString& programDir, const QStringList& arguments);
 int RunMigrate(const QString& programDir, const QStringList& arguments);
 int RunItem(const QString& programDir, const QStringList& arguments);
+int RunRules(const QString& programDir, const QStringList& arguments);
 
 class Listing;
 

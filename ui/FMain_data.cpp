@@ -49,7 +49,7 @@ void TMainForm::ImportBillButtonClick() {
     const ImportPlan plan = PlanImport(std::move(bill));
     TImportDialog dialog(plan, this);
     if (dialog.exec() != QDialog::Accepted) return;
-    const QString done = RunImport(plan, dialog.Mapping());
+    const QString done = RunImport(plan, dialog.Mapping(), dialog.Overrides());
     ShowYE();
     ShowLastBackup();
     ShowMessage(done);

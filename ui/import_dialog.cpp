@@ -2,81 +2,25 @@
 
 #include "common/core/dates.h"
 #include "common/core/numbers.h"
+#include "ui/import_rows_model.h"
 
-#include <QAbstractTableModel>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
-
-QString CategoryKey(const QString& type, const QString& category) {
-    return type + u'\n' + category;
-}
-
+const QString kByRules = QStringLiteral("按规则");
 } // namespace
-
-// The rows as a table, with the item each will get under the current mapping.
-class ImportRowsModel : public QAbstractTableModel {
-public:
-    explicit ImportRowsModel(const ImportPlan& plan, QObject* parent)
-        : QAbstractTableModel(parent), plan_(plan) {}
-
-    void SetItem(const QString& type, const QString& category, const QString& item) {
-        items_.insert(CategoryKey(type, category), item);
-        if (!plan_.Rows.isEmpty()) emit dataChanged(index(0, kItem), index(rowCount() - 1, kItem));
-    }
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(plan_.Rows.size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : kColumns;
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid()) return {};
-        const BillEntry& row = plan_.Rows[index.row()];
-        switch (index.column()) {
-        case 0:
-            return FormatYMD(DateToDateTime(row.Day));
-        case 1:
-            return row.Type;
-        case 2:
-            return row.Category;
-        case kItem:
-            return items_.value(CategoryKey(row.Type, row.Category));
-        case 4:
-            return FloatToStr(row.Amount);
-        default:
-            return row.Remark;
-        }
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        static const QStringList titles{QStringLiteral("日期"),     QStringLiteral("收入/支出"),
-                                        QStringLiteral("来源类别"), QStringLiteral("收支项目"),
-                                        QStringLiteral("金额"),     QStringLiteral("备注")};
-        if (role != Qt::DisplayRole) return {};
-        return orientation == Qt::Horizontal ? QVariant(titles.value(section))
-                                             : QVariant(section + 1);
-    }
-
-private:
-    static constexpr int kItem = 3;
-    static constexpr int kColumns = 6;
-    const ImportPlan& plan_;
-    QHash<QString, QString> items_;
-};
 
 // The rows left out, each with its line in the file and the reason.
 class SkippedRowsModel : public QAbstractTableModel {
@@ -159,6 +103,10 @@ TImportDialog::TImportDialog(const ImportPlan& plan, QWidget* parent)
     resize(820, 560);
 
     QTableView* table = NewTable(rows_, QStringLiteral("ImportTable"), this);
+    // Every row has its own item box (F2, a double click, or a click on the chosen row).
+    table->setItemDelegateForColumn(ImportRowsModel::kItem, new ImportItemDelegate(table));
+    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                           QAbstractItemView::EditKeyPressed);
 
     auto* counts = new QLabel(PlanCountsText(plan), this);
     counts->setObjectName(QStringLiteral("ImportCountsLabel"));
@@ -173,9 +121,14 @@ TImportDialog::TImportDialog(const ImportPlan& plan, QWidget* parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    learn_ = new QCheckBox(QStringLiteral("记住为规则：手选的项目下次按交易对方自动选用"), this);
+    learn_->setObjectName(QStringLiteral("LearnRulesCheck"));
+    learn_->setChecked(true);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table, 3);
     layout->addWidget(MakeMappingArea(), 2);
+    layout->addWidget(learn_);
     if (!plan.SkippedRows.isEmpty()) layout->addWidget(MakeSkippedArea(), 1);
     layout->addWidget(counts);
     layout->addWidget(buttons);
@@ -217,18 +170,13 @@ QWidget* TImportDialog::MakeMappingArea() {
         combo->setObjectName(QStringLiteral("MappingCombo%1").arg(combos_.size()));
         combo->setFocusPolicy(Qt::StrongFocus); // the wheel alone does not choose the box
         combo->installEventFilter(wheelGuard);
+        combo->addItem(kByRules);
         combo->addItems(category.Items);
-        combo->addItem(NewItemChoiceText(NewItemName(category.Category)));
-        combo->setCurrentIndex(category.CreateByDefault
-                                   ? combo->count() - 1
-                                   : int(category.Items.indexOf(category.DefaultItem)));
         const auto update = [this, combo, category] {
-            const bool create = combo->currentIndex() == combo->count() - 1;
-            rows_->SetItem(category.Type, category.Category,
-                           create ? NewItemName(category.Category) : combo->currentText());
+            rows_->SetCategoryItem(category.Type, category.Category,
+                                   combo->currentIndex() == 0 ? QString() : combo->currentText());
         };
         connect(combo, &QComboBox::currentIndexChanged, this, update);
-        update();
         auto* label =
             new QLabel(QStringLiteral("%1：%2").arg(category.Type, category.Category), inner);
         label->setBuddy(combo);
@@ -249,9 +197,28 @@ QList<ImportMapping> TImportDialog::Mapping() const {
     for (qsizetype i = 0; i < plan_.Categories.size(); ++i) {
         const ImportCategory& category = plan_.Categories[i];
         const QComboBox* combo = combos_[i];
-        const bool create = combo->currentIndex() == combo->count() - 1;
         mapping.append({category.Type, category.Category,
-                        create ? NewItemName(category.Category) : combo->currentText(), create});
+                        combo->currentIndex() == 0 ? QString() : combo->currentText(), false});
     }
     return mapping;
+}
+
+ImportOverrides TImportDialog::Overrides() const {
+    ImportOverrides overrides;
+    QSet<QString> learned;
+    for (qsizetype i = 0; i < plan_.Rows.size(); ++i) {
+        if (!rows_->ChosenByUser(i)) continue;
+        const QString& item = rows_->RowItem(i).Item;
+        if (rows_->SetByHand(i)) overrides.RowItems.insert(i, item);
+        const BillEntry& row = plan_.Rows[i];
+        const QString key = row.Type + u'\n' + row.Counterparty;
+        if (!learn_->isChecked() || row.Counterparty.isEmpty() || learned.contains(key)) continue;
+        learned.insert(key);
+        overrides.Learned.append({.Field = purso::RuleField::Counterparty,
+                                  .Match = purso::RuleMatch::Equals,
+                                  .Pattern = row.Counterparty,
+                                  .Type = row.Type,
+                                  .Item = item});
+    }
+    return overrides;
 }

@@ -1,12 +1,13 @@
 #pragma once
 // "导入账单": what an import will do, shown before anything is stored. The
-// rows to import, an item for every source category (the plan's proposal
-// preselected), the rows left out with their reasons, and the counts; "导入"
-// accepts, "取消" rejects.
+// rows to import, each with its own item box and the reason for its item, a
+// box for every source category that sets the rows not set by hand, the rows
+// left out with their reasons, and the counts; "导入" accepts, "取消" rejects.
 #include "exchange/bill_import.h"
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class ImportRowsModel;
 
@@ -16,8 +17,12 @@ public:
     explicit TImportDialog(const ImportPlan& plan, QWidget* parent = nullptr);
     ~TImportDialog() override;
 
-    // The item chosen for every category, in the plan's order.
+    // The item chosen for every category, in the plan's order ("" where the
+    // rows keep their items by the rules).
     QList<ImportMapping> Mapping() const;
+    // The rows set by hand, and, while "记住为规则" is checked, a rule on the
+    // counterparty of every row whose item the user chose.
+    ImportOverrides Overrides() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -30,6 +35,7 @@ private:
     const ImportPlan& plan_;
     QList<QComboBox*> combos_;
     ImportRowsModel* rows_ = nullptr;
+    QCheckBox* learn_ = nullptr;
 };
 
 // The text of the choice that makes a new item: "新建项目“NAME”".
