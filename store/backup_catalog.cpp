@@ -58,3 +58,7 @@ QString BackupFolderOfLedger() {
 QList<BackupFile> ListBackups() {
     return ListBackupsIn(BackupFolderOfLedger());
 }
+
+LedgerSummary SummaryOf(const BackupFile& backup) {
+    return ReadLedgerSummary(backup.Path);
+}

@@ -1,6 +1,6 @@
 // The date-range listing of entries into the query page's grid.
-#include "common/cleargrid.h"
 #include "platform/widgets/stringgrid.h"
+#include "store/cleargrid.h"
 #include "store/ledger.h"
 #include "store/listing_rows.h"
 #include "store/shared_query.h"

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -22,7 +23,7 @@ const std::array<CliCommand, 9>& Commands() {
         {"list", QStringLiteral("列出一段日期内的收支记录及合计"), RunList},
         {"add", QStringLiteral("记一笔收入或支出"), RunAdd},
         {"export", QStringLiteral("把一段日期内的收支记录导出为 xlsx、csv 或 pdf 文件"), RunExport},
-        {"import", QStringLiteral("从账单文件导入收支记录"), RunImport},
+        {"import", QStringLiteral("从账单文件导入收支记录"), RunImportCommand},
         {"backup", QStringLiteral("备份账本"), RunBackup},
         {"restore", QStringLiteral("用备份文件恢复账本"), RunRestore},
         {"verify", QStringLiteral("检查账本文件是否完好、余额是否相符"), RunVerify},
@@ -94,9 +95,18 @@ int Dispatch(QStringList arguments) {
 } // namespace
 
 // Qt's own notices (a missing runtime folder and the like) are not for a
-// script's error stream; the command's messages are written directly.
-static void QuietQtNotices(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
+// script's error stream; Purso's own warnings are, as the window's go to its
+// terminal. The command's messages are written directly.
+static void QuietQtNotices(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message) {
+    const bool ours = context.category && std::strncmp(context.category, "purso.", 6) == 0;
+    if (ours && type == QtWarningMsg)
+        std::fputs(QStringLiteral("purso-cli: 警告（%1）：%2\n")
+                       .arg(QString::fromLatin1(context.category), message)
+                       .toLocal8Bit()
+                       .constData(),
+                   stderr);
+    else if (type == QtCriticalMsg || type == QtFatalMsg)
         std::fputs((message + u'\n').toLocal8Bit().constData(), stderr);
 }
 
