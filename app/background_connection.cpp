@@ -7,7 +7,7 @@
 #include <utility>
 
 BackgroundConnection::BackgroundConnection(const QString& programDir)
-    : worker_([this, programDir] {
+    : programDir_(programDir), worker_([this, programDir] {
           try {
               OpenConnection(programDir);
           } catch (...) {
@@ -23,11 +23,7 @@ void BackgroundConnection::Await() {
         return;
     }
     const std::exception_ptr failure = std::exchange(failure_, nullptr);
-    // The notice does not say why; the log does, for whoever has to find out.
+    // The log says why, for whoever has to find out.
     qCWarning(purso::lcApp).noquote() << "connecting at start-up failed:" << FailureText(failure);
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception&) {
-        ShowConnectFailure();
-    }
+    ShowConnectFailure(programDir_, failure);
 }

@@ -18,6 +18,7 @@ public:
     void Await();
 
 private:
+    QString programDir_;
     std::exception_ptr failure_;
     std::jthread worker_;
 };

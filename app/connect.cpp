@@ -23,15 +23,22 @@ void OpenConnection(const QString& programDir) {
     MigrateLedger();
 }
 
-void ShowConnectFailure() {
-    // The cause is not shown here: the next database action tries again and
-    // its error box tells it.
-    ShowMessage(QStringLiteral("数据库连接失败!"));
+void ShowConnectFailure(const QString& programDir, const std::exception_ptr& failure) {
+    // For a file ledger the cause is not shown here: the next database action
+    // tries again and its error box tells it. A server's failure names the
+    // server and its reason (never a password) below the notice, since the
+    // user may have to ask whoever keeps the server.
+    const QString notice = QStringLiteral("数据库连接失败!");
+    ShowMessage(LedgerOnServer(programDir) ? notice + u'\n' + FailureText(failure) : notice);
+}
+
+QString ReadOnlyNotice() {
+    return DM->ADOConnection1.Server() ? QStringLiteral("账本只读，只能查看，不能保存。")
+                                       : QStringLiteral("账本文件只读，只能查看，不能保存。");
 }
 
 void ShowIfReadOnly() {
-    if (DM->ADOConnection1.ReadOnly())
-        ShowMessage(QStringLiteral("账本文件只读，只能查看，不能保存。"));
+    if (DM->ADOConnection1.ReadOnly()) ShowMessage(ReadOnlyNotice());
 }
 
 void ConnectDB(const QString& programDir) {
@@ -40,7 +47,7 @@ void ConnectDB(const QString& programDir) {
     } catch (const std::exception&) {
         qCWarning(purso::lcApp).noquote()
             << "connecting failed:" << FailureText(std::current_exception());
-        ShowConnectFailure();
+        ShowConnectFailure(programDir, std::current_exception());
         return;
     }
     ShowIfReadOnly();

@@ -12,7 +12,7 @@ QString WithSlash(const QString& dir) {
 
 void OpenFolder(TADOConnection& connection, const QString& dir,
                 const ConnectionSettings& settings) {
-    connection.LedgerSchema = LedgerSchemaSql();
+    purso::DeclareLedger(connection);
     connection.ConnectionString = BuildConnectionString(dir, settings);
     connection.Open();
 }

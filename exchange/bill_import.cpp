@@ -1,10 +1,12 @@
 #include "exchange/bill_import.h"
 
 #include "common/core/dates.h"
+#include "common/core/decimal_sum.h"
 #include "common/core/numbers.h"
-#include "common/roundfloat.h"
+#include "common/core/text.h"
 #include "exchange/logging.h"
 #include "store/backup.h"
+#include "store/entry_rules.h"
 #include "store/import_records.h"
 #include "store/ledger.h"
 
@@ -44,10 +46,6 @@ QString MappingKey(const QString& type, const QString& category) {
     return type + u'\n' + category;
 }
 
-QString Money(double amount) {
-    return FloatToStr(RoundFloat(2, amount));
-}
-
 } // namespace
 
 qsizetype ImportPlan::Count(const QString& type) const {
@@ -55,11 +53,13 @@ qsizetype ImportPlan::Count(const QString& type) const {
                          [&](const BillEntry& row) { return row.Type == type; });
 }
 
+// Added as decimals: the amounts are in cents, and so is their sum, however
+// many and however large.
 double ImportPlan::Sum(const QString& type) const {
     double sum = 0;
     for (const BillEntry& row : Rows)
-        if (row.Type == type) sum += row.Amount;
-    return RoundFloat(2, sum);
+        if (row.Type == type) sum = purso::DecimalSum(sum, row.Amount);
+    return sum;
 }
 
 qsizetype ImportPlan::SkippedCount() const {
@@ -81,8 +81,8 @@ QString ImportPlan::SkipSummary() const {
 }
 
 QString PlanCountsText(const ImportPlan& plan) {
-    const QString income = QStringLiteral("收入");
-    const QString expense = QStringLiteral("支出");
+    const QString& income = purso::kIncomeType;
+    const QString& expense = purso::kExpenseType;
     QString text = QStringLiteral("将导入 %1 条：收入 %2 条 %3 元，支出 %4 条 %5 元。")
                        .arg(plan.Rows.size())
                        .arg(plan.Count(income))
@@ -92,6 +92,8 @@ QString PlanCountsText(const ImportPlan& plan) {
     if (plan.SkippedCount() > 0)
         text +=
             QStringLiteral("\n跳过 %1 条：%2。").arg(plan.SkippedCount()).arg(plan.SkipSummary());
+    if (plan.StrippedControls > 0)
+        text += QStringLiteral("\n备注中的 %1 个控制字符将去掉。").arg(plan.StrippedControls);
     return text;
 }
 
@@ -119,7 +121,13 @@ ImportPlan PlanImport(const Bill& bill) {
             continue;
         }
         seen.insert(row.Key);
+        if (purso::HoldsStrayControls(row.Category)) {
+            plan.Unreadable.append(
+                QStringLiteral("第 %1 行：分类含有控制字符，不能作为收支项目").arg(row.Line));
+            continue;
+        }
         plan.Rows.append(row);
+        plan.StrippedControls += purso::StripStrayControls(plan.Rows.back().Remark);
         if (!categories.contains(MappingKey(row.Type, row.Category))) {
             categories.insert(MappingKey(row.Type, row.Category));
             plan.Categories.append(ProposeItem(bill.Source, row.Type, row.Category));
@@ -174,13 +182,17 @@ QString StorePlannedImport(const ImportPlan& plan, const QList<ImportMapping>& m
     qCInfo(purso::lcExchange).noquote()
         << "imported" << entries.size() << "entries and" << newItems.size() << "new items from a"
         << source << "bill";
-    const QString income = QStringLiteral("收入");
-    const QString expense = QStringLiteral("支出");
-    return QStringLiteral("已导入 %1 条记录（收入 %2 条 %3 元，支出 %4 条 %5 元），跳过 %6 条。")
-        .arg(plan.Rows.size())
-        .arg(plan.Count(income))
-        .arg(Money(plan.Sum(income)))
-        .arg(plan.Count(expense))
-        .arg(Money(plan.Sum(expense)))
-        .arg(plan.SkippedCount());
+    const QString& income = purso::kIncomeType;
+    const QString& expense = purso::kExpenseType;
+    QString notice =
+        QStringLiteral("已导入 %1 条记录（收入 %2 条 %3 元，支出 %4 条 %5 元），跳过 %6 条。")
+            .arg(plan.Rows.size())
+            .arg(plan.Count(income))
+            .arg(FloatToStr(plan.Sum(income)))
+            .arg(plan.Count(expense))
+            .arg(FloatToStr(plan.Sum(expense)))
+            .arg(plan.SkippedCount());
+    if (plan.StrippedControls > 0)
+        notice += QStringLiteral("备注中的 %1 个控制字符已去掉。").arg(plan.StrippedControls);
+    return notice;
 }

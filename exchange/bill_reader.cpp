@@ -3,6 +3,7 @@
 #include "common/core/errors.h"
 #include "common/core/numbers.h"
 #include "common/core/text.h"
+#include "exchange/bill_amount.h"
 #include "exchange/bill_layouts.h"
 #include "exchange/bill_text.h"
 #include "exchange/csv_reader.h"
@@ -95,14 +96,6 @@ std::optional<QDateTime> ParseTime(const QString& text) {
     return QDateTime(day, QTime(0, 0)).addSecs(seconds);
 }
 
-// The amount as the apps write it: a plain decimal, WeChat's with a yen sign.
-std::optional<double> ParseAmount(QString text) {
-    if (text.startsWith(u'¥') || text.startsWith(u'￥')) text.remove(0, 1);
-    double amount = 0;
-    if (!TryStrToFloat(text, amount) || !std::isfinite(amount) || amount <= 0) return std::nullopt;
-    return amount;
-}
-
 // Our export puts an apostrophe before a text that a spreadsheet would run as
 // a formula; the round trip takes it off again.
 QString Unguarded(const QString& text) {
@@ -155,21 +148,23 @@ private:
         const auto time = ParseTime(timeText);
         if (!time) return Unreadable(BillColumn::Time, timeText, QStringLiteral("不是日期"));
         const QString amountText = Cell(BillColumn::Amount);
-        const auto amount = ParseAmount(amountText);
-        if (!amount) return Unreadable(BillColumn::Amount, amountText, QStringLiteral("不是数字"));
+        const BillAmount amount = ReadBillAmount(amountText);
+        if (!amount.Problem.isEmpty())
+            return Unreadable(BillColumn::Amount, amountText, amount.Problem);
 
         BillEntry entry;
         entry.Line = row_->Line;
         entry.Day = time->date();
         entry.Type = direction;
-        entry.Amount = *amount;
+        entry.Amount = amount.Value;
         entry.Category = Cell(BillColumn::Category);
         entry.Remark = Remark();
         if (layout_.FromPurso) entry.Category = Unguarded(entry.Category);
         const QString timeKey = layout_.FromPurso
                                     ? time->toString(QStringLiteral("yyyy-MM-dd"))
                                     : time->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        entry.Key = QStringList{Cell(BillColumn::Order), timeKey, FloatToStr(*amount)}.join(u'|');
+        entry.Key =
+            QStringList{Cell(BillColumn::Order), timeKey, FloatToStr(amount.Value)}.join(u'|');
         bill_.Entries.append(std::move(entry));
     }
 

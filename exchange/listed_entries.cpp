@@ -3,6 +3,7 @@
 #include "common/core/numbers.h"
 #include "common/roundfloat.h"
 #include "platform/widgets/stringgrid.h"
+#include "store/entry_rules.h"
 
 namespace {
 constexpr int kFirstColumn = 1; // column 0 is the grid's fixed one
@@ -35,7 +36,7 @@ double ListedAmount(std::string_view amount) {
 }
 
 void ListedTotals::Add(std::string_view type, double amount) {
-    (type == std::string_view("收入") ? Income : Expense) += amount;
+    (purso::IsIncome(type) ? Income : Expense) += amount;
 }
 
 ListedTotals SumListed(const ListedEntries& entries) {

@@ -4,6 +4,7 @@
 #include "platform/db/connection_string.h"
 #include "store/dm.h"
 #include "store/ledger_files.h"
+#include "store/schema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,5 +61,5 @@ QList<BackupFile> ListBackups() {
 }
 
 LedgerSummary SummaryOf(const BackupFile& backup) {
-    return ReadLedgerSummary(backup.Path);
+    return ReadLedgerSummary(backup.Path, kLedgerUserVersion);
 }

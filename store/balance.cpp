@@ -4,13 +4,14 @@
 #include "store/ledger.h"
 #include "store/posting_steps.h"
 #include "store/shared_query.h"
+#include "store/statements.h"
 
 double GetYE() {
     return GetYE(DM->ADOQuery1);
 }
 
 double GetYE(TADOQuery& query) {
-    Prepare(query, {QStringLiteral("select * from Base_ZT")});
+    Prepare(query, {purso::statements::kSelectBalance});
     query.Open();
     if (query.IsEmpty()) return 0;
     return query.FieldByName(QStringLiteral("JE")).AsFloat();
@@ -20,7 +21,7 @@ void SetYE(double value) {
     CheckAmountInRange(value);
     RunInTransaction(DM->ADOConnection1, [value] {
         HoldBalance();
-        TADOQuery& query = PrepareShared({QStringLiteral("update Base_ZT set JE=:JE")});
+        TADOQuery& query = PrepareShared({purso::statements::kSetBalance});
         BindFloat(query, QStringLiteral("JE"), value);
         query.ExecSQL();
     });
@@ -29,6 +30,6 @@ void SetYE(double value) {
 void ClearSZ() {
     RunInTransaction(DM->ADOConnection1, [] {
         HoldBalance();
-        PrepareShared({QStringLiteral("delete from Base_SZ")}).ExecSQL();
+        PrepareShared({purso::statements::kClearEntries}).ExecSQL();
     });
 }

@@ -1,8 +1,10 @@
 // The item catalogue: names with their type, "收入" or "支出".
 #include "store/cleargrid.h"
+#include "store/entry_rules.h"
 #include "store/grid_rows.h"
 #include "store/ledger.h"
 #include "store/shared_query.h"
+#include "store/statements.h"
 
 #include <QComboBox>
 
@@ -11,8 +13,7 @@ void LoadSZItemList(QComboBox* comboBox, const QString& type) {
     comboBox->clear();
     comboBox->setCurrentIndex(-1);
     comboBox->clearEditText();
-    TADOQuery& query = PrepareShared(
-        {QStringLiteral("select Item from Base_SZItem where Type=:Type order by autoid")});
+    TADOQuery& query = PrepareShared({purso::statements::kItemsOfType});
     BindText(query, QStringLiteral("Type"), type);
     query.Open();
     for (; !query.Eof(); query.Next())
@@ -22,8 +23,7 @@ void LoadSZItemList(QComboBox* comboBox, const QString& type) {
 }
 
 bool SZItemExists(const QString& item, const QString& type) {
-    TADOQuery& query = PrepareShared(
-        {QStringLiteral("select * from Base_SZItem where Item=:Item and Type=:Type")});
+    TADOQuery& query = PrepareShared({purso::statements::kFindItem});
     BindText(query, QStringLiteral("Item"), item);
     BindText(query, QStringLiteral("Type"), type);
     query.Open();
@@ -32,7 +32,7 @@ bool SZItemExists(const QString& item, const QString& type) {
 
 void LoadSZItemGrid(TStringGrid* grid) {
     ClearGrid(grid);
-    TADOQuery& query = PrepareShared({QStringLiteral("select * from Base_SZItem")});
+    TADOQuery& query = PrepareShared({purso::statements::kAllItems});
     query.Open();
     if (!query.IsEmpty()) {
         const TField item = query.FieldByName(QStringLiteral("Item"));
@@ -45,9 +45,11 @@ void LoadSZItemGrid(TStringGrid* grid) {
     grid->SetRow(grid->RowCount() - 1);
 }
 
+// A name with a NUL or another stray control would look like another item
+// while being none, and would be cut short wherever it is read as C text.
 void AddSZItem(const QString& item, const QString& type) {
-    TADOQuery& query =
-        PrepareShared({QStringLiteral("insert into Base_SZItem(Item,type) values(:Item,:type)")});
+    purso::CheckItemName(item);
+    TADOQuery& query = PrepareShared({purso::statements::kAddItem});
     BindText(query, QStringLiteral("Item"), item);
     BindText(query, QStringLiteral("type"), type);
     query.ExecSQL();
@@ -55,8 +57,8 @@ void AddSZItem(const QString& item, const QString& type) {
 
 void UpdateSZItem(const QString& srcItem, const QString& srcType, const QString& item,
                   const QString& type) {
-    TADOQuery& query = PrepareShared({QStringLiteral(
-        "update Base_SZItem set Item=:Item,Type=:Type where Item=:SrcSZItem and Type=:SrcSZType")});
+    purso::CheckItemName(item);
+    TADOQuery& query = PrepareShared({purso::statements::kRenameItem});
     BindText(query, QStringLiteral("Item"), item);
     BindText(query, QStringLiteral("Type"), type);
     BindText(query, QStringLiteral("SrcSZItem"), srcItem);
@@ -65,16 +67,14 @@ void UpdateSZItem(const QString& srcItem, const QString& srcType, const QString&
 }
 
 void DeleteSZItem(const QString& item, const QString& type) {
-    TADOQuery& query = PrepareShared(
-        {QStringLiteral("delete from Base_SZItem where Item=:SZItem and Type=:SZType")});
+    TADOQuery& query = PrepareShared({purso::statements::kDeleteItem});
     BindText(query, QStringLiteral("SZItem"), item);
     BindText(query, QStringLiteral("SZType"), type);
     query.ExecSQL();
 }
 
 QStringList SZItemNames(const QString& type) {
-    TADOQuery& query = PrepareShared(
-        {QStringLiteral("select Item from Base_SZItem where Type=:Type order by autoid")});
+    TADOQuery& query = PrepareShared({purso::statements::kItemsOfType});
     BindText(query, QStringLiteral("Type"), type);
     query.Open();
     QStringList names;

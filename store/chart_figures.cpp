@@ -2,8 +2,10 @@
 #include "store/chart_figures.h"
 
 #include "store/dm.h"
+#include "store/entry_rules.h"
 #include "store/ledger.h"
 #include "store/shared_query.h"
+#include "store/statements.h"
 
 #include <algorithm>
 #include <string>
@@ -12,19 +14,11 @@
 namespace {
 
 // Days come in the date index's order, so neither grouping nor order needs a
-// sort; only the items are sorted, a month's entries at a time. As the query
-// page totals its rows, only the type "收入" is income.
-const QString kDaySums = QStringLiteral(
-    "select InDate, sum(case when SZType=:SZType then JE else 0 end) as SR, "
-    "sum(case when SZType=:SZType then 0 else JE end) as ZC, count(*) as N from Base_SZ "
-    "where InDate>=:FirstDay and InDate<=:LastDay group by InDate order by InDate");
-const QString kItemSums = QStringLiteral(
-    "select case when SZType=:SZType then 1 else 0 end as SR, SZItem, sum(JE) as JE from Base_SZ "
-    "where InDate>=:FirstDay and InDate<=:LastDay group by SR, SZItem");
-const QString kLaterNet =
-    QStringLiteral("select sum(case when SZType=:SZType then JE else -JE end) as JE from Base_SZ "
-                   "where InDate>:LastDay");
-const QString kIncome = QStringLiteral("收入");
+// sort; only the items are sorted, a month's entries at a time. The type is
+// read as purso::IsIncome reads it: only "收入" is income.
+using purso::statements::kDaySums;
+using purso::statements::kItemSums;
+using purso::statements::kLaterNet;
 
 struct DaySpan {
     TDateTime First = 0;
@@ -52,7 +46,7 @@ TADOQuery& OpenOnDays(TADOQuery& query, const QString& sql, const DaySpan& days)
     Prepare(query, {sql});
     BindDay(query, QStringLiteral("FirstDay"), days.First);
     BindDay(query, QStringLiteral("LastDay"), days.Last);
-    BindText(query, QStringLiteral("SZType"), kIncome);
+    BindText(query, QStringLiteral("SZType"), purso::kIncomeType);
     query.Open();
     return query;
 }
@@ -95,7 +89,7 @@ std::vector<ItemTotal> LargestFirst(const ItemSums& sums) {
 double LaterNet(TADOQuery& query, TDateTime to) {
     Prepare(query, {kLaterNet});
     BindDay(query, QStringLiteral("LastDay"), to);
-    BindText(query, QStringLiteral("SZType"), kIncome);
+    BindText(query, QStringLiteral("SZType"), purso::kIncomeType);
     query.Open();
     return query.FieldByName(QStringLiteral("JE")).AsFloat();
 }

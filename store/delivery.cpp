@@ -7,6 +7,7 @@
 #include "store/ledger_files.h"
 #include "store/logging.h"
 #include "store/schema.h"
+#include "store/statements.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,8 +41,8 @@ QString TemporaryName(const QString& path) {
 } // namespace
 
 void CreateNewLedgerFile(const QString& path, const QString& databasePassword) {
-    CreateLedgerFile(path, LedgerSchemaSql() + QStringLiteral("insert into Base_ZT(JE) values(0);"),
-                     databasePassword);
+    CreateLedgerFile(path, LedgerSchemaSql() + purso::statements::kDeliveredBalance + u';',
+                     kLedgerUserVersion, databasePassword);
 }
 
 namespace {

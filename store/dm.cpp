@@ -6,5 +6,5 @@ TDM* DM = nullptr;
 
 TDM::TDM() {
     ADOQuery1.Connection = &ADOConnection1;
-    ADOConnection1.LedgerSchema = LedgerSchemaSql();
+    purso::DeclareLedger(ADOConnection1);
 }

@@ -35,7 +35,8 @@ struct CategoryChoice {
 // In one transaction: the new items added to the catalogue, every entry
 // posted with the next voucher number of its day (and the balance moved by
 // it), its import record kept, and the mapping remembered. Before anything
-// is written, a day whose numbers would run out fails the whole import,
-// naming the day. Any failure leaves the ledger as it was.
+// is written, a day key whose numbers would run out (purso::NumberEntries)
+// or an entry its rules refuse (purso::ValidateEntry) fails the whole
+// import. Any failure leaves the ledger as it was.
 void StoreImport(const QList<ImportedEntry>& entries, const QList<ImportedItem>& newItems,
                  const QList<CategoryChoice>& choices);

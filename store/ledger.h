@@ -20,16 +20,20 @@ double GetYE(TADOQuery& query);
 void SetYE(double value);
 void ClearSZ();
 
-// Voucher numbers: the next of Prefix ("SR"/"ZC") on the day, "" when used up.
+// Voucher numbers: the next of Prefix ("SR"/"ZC") on the day, "" when used up
+// (many entries at once: purso::NumberEntries, store/voucher.h).
 QString NewDH(const QString& prefix, TDateTime date);
 
-// Posting and deletion.
+// Posting and deletion. SaveSZ refuses an entry whose type is neither "收入"
+// nor "支出" (purso::EEntryRefused); the pages, purso-cli add and the import
+// check the rest of an entry's rules first (purso::ValidateEntry).
 // Returns the voucher number it stored: item's own, or on a shared ledger,
 // when another machine stored that number a moment before, the day's next.
 QString SaveSZ(const TSZItem& item);
 void DeleteSZ(const QString& dh);
 
-// Item catalogue.
+// Item catalogue. AddSZItem and UpdateSZItem refuse a name holding stray
+// control characters (purso::CheckItemName).
 void LoadSZItemList(QComboBox* comboBox, const QString& type);
 bool SZItemExists(const QString& item, const QString& type);
 void LoadSZItemGrid(TStringGrid* grid);

@@ -2,49 +2,25 @@
 
 #include "common/core/numbers.h"
 #include "platform/db/bulk_append.h"
+#include "store/entry_rules.h"
+#include "store/schema.h"
+#include "store/statements.h"
 
 #include <QStringList>
 #include <vector>
 
 namespace {
 
-struct CopiedTable {
-    QString Name;
-    QStringList Columns;
-    QString Order;
-    QStringList Numbers; // the columns that hold amounts; the others are text
-};
+using purso::LedgerTables;
+using purso::TableDeclaration;
+namespace sql = purso::statements;
 
-// Items are added in their order of addition, so the target numbers them anew
-// in that same order, which is all their autoid means.
-const std::vector<CopiedTable>& CopiedTables() {
-    static const std::vector<CopiedTable> tables{
-        {QStringLiteral("Base_SZ"),
-         {QStringLiteral("DH"), QStringLiteral("ZTName"), QStringLiteral("InDate"),
-          QStringLiteral("SZType"), QStringLiteral("SZItem"), QStringLiteral("JE"),
-          QStringLiteral("Remark")},
-         QStringLiteral("DH"),
-         {QStringLiteral("JE")}},
-        {QStringLiteral("Base_SZItem"),
-         {QStringLiteral("Item"), QStringLiteral("Type")},
-         QStringLiteral("autoid"),
-         {}},
-        {QStringLiteral("Base_Import"),
-         {QStringLiteral("Source"), QStringLiteral("RowKey"), QStringLiteral("DH")},
-         QStringLiteral("Source, RowKey"),
-         {}},
-        {QStringLiteral("Base_ImportMap"),
-         {QStringLiteral("Source"), QStringLiteral("SZType"), QStringLiteral("Category"),
-          QStringLiteral("SZItem")},
-         QStringLiteral("Source, SZType, Category"),
-         {}}};
-    return tables;
-}
+const QString kEntries = QStringLiteral("Base_SZ");
 
 qlonglong Count(TADOQuery& query, TADOConnection& ledger, const QString& table) {
     query.Connection = &ledger;
     query.SQL.Clear();
-    query.SQL.Add(QStringLiteral("select count(*) as N from %1").arg(table));
+    query.SQL.Add(sql::CountRowsSql(table));
     query.Open();
     return static_cast<qlonglong>(query.FieldByName(QStringLiteral("N")).AsFloat());
 }
@@ -59,20 +35,22 @@ std::string_view TextOf(const TField& field, QByteArray& spare) {
 }
 
 // The rows go in bulk (a COPY stream to a server): a statement per row, or
-// a round trip per statement, would take most of the copy's time.
-void CopyTable(TADOConnection& source, TADOConnection& target, const CopiedTable& table) {
+// a round trip per statement, would take most of the copy's time. An
+// identity is numbered anew by the target in the copy's order, which is all
+// it means.
+void CopyRows(TADOConnection& source, TADOConnection& target, const TableDeclaration& table) {
+    const QStringList columns = table.CopiedColumns();
     TADOQuery reader;
     reader.Connection = &source;
-    reader.SQL.Add(QStringLiteral("select %1 from %2 order by %3")
-                       .arg(table.Columns.join(u','), table.Name, table.Order));
+    reader.SQL.Add(sql::ReadRowsSql(table.Name));
     reader.Open();
     std::vector<TField> fields;
     std::vector<bool> numbers;
-    for (const QString& column : table.Columns) {
+    for (const QString& column : columns) {
         fields.push_back(reader.FieldByName(column));
-        numbers.push_back(table.Numbers.contains(column));
+        numbers.push_back(table.IsAmount(column));
     }
-    TBulkAppend writer(target, table.Name, table.Columns);
+    TBulkAppend writer(target, table.Name, columns);
     QByteArray spare;
     for (; !reader.Eof(); reader.Next()) {
         for (std::size_t c = 0; c < fields.size(); ++c) {
@@ -89,18 +67,30 @@ void CopyTable(TADOConnection& source, TADOConnection& target, const CopiedTable
     writer.Finish();
 }
 
-void CopyBalance(TADOConnection& source, TADOConnection& target) {
-    TADOQuery query;
-    query.Connection = &target;
-    query.SQL.Add(QStringLiteral("update Base_ZT set JE=:JE"));
-    query.Parameters.ParamByName(QStringLiteral("JE")).Value = ReadTotals(source).Balance;
-    query.ExecSQL();
+// The one row delivered with the ledger takes the source's values.
+void CopySingleRow(TADOConnection& source, TADOConnection& target, const TableDeclaration& table) {
+    const QStringList columns = table.CopiedColumns();
+    TADOQuery reader;
+    reader.Connection = &source;
+    reader.SQL.Add(sql::ReadRowsSql(table.Name));
+    reader.Open();
+    if (reader.IsEmpty()) return;
+    TADOQuery writer;
+    writer.Connection = &target;
+    writer.SQL.Add(sql::SetSingleRowSql(table.Name));
+    for (const QString& column : columns) {
+        const TField field = reader.FieldByName(column);
+        // As GetYE reads it, a null amount is 0.
+        writer.Parameters.ParamByName(column).Value =
+            table.IsAmount(column) ? QVariant(field.AsFloat()) : QVariant(field.AsString());
+    }
+    writer.ExecSQL();
 }
 
 void RefuseFilledTarget(TADOConnection& target) {
     TADOQuery query;
-    for (const CopiedTable& table : CopiedTables())
-        if (Count(query, target, table.Name) != 0)
+    for (const TableDeclaration& table : LedgerTables())
+        if (!table.SingleRow && Count(query, target, table.Name) != 0)
             throw EDatabaseError(
                 QStringLiteral("目标账本的“%1”表已有数据，迁移只能写入新建的账本").arg(table.Name));
 }
@@ -108,9 +98,10 @@ void RefuseFilledTarget(TADOConnection& target) {
 void EmptyTarget(TADOConnection& target) {
     TADOQuery query;
     query.Connection = &target;
-    for (const CopiedTable& table : CopiedTables()) {
+    for (const TableDeclaration& table : LedgerTables()) {
+        if (table.SingleRow) continue;
         query.SQL.Clear();
-        query.SQL.Add(QStringLiteral("delete from %1").arg(table.Name));
+        query.SQL.Add(sql::DeleteRowsSql(table.Name));
         query.ExecSQL();
     }
 }
@@ -121,31 +112,36 @@ LedgerTotals ReadTotals(TADOConnection& ledger) {
     LedgerTotals totals;
     TADOQuery query;
     query.Connection = &ledger;
-    query.SQL.Add(QStringLiteral("select SZType, JE from Base_SZ order by DH"));
+    query.SQL.Add(sql::kEntryAmounts);
     query.Open();
     const TField type = query.FieldByName(QStringLiteral("SZType"));
     const TField amount = query.FieldByName(QStringLiteral("JE"));
     for (; !query.Eof(); query.Next()) {
         ++totals.Entries;
-        (type.AsString() == QStringLiteral("收入") ? totals.Income : totals.Expense) +=
-            amount.AsFloat();
+        (purso::IsIncome(type.AsString()) ? totals.Income : totals.Expense) += amount.AsFloat();
     }
     query.SQL.Clear();
-    query.SQL.Add(QStringLiteral("select JE from Base_ZT"));
+    query.SQL.Add(sql::kBalanceAmount);
     query.Open();
     totals.Balance = query.IsEmpty() ? 0 : query.FieldByName(QStringLiteral("JE")).AsFloat();
-    totals.Items = Count(query, ledger, QStringLiteral("Base_SZItem"));
-    totals.ImportRows = Count(query, ledger, QStringLiteral("Base_Import"));
+    for (const TableDeclaration& table : LedgerTables())
+        if (table.Name != kEntries) totals.Rows.push_back(Count(query, ledger, table.Name));
     return totals;
 }
 
 QString TotalsText(const LedgerTotals& totals) {
-    return QStringLiteral(
-               "记录 %1 条，收入合计 %2，支出合计 %3，余额 %4，项目 %5 个，导入记录 %6 条")
-        .arg(totals.Entries)
-        .arg(FloatToStr(totals.Income), FloatToStr(totals.Expense), FloatToStr(totals.Balance))
-        .arg(totals.Items)
-        .arg(totals.ImportRows);
+    QStringList parts{QStringLiteral("记录 %1 条").arg(totals.Entries),
+                      QStringLiteral("收入合计 %1").arg(FloatToStr(totals.Income)),
+                      QStringLiteral("支出合计 %1").arg(FloatToStr(totals.Expense)),
+                      QStringLiteral("余额 %1").arg(FloatToStr(totals.Balance))};
+    std::size_t row = 0;
+    for (const TableDeclaration& table : LedgerTables()) {
+        if (table.Name == kEntries) continue;
+        if (!table.CountText.isEmpty() && row < totals.Rows.size())
+            parts << table.CountText.arg(totals.Rows[row]);
+        ++row;
+    }
+    return parts.join(QStringLiteral("，"));
 }
 
 LedgerTotals CopyLedger(TADOConnection& source, TADOConnection& target, CopyInto into) {
@@ -157,9 +153,12 @@ LedgerTotals CopyLedger(TADOConnection& source, TADOConnection& target, CopyInto
                 EmptyTarget(target);
             else
                 RefuseFilledTarget(target);
-            for (const CopiedTable& table : CopiedTables())
-                CopyTable(source, target, table);
-            CopyBalance(source, target);
+            for (const TableDeclaration& table : LedgerTables()) {
+                if (table.SingleRow)
+                    CopySingleRow(source, target, table);
+                else
+                    CopyRows(source, target, table);
+            }
             copied = ReadTotals(target);
             if (!(copied == expected))
                 throw EDatabaseError(QStringLiteral("迁移后核对不一致：原账本%1；新账本%2")

@@ -4,29 +4,30 @@
 #include "platform/db/ado.h"
 
 #include <QString>
+#include <vector>
 
 // What the copy is checked by, read the same way on both sides: the entries
-// in voucher-number order, their amounts added up in that order.
+// in voucher-number order, their amounts added up in that order, and the rows
+// of every other declared table.
 struct LedgerTotals {
     qlonglong Entries = 0;
     double Income = 0;  // the entries of type "收入"
     double Expense = 0; // those of any other type
     double Balance = 0;
-    qlonglong Items = 0;
-    qlonglong ImportRows = 0;
+    std::vector<qlonglong> Rows; // of each table after the entries, as purso::LedgerTables()
     bool operator==(const LedgerTotals&) const = default;
 };
 
 LedgerTotals ReadTotals(TADOConnection& ledger);
 
-// Copies every entry, item, import record and the balance of source into
-// target, a new ledger with no entries, items or import records, in one
+// Copies the rows of every declared table of source into target, a new
+// ledger whose tables are empty but for the balance row, in one
 // transaction on target, reading source in one consistent snapshot; then
 // compares the totals of both and, when they differ, throws EDatabaseError
 // "迁移后核对不一致：..." and rolls everything back. source is only read.
 // Returns the totals.
-// With CopyInto::Replace, target's entries, items and import records are
-// deleted first, in the same transaction (a backup put back).
+// With CopyInto::Replace, target's rows are deleted first (the balance row
+// stays, to be set), in the same transaction (a backup put back).
 enum class CopyInto { NewLedger, Replace };
 LedgerTotals CopyLedger(TADOConnection& source, TADOConnection& target,
                         CopyInto into = CopyInto::NewLedger);

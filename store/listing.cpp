@@ -4,23 +4,13 @@
 #include "store/ledger.h"
 #include "store/listing_rows.h"
 #include "store/shared_query.h"
+#include "store/statements.h"
 
 #include <memory>
 
-namespace {
-
-// Jet date literals; only the date part of each bound counts, both inclusive.
-QString DateCondition(TDateTime from, TDateTime to) {
-    return QStringLiteral("InDate>=#") + FormatYMD(from) + QStringLiteral("#") +
-           QStringLiteral(" and InDate<=#") + FormatYMD(to) + QStringLiteral("#");
-}
-
-} // namespace
-
 void QuerySZ(TStringGrid* grid, TDateTime from, TDateTime to) {
     ClearGrid(grid);
-    TADOQuery& query =
-        PrepareShared({QStringLiteral("select * from Base_SZ where ") + DateCondition(from, to)});
+    TADOQuery& query = PrepareShared({purso::statements::ListingSql(from, to)});
     query.Open();
     if (!query.IsEmpty()) {
         // The grid shows the result's own texts: no copy per cell.

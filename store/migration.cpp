@@ -5,13 +5,14 @@
 #include "store/logging.h"
 #include "store/schema.h"
 #include "store/shared_query.h"
+#include "store/statements.h"
 
 #include <QStringList>
 
 namespace {
 
 int StoredVersion() {
-    TADOQuery& query = PrepareShared({QStringLiteral("PRAGMA user_version")});
+    TADOQuery& query = PrepareShared({purso::statements::kReadVersion});
     query.Open();
     const int version = int(query.Fields(0).AsFloat());
     query.Close();
@@ -34,7 +35,7 @@ int MigrateLedger() {
             for (const QString& statement :
                  LedgerMigrationSql(v).split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
                 Execute(statement);
-        Execute(QStringLiteral("PRAGMA user_version=%1").arg(kLedgerUserVersion));
+        Execute(purso::statements::SetVersionSql(kLedgerUserVersion));
     });
     qCInfo(purso::lcStore) << "ledger migrated from schema version" << version << "to"
                            << kLedgerUserVersion;

@@ -1,21 +1,20 @@
 // Posting an entry moves the balance; deleting one leaves the balance alone.
+#include "common/core/decimal_sum.h"
 #include "store/amount_range.h"
 #include "store/dm.h"
+#include "store/entry_rules.h"
 #include "store/ledger.h"
 #include "store/posting_steps.h"
 #include "store/shared_query.h"
+#include "store/statements.h"
 
-// Only the exact text lowers the balance; every other type raises it.
-bool IsExpense(const QString& type) {
-    return type == QStringLiteral("支出");
-}
+#include <algorithm>
 
 namespace {
 
 void InsertEntry(const TSZItem& item) {
-    TADOQuery& query = PrepareShared(
-        {QStringLiteral("insert into Base_SZ(DH,ZTName,InDate,SZType,SZItem,JE,Remark) "),
-         QStringLiteral("values(:DH,:ZTName,:InDate,:SZType,:SZItem,:JE,:Remark)")});
+    TADOQuery& query =
+        PrepareShared({purso::statements::kInsertEntry[0], purso::statements::kInsertEntry[1]});
     BindText(query, QStringLiteral("DH"), item.DH);
     BindText(query, QStringLiteral("ZTName"), item.ZTName);
     BindText(query, QStringLiteral("InDate"), FormatYMD(item.InDate));
@@ -26,16 +25,27 @@ void InsertEntry(const TSZItem& item) {
     query.ExecSQL();
 }
 
-void MoveBalance(const QString& type, double amount) {
-    TADOQuery& query =
-        PrepareShared({IsExpense(type) ? QStringLiteral("update Base_ZT set JE=JE-:JE")
-                                       : QStringLiteral("update Base_ZT set JE=JE+:JE")});
-    BindFloat(query, QStringLiteral("JE"), amount);
+// The balance is written as its held value moved by the decimal sum, so
+// that it reads as the sum of the entries however many there are; a double
+// sum in the statement would gather binary noise with each one. A ledger
+// whose balance rows differ (none of the program's making) moves each row by
+// the amount, as a statement that adds it does.
+void MoveBalance(const HeldBalance& balance, double delta) {
+    const bool oneValue = std::adjacent_find(balance.Rows.begin(), balance.Rows.end(),
+                                             std::not_equal_to<>()) == balance.Rows.end();
+    if (balance.Rows.empty() || !oneValue) {
+        TADOQuery& query = PrepareShared({purso::statements::kRaiseBalance});
+        BindFloat(query, QStringLiteral("JE"), delta);
+        query.ExecSQL();
+        return;
+    }
+    TADOQuery& query = PrepareShared({purso::statements::kSetBalance});
+    BindFloat(query, QStringLiteral("JE"), purso::DecimalSum(balance.Rows.front(), delta));
     query.ExecSQL();
 }
 
 void DeleteByNumber(const QString& table, const QString& dh) {
-    TADOQuery& query = PrepareShared({QStringLiteral("delete from %1 where dh=:dh").arg(table)});
+    TADOQuery& query = PrepareShared({purso::statements::DeleteByNumberSql(table)});
     BindText(query, QStringLiteral("dh"), dh);
     query.ExecSQL();
 }
@@ -44,7 +54,7 @@ void DeleteByNumber(const QString& table, const QString& dh) {
 
 // One statement both takes the row and reads it: a save waits its turn once.
 HeldBalance HoldBalance() {
-    TADOQuery& query = PrepareShared({QStringLiteral("select JE from Base_ZT for update")});
+    TADOQuery& query = PrepareShared({purso::statements::kHoldBalance});
     query.Open();
     HeldBalance held;
     for (query.First(); !query.Eof(); query.Next())
@@ -54,23 +64,24 @@ HeldBalance HoldBalance() {
 
 void HeldBalance::CheckMove(double delta) const {
     for (const double row : Rows)
-        CheckAmountInRange(row + delta);
+        CheckAmountInRange(purso::DecimalSum(row, delta));
 }
 
 void HeldBalance::Move(double delta) {
     for (double& row : Rows)
-        row += delta;
+        row = purso::DecimalSum(row, delta);
 }
 
 namespace {
 
 double SignedAmount(const TSZItem& item) {
-    return IsExpense(item.SZType) ? -item.JE : item.JE;
+    return purso::IsIncome(item.SZType) ? item.JE : -item.JE;
 }
 
-// Refused before anything is written: an amount, or a balance after it, that
-// would not be a finite number.
+// Refused before anything is written: a type other than income or expense,
+// an amount, or a balance after it, that would not be a finite number.
 void CheckEntry(const TSZItem& item, const HeldBalance& balance) {
+    purso::EntryTextsOf(item.SZType);
     CheckAmountInRange(item.JE);
     balance.CheckMove(SignedAmount(item));
 }
@@ -80,7 +91,7 @@ void CheckEntry(const TSZItem& item, const HeldBalance& balance) {
 void PostEntry(const TSZItem& item, HeldBalance& balance) {
     CheckEntry(item, balance);
     InsertEntry(item);
-    MoveBalance(item.SZType, item.JE);
+    MoveBalance(balance, SignedAmount(item));
     balance.Move(SignedAmount(item));
 }
 
@@ -111,9 +122,10 @@ void InsertUnderFreeNumber(TSZItem& entry) {
 }
 
 void PostUnderFreeNumber(TSZItem& entry) {
-    CheckEntry(entry, HoldBalance());
+    const HeldBalance balance = HoldBalance();
+    CheckEntry(entry, balance);
     InsertUnderFreeNumber(entry);
-    MoveBalance(entry.SZType, entry.JE);
+    MoveBalance(balance, SignedAmount(entry));
 }
 
 } // namespace
@@ -121,7 +133,10 @@ void PostUnderFreeNumber(TSZItem& entry) {
 QString SaveSZ(const TSZItem& item) {
     // An entry without its balance move (or the reverse) would leave the
     // balance wrong for good, so both statements stand or fall together; so
-    // does a move that would take the balance beyond any finite number.
+    // does a move that would take the balance beyond any finite number. An
+    // entry is income or expense: of any other type it would move the balance
+    // one way and the totals the other.
+    purso::EntryTextsOf(item.SZType);
     CheckAmountInRange(item.JE);
     TSZItem entry = item;
     RunInTransaction(DM->ADOConnection1, [&entry] { PostUnderFreeNumber(entry); });

@@ -5,9 +5,6 @@
 
 #include <vector>
 
-// Only the exact type "支出" lowers the balance (and numbers as ZC).
-bool IsExpense(const QString& type);
-
 // Inside a transaction: takes the balance row for the rest of it, so that on
 // the shared ledger the saves, the setting of the balance and the clearing of
 // the history run one after another, none of them half-way through another.
@@ -15,7 +12,7 @@ bool IsExpense(const QString& type);
 struct HeldBalance {
     std::vector<double> Rows;
     // Throws ERangeError "金额超出范围!" when a row moved by delta would not
-    // be a finite number (the sum is the one the balance statement computes).
+    // be a finite number (the sum is the one the balance is written as).
     void CheckMove(double delta) const;
     // The held values after the balance statement moved them by delta.
     void Move(double delta);
@@ -23,6 +20,7 @@ struct HeldBalance {
 HeldBalance HoldBalance();
 
 // Inserts the entry and moves the balance by it, inside the caller's
-// transaction that holds the balance; an amount or a balance that would not
-// be a finite number is refused first.
+// transaction that holds the balance; a type other than income or expense,
+// and an amount or a balance that would not be a finite number, are refused
+// first.
 void PostEntry(const TSZItem& item, HeldBalance& balance);

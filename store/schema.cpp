@@ -1,71 +1,160 @@
 #include "store/schema.h"
 
-#include <QStringList>
+#include "common/core/errors.h"
+#include "platform/db/ado.h"
 
-// Dates are 'yyyy-MM-dd' text that the schema checks, so that range tests
-// compare as text and an impossible day is refused (the round trip through
-// julianday, since date() alone passes a day like 2007-02-29 through). Item names and types
-// compare without regard to ASCII letter case. The two indexes serve the
-// date-range listing and the voucher-number lookup by day.
+#include <algorithm>
+
+namespace purso {
+
 namespace {
 
-QString FirstSchemaSql() {
-    return QStringLiteral("CREATE TABLE Base_SZ("
-                          "DH TEXT,"
-                          "ZTName TEXT,"
-                          "InDate DATE CHECK(InDate IS NULL OR (typeof(InDate)='text' AND "
-                          "date(julianday(InDate)) IS InDate)),"
-                          "SZType TEXT,"
-                          "SZItem TEXT,"
-                          "JE DOUBLE CHECK(JE IS NULL OR typeof(JE) IN ('integer','real')),"
-                          "Remark TEXT);\n"
-                          "CREATE INDEX Base_SZ_InDate ON Base_SZ(InDate);\n"
-                          "CREATE INDEX Base_SZ_Day ON Base_SZ(substr(DH,1,8), DH);\n"
-                          "CREATE TABLE Base_SZItem("
-                          "autoid INTEGER PRIMARY KEY AUTOINCREMENT,"
-                          "Item TEXT COLLATE NOCASE,"
-                          "Type TEXT COLLATE NOCASE);\n"
-                          "CREATE INDEX Base_SZItem_Type ON Base_SZItem(Type, autoid);\n"
-                          "CREATE TABLE Base_ZT("
-                          "JE DOUBLE CHECK(JE IS NULL OR typeof(JE) IN ('integer','real')));\n");
+using T = ColumnType;
+
+ColumnDefinition Col(const char* name, ColumnType type, bool notNull = false) {
+    return {QString::fromLatin1(name), type, notNull};
 }
 
-// What each version adds to the one before it, oldest first: element i
-// turns a ledger of version i + 1 into version i + 2.
+// Version 1: entries, the item catalogue and the balance. Item names and
+// types compare without regard to ASCII letter case. The entries' two
+// indexes serve the date-range listing and the voucher-number lookup by
+// day; on the server a voucher number is also unique, as two machines may
+// take the same one at once.
 // Version 2: the rows brought in from bill files, so that an overlapping
 // statement adds only what is new (a source's row key is unique), and the
 // item each source category was last mapped to.
-const QStringList& Migrations() {
-    static const QStringList migrations{
-        QStringLiteral("CREATE TABLE Base_Import("
-                       "Source TEXT NOT NULL,"
-                       "RowKey TEXT NOT NULL,"
-                       "DH TEXT NOT NULL);\n"
-                       "CREATE UNIQUE INDEX Base_Import_Row ON Base_Import(Source, RowKey);\n"
-                       "CREATE INDEX Base_Import_DH ON Base_Import(DH);\n"
-                       "CREATE TABLE Base_ImportMap("
-                       "Source TEXT NOT NULL,"
-                       "SZType TEXT NOT NULL,"
-                       "Category TEXT NOT NULL,"
-                       "SZItem TEXT NOT NULL);\n"
-                       "CREATE UNIQUE INDEX Base_ImportMap_Category "
-                       "ON Base_ImportMap(Source, SZType, Category);\n")};
-    return migrations;
+std::vector<TableDeclaration> Declarations() {
+    return {
+        {.Name = QStringLiteral("Base_SZ"),
+         .Columns = {Col("DH", T::VoucherNumber), Col("ZTName", T::Text), Col("InDate", T::Date),
+                     Col("SZType", T::Text), Col("SZItem", T::Text), Col("JE", T::Amount),
+                     Col("Remark", T::Text)},
+         .Indexes = {{.Name = QStringLiteral("Base_SZ_InDate"), .Key = QStringLiteral("InDate")},
+                     {.Name = QStringLiteral("Base_SZ_Day"),
+                      .Key = QStringLiteral("substr(DH,1,8), DH")},
+                     {.Name = QStringLiteral("Base_SZ_DH"),
+                      .Key = QStringLiteral("DH"),
+                      .Unique = true,
+                      .ServerOnly = true}},
+         .Order = QStringLiteral("DH")},
+        {.Name = QStringLiteral("Base_SZItem"),
+         .Columns = {Col("autoid", T::Identity), Col("Item", T::CaseFreeText),
+                     Col("Type", T::CaseFreeText)},
+         .Indexes = {{.Name = QStringLiteral("Base_SZItem_Type"),
+                      .Key = QStringLiteral("Type, autoid")}},
+         .Order = QStringLiteral("autoid"),
+         .CountText = QStringLiteral("项目 %1 个")},
+        {.Name = QStringLiteral("Base_ZT"), .Columns = {Col("JE", T::Amount)}, .SingleRow = true},
+        {.Name = QStringLiteral("Base_Import"),
+         .Since = 2,
+         .Columns = {Col("Source", T::Text, true), Col("RowKey", T::Text, true),
+                     Col("DH", T::Text, true)},
+         .Indexes = {{.Name = QStringLiteral("Base_Import_Row"),
+                      .Key = QStringLiteral("Source, RowKey"),
+                      .Unique = true,
+                      .Since = 2},
+                     {.Name = QStringLiteral("Base_Import_DH"),
+                      .Key = QStringLiteral("DH"),
+                      .Since = 2}},
+         .Order = QStringLiteral("Source, RowKey"),
+         .CountText = QStringLiteral("导入记录 %1 条")},
+        {.Name = QStringLiteral("Base_ImportMap"),
+         .Since = 2,
+         .Columns = {Col("Source", T::Text, true), Col("SZType", T::Text, true),
+                     Col("Category", T::Text, true), Col("SZItem", T::Text, true)},
+         .Indexes = {{.Name = QStringLiteral("Base_ImportMap_Category"),
+                      .Key = QStringLiteral("Source, SZType, Category"),
+                      .Unique = true,
+                      .Since = 2}},
+         .Order = QStringLiteral("Source, SZType, Category"),
+         .UpsertKey = {QStringLiteral("Source"), QStringLiteral("SZType"),
+                       QStringLiteral("Category")},
+         .CountText = QStringLiteral("导入分类对应 %1 条")},
+    };
+}
+
+QString TableSql(const TableDeclaration& table, const SqlDialect& dialect) {
+    QStringList columns;
+    for (const ColumnDefinition& column : table.Columns)
+        columns << dialect.Column(column);
+    return QStringLiteral("CREATE TABLE %1(%2);\n").arg(table.Name, columns.join(u','));
+}
+
+QString IndexSql(const TableDeclaration& table, const IndexDeclaration& index) {
+    return QStringLiteral("CREATE %1INDEX %2 ON %3(%4);\n")
+        .arg(index.Unique ? QStringLiteral("UNIQUE ") : QString(), index.Name, table.Name,
+             index.Key);
+}
+
+// What version adds: its new tables with their indexes, and the new
+// indexes of older tables, in the declaration's order.
+QString AddedIn(int version, const SqlDialect& dialect, bool server) {
+    QString sql;
+    for (const TableDeclaration& table : LedgerTables()) {
+        if (table.Since > version) continue;
+        if (table.Since == version) sql += TableSql(table, dialect);
+        for (const IndexDeclaration& index : table.Indexes)
+            if (index.Since == version && (server || !index.ServerOnly))
+                sql += IndexSql(table, index);
+    }
+    return sql;
 }
 
 } // namespace
 
+QStringList TableDeclaration::CopiedColumns() const {
+    QStringList names;
+    for (const ColumnDefinition& column : Columns)
+        if (column.Type != ColumnType::Identity) names << column.Name;
+    return names;
+}
+
+bool TableDeclaration::IsAmount(const QString& column) const {
+    return std::any_of(Columns.begin(), Columns.end(), [&](const ColumnDefinition& c) {
+        return c.Type == ColumnType::Amount && c.Name.compare(column, Qt::CaseInsensitive) == 0;
+    });
+}
+
+const std::vector<TableDeclaration>& LedgerTables() {
+    static const std::vector<TableDeclaration> tables = Declarations();
+    return tables;
+}
+
+const TableDeclaration& LedgerTable(const QString& name) {
+    for (const TableDeclaration& table : LedgerTables())
+        if (table.Name.compare(name, Qt::CaseInsensitive) == 0) return table;
+    throw EDatabaseError(QStringLiteral("账本没有“%1”表").arg(name));
+}
+
+QString UpsertSql(const SqlDialect& dialect, const QString& name) {
+    const TableDeclaration& table = LedgerTable(name);
+    return dialect.Upsert(table.Name, table.CopiedColumns(), table.UpsertKey);
+}
+
+void DeclareLedger(TADOConnection& connection) {
+    connection.LedgerSchema = LedgerSchemaSql();
+    connection.ServerLedgerSchema = LedgerServerSchemaSql();
+    connection.LedgerVersion = kLedgerUserVersion;
+}
+
+} // namespace purso
+
 QString LedgerSchemaSql(int version) {
-    QString sql = FirstSchemaSql();
-    for (int v = 2; v <= version; ++v)
-        sql += LedgerMigrationSql(v);
+    QString sql;
+    for (int v = 1; v <= version; ++v)
+        sql += purso::AddedIn(v, SqliteDialect(), false);
     return sql;
 }
 
 QString LedgerMigrationSql(int toVersion) {
-    return Migrations().value(toVersion - 2);
+    return toVersion < 2 || toVersion > kLedgerUserVersion
+               ? QString()
+               : purso::AddedIn(toVersion, SqliteDialect(), false);
 }
 
 QString LedgerServerSchemaSql() {
-    return LedgerSchemaSql() + QStringLiteral("CREATE UNIQUE INDEX Base_SZ_DH ON Base_SZ(DH);\n");
+    QString sql;
+    for (int v = 1; v <= kLedgerUserVersion; ++v)
+        sql += purso::AddedIn(v, PostgresDialect(), true);
+    return sql;
 }

@@ -27,7 +27,7 @@ public:
         const QString user = QStringLiteral("backup");
         const QString password = QUuid::createUuid().toString(QUuid::WithoutBraces);
         CreateAccountFile(accountPath, user, password);
-        connection_.LedgerSchema = LedgerSchemaSql();
+        purso::DeclareLedger(connection_);
         connection_.ConnectionString =
             FileLedgerConnectionString({path, accountPath, user, password, databasePassword});
         connection_.Open();

@@ -15,7 +15,7 @@ void DeliverServerLedger(const QString& programDir, const ConnectionSettings& se
         throw EDatabaseError(QStringLiteral("文件“%1”已存在，不会覆盖").arg(settingsPath));
     if (!QDir().mkpath(dir)) throw EDatabaseError(QStringLiteral("无法创建目录“%1”").arg(dir));
     CreateServerLedger(ServerConnectionString(settings), LedgerServerSchemaSql(),
-                       settings.DatabasePassword);
+                       kLedgerUserVersion, settings.DatabasePassword);
     SaveConnectionSettings(settingsPath, settings);
 }
 

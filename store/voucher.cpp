@@ -1,12 +1,19 @@
 // Voucher numbers: prefix, "yymmdd", then the day's three-digit sequence.
+#include "store/voucher.h"
+
+#include "common/core/errors.h"
 #include "common/core/numbers.h"
+#include "store/entry_rules.h"
 #include "store/ledger.h"
 #include "store/shared_query.h"
+#include "store/statements.h"
 
+#include <QStringList>
+#include <map>
+#include <set>
 #include <string_view>
 
 namespace {
-constexpr int kLastSequence = 999;
 constexpr int kSequenceStart = 8; // 0-based: the sequence follows the 8-character day key
 constexpr int kSequenceWidth = 3;
 
@@ -23,21 +30,84 @@ int SequenceOf(const TField& dh) {
     return sequence;
 }
 
+// The day key's highest stored sequence, 0 when it has none; the shared
+// query is left open on the day's numbers, highest first.
+int LastSequence(const QString& dayKey) {
+    TADOQuery& query = PrepareShared({purso::statements::kDayNumbers});
+    BindText(query, QStringLiteral("dh"), dayKey);
+    query.Open();
+    if (query.IsEmpty()) return 0;
+    // Descending text order puts the day's highest sequence first.
+    return SequenceOf(query.FieldByName(QStringLiteral("dh")));
+}
+
+QString Numbered(const QString& dayKey, int sequence) {
+    const char16_t digits[kSequenceWidth] = {char16_t(u'0' + sequence / 100),
+                                             char16_t(u'0' + sequence / 10 % 10),
+                                             char16_t(u'0' + sequence % 10)};
+    QString number = dayKey;
+    return number.append(QStringView(digits, kSequenceWidth));
+}
+
+// What the entries of one day key want: how many, and on which dates.
+struct KeyDemand {
+    QString Type;
+    std::set<QString> Dates; // "yyyy-MM-dd", in order
+    qsizetype Count = 0;
+};
+
+// Dates of two centuries that share the key are named together: it is
+// their numbers together that run out.
+[[noreturn]] void RefuseRunOut(const QString& dayKey, const KeyDemand& demand, int left,
+                               const QString& action) {
+    const QString dates =
+        QStringList(demand.Dates.begin(), demand.Dates.end()).join(QStringLiteral("、"));
+    const QString whose =
+        demand.Dates.size() == 1
+            ? QStringLiteral("%1 的%2单号不够：当天").arg(dates, demand.Type)
+            : QStringLiteral("%1 的%2单号同为 %3…，不够：这几天共").arg(dates, demand.Type, dayKey);
+    throw EDatabaseError(QStringLiteral("%1还能编 %2 个，要%3 %4 条，没有%3任何记录")
+                             .arg(whose)
+                             .arg(left)
+                             .arg(action)
+                             .arg(demand.Count));
+}
+
 } // namespace
 
 QString NewDH(const QString& prefix, TDateTime date) {
     const QString dayKey = prefix + FormatYYMMDD(date);
-    TADOQuery& query = PrepareShared(
-        {QStringLiteral("select * from Base_SZ where mid(dh,1,8)=:dh order by dh desc")});
-    BindText(query, QStringLiteral("dh"), dayKey);
-    query.Open();
-    if (query.IsEmpty()) return dayKey + QStringLiteral("001");
-    // Descending text order puts the day's highest sequence first.
-    const int last = SequenceOf(query.FieldByName(QStringLiteral("dh")));
-    if (last >= kLastSequence) return QString();
-    const int next = last + 1;
-    const char16_t digits[kSequenceWidth] = {
-        char16_t(u'0' + next / 100), char16_t(u'0' + next / 10 % 10), char16_t(u'0' + next % 10)};
-    QString number = dayKey;
-    return number.append(QStringView(digits, kSequenceWidth));
+    const int last = LastSequence(dayKey);
+    if (last >= purso::kLastVoucherSequence) return QString();
+    return Numbered(dayKey, last + 1);
 }
+
+namespace purso {
+
+QString VoucherDayKey(const QString& type, TDateTime day) {
+    return EntryTextsOf(type).prefix + FormatYYMMDD(day);
+}
+
+void NumberEntries(QList<TSZItem>& entries, const QString& action) {
+    std::map<QString, KeyDemand> demands;
+    QStringList keys;
+    keys.reserve(entries.size());
+    for (const TSZItem& entry : entries) {
+        keys.append(VoucherDayKey(entry.SZType, entry.InDate));
+        KeyDemand& demand = demands[keys.back()];
+        demand.Type = entry.SZType;
+        demand.Dates.insert(FormatYMD(entry.InDate));
+        ++demand.Count;
+    }
+    std::map<QString, int> last;
+    for (const auto& [dayKey, demand] : demands) {
+        const int stored = LastSequence(dayKey);
+        const int left = std::max(0, kLastVoucherSequence - stored);
+        if (demand.Count > left) RefuseRunOut(dayKey, demand, left, action);
+        last[dayKey] = stored;
+    }
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        entries[i].DH = Numbered(keys[i], ++last[keys[i]]);
+}
+
+} // namespace purso

@@ -3,15 +3,19 @@
 // items; re-imports; failures that leave the ledger as it was; and ledgers of
 // the first schema brought up to date.
 #include "app/connect.h"
+#include "common/core/decimal_sum.h"
 #include "common/core/errors.h"
+#include "common/core/numbers.h"
 #include "exchange/bill_import.h"
 #include "exchange/bill_reader.h"
 #include "exchange/listed_entries.h"
 #include "exchange/listing_export.h"
 #include "platform/db/file_identity.h"
 #include "store/backup.h"
+#include "store/entry_rules.h"
 #include "store/ledger.h"
 #include "store/migration.h"
+#include "store/schema.h"
 #include "tests/fixtures/bill_files.h"
 #include "tests/fixtures/faulty_vfs.h"
 #include "tests/fixtures/ledger_fixture.h"
@@ -88,6 +92,10 @@ private slots:
     void deletedEntryCanComeAgain();
     void categoriesMapToItems();
     void aDayThatRunsOutStopsEverything();
+    void twoCenturiesOnOneDayKeyStopEverything();
+    void balanceIsTheDecimalSumOfTheRows();
+    void onlyIncomeAndExpenseAreStored();
+    void strayControlsNeverReachTheLedger();
     void diskFullRollsBackAndTheNextImportWorks();
     void unknownFileStoresNothing();
     void firstSchemaLedgerIsMigrated();
@@ -311,6 +319,93 @@ void TestBillImport::ourOwnExportComesBack() {
     QCOMPARE(GetYE(), 1500.75 - 12.5 - 0.1);
     QVERIFY(SZItemExists(QStringLiteral("=SUM(A1)"), kExpense));
     QVERIFY(PlanImport(ReadBill(path)).Rows.isEmpty());
+}
+
+// 1923-05-01 and 2023-05-01 both number as ZC230501…: 600 rows on each would
+// run past ZC230501999, so the whole bill is refused naming both dates.
+void TestBillImport::twoCenturiesOnOneDayKeyStopEverything() {
+    LedgerFixture ledger;
+    QList<BillFixtureRow> rows;
+    for (int i = 0; i < 1200; ++i)
+        rows.append(Row(QStringLiteral("%1-05-01 12:00:00").arg(i < 600 ? 1923 : 2023),
+                        QStringLiteral("支出"), QStringLiteral("1.00"), QStringLiteral("商户消费"),
+                        QString::number(4300000 + i)));
+    const QByteArray before = FileHash(ledger.DatabasePath());
+    const ImportPlan plan = Plan(rows);
+    QCOMPARE(plan.Rows.size(), 1200);
+    QString refusal;
+    try {
+        RunImport(plan, DefaultMapping(plan));
+    } catch (const EDatabaseError& error) {
+        refusal = error.Message();
+    }
+    QCOMPARE(refusal, QStringLiteral("1923-05-01、2023-05-01 的支出单号同为 ZC230501…，不够："
+                                     "这几天共还能编 999 个，要导入 1200 条，没有导入任何记录"));
+    QVERIFY(before == FileHash(ledger.DatabasePath()));
+    QCOMPARE(GetYE(), 0.0);
+}
+
+// Ten thousand rows in whole cents: the balance reads as their decimal sum,
+// where moving it by double sums ended some 1e-13 off, in the digits shown.
+void TestBillImport::balanceIsTheDecimalSumOfTheRows() {
+    LedgerFixture ledger;
+    const QList<TSZItem> entries = CentEntries(10000);
+    QList<BillFixtureRow> rows;
+    for (int i = 0; i < entries.size(); ++i)
+        rows.append(Row(FormatYMD(entries[i].InDate) + QStringLiteral(" 12:00:00"),
+                        entries[i].SZType, QString::number(entries[i].JE, 'f', 2),
+                        QStringLiteral("商户消费"), QString::number(4400000 + i)));
+    const ImportPlan plan = Plan(rows);
+    QCOMPARE(plan.Rows.size(), 10000);
+    RunImport(plan, DefaultMapping(plan));
+    const QString expected = FloatToStr(double(SignedCents(entries)) / 100);
+    QCOMPARE(FloatToStr(GetYE()), expected);
+    QCOMPARE(FloatToStr(purso::DecimalSum(plan.Sum(kIncome), -plan.Sum(kExpense))), expected);
+}
+
+// A row of another direction never becomes an entry: the reader leaves it out
+// with its line, and the store refuses an entry of another type handed to it.
+void TestBillImport::onlyIncomeAndExpenseAreStored() {
+    LedgerFixture ledger;
+    QList<BillFixtureRow> rows = kNovember;
+    rows[0].Direction = QStringLiteral("其他");
+    ImportPlan plan = Plan(rows);
+    QCOMPARE(plan.Rows.size(), 2);
+    QCOMPARE(plan.Unreadable, QStringList{QStringLiteral("第 10 行：收/支“其他”不是收入或支出")});
+
+    plan.Rows[1].Type = QStringLiteral("其他");
+    QVERIFY_THROWS_EXCEPTION(purso::EEntryRefused, RunImport(plan, DefaultMapping(plan)));
+    QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_SZ")), 0);
+    QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_Import")), 0);
+    QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_SZItem")), 0);
+    QCOMPARE(GetYE(), 0.0);
+}
+
+// A NUL or an escape sequence in a remark is taken out and counted; one in a
+// category would become an item name, so its row is refused with its line.
+void TestBillImport::strayControlsNeverReachTheLedger() {
+    LedgerFixture ledger;
+    QList<BillFixtureRow> rows = kNovember;
+    rows[0].Goods = QStringLiteral("矿泉水\x1b[2J");
+    rows[1].Counterparty = QString::fromUtf16(u"便利\0店", 4);
+    rows[2].Category = QStringLiteral("二维码\x01收款");
+    const ImportPlan plan = Plan(rows);
+    QCOMPARE(plan.Rows.size(), 2);
+    QCOMPARE(plan.Unreadable,
+             QStringList{QStringLiteral("第 12 行：分类含有控制字符，不能作为收支项目")});
+    QCOMPARE(plan.StrippedControls, 2);
+    QVERIFY2(PlanCountsText(plan).endsWith(QStringLiteral("\n备注中的 2 个控制字符将去掉。")),
+             qPrintable(PlanCountsText(plan)));
+    const QString notice = RunImport(plan, DefaultMapping(plan));
+    QCOMPARE(notice, QStringLiteral("已导入 2 条记录（收入 0 条 0 元，支出 2 条 31.66 元），"
+                                    "跳过 2 条。备注中的 2 个控制字符已去掉。"));
+    QCOMPARE(ledger
+                 .Scalar(QStringLiteral("select group_concat(Remark, '|') from "
+                                        "(select Remark from Base_SZ order by DH)"))
+                 .toString(),
+             QStringLiteral("便利店 / 矿泉水[2J|便利店 / 矿泉水"));
+    // The catalogue refuses such a name however it comes.
+    QVERIFY_THROWS_EXCEPTION(EConvertError, AddSZItem(QStringLiteral("二维码\x01收款"), kIncome));
 }
 
 QTEST_GUILESS_MAIN(TestBillImport)

@@ -56,6 +56,8 @@ private slots:
     void timesAsTheAppsWriteThem_data();
     void timesAsTheAppsWriteThem();
     void refundsAndClosedAreSkipped();
+    void amountsAreMoney_data();
+    void amountsAreMoney();
     void keyTellsRowsWithTheSameOrderApart();
     void ourOwnExportRoundTrips_data();
     void ourOwnExportRoundTrips();
@@ -281,6 +283,61 @@ void TestBillReader::brokenWorkbookSaysWhy() {
         QVERIFY2(error.Message().startsWith(QStringLiteral("无法读取账单文件：w.xlsx（")),
                  qPrintable(error.Message()));
     }
+}
+
+// A bill's amount is a plain decimal in cents below 10^12: anything else
+// refuses its row with the line and the reason, and the rows around it stay.
+void TestBillReader::amountsAreMoney_data() {
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<double>("read");
+    QTest::addColumn<QString>("problem"); // empty when read
+    QTest::newRow("cents") << QStringLiteral("28.16") << 28.16 << QString();
+    QTest::newRow("whole") << QStringLiteral("7") << 7.0 << QString();
+    QTest::newRow("trailing point") << QStringLiteral("7.") << 7.0 << QString();
+    QTest::newRow("largest") << QStringLiteral("999999999999.99") << 999999999999.99 << QString();
+    QTest::newRow("leading zeros")
+        << QStringLiteral("0000999999999999.99") << 999999999999.99 << QString();
+    QTest::newRow("exponent") << QStringLiteral("1e3") << 0.0 << QStringLiteral("不是数字");
+    QTest::newRow("huge exponent") << QStringLiteral("1e308") << 0.0 << QStringLiteral("不是数字");
+    QTest::newRow("tiny exponent") << QStringLiteral("1e-300") << 0.0 << QStringLiteral("不是数字");
+    QTest::newRow("full-width digits")
+        << QStringLiteral("１２") << 0.0 << QStringLiteral("不是数字");
+    QTest::newRow("a tenth of a cent")
+        << QStringLiteral("0.001") << 0.0 << QStringLiteral("超过两位小数");
+    QTest::newRow("half a cent") << QStringLiteral("1.005") << 0.0
+                                 << QStringLiteral("超过两位小数");
+    QTest::newRow("10^12") << QStringLiteral("1000000000000") << 0.0
+                           << QStringLiteral("超出金额范围");
+    QTest::newRow("20 digits") << QStringLiteral("99999999999999999999") << 0.0
+                               << QStringLiteral("超出金额范围");
+    QTest::newRow("400 digits") << QString(400, u'9') << 0.0 << QStringLiteral("超出金额范围");
+    QTest::newRow("zero") << QStringLiteral("0.00") << 0.0 << QStringLiteral("不是正数");
+    QTest::newRow("negative") << QStringLiteral("-5") << 0.0 << QStringLiteral("不是正数");
+}
+
+void TestBillReader::amountsAreMoney() {
+    QFETCH(QString, amount);
+    QFETCH(double, read);
+    QFETCH(QString, problem);
+    const QList<BillFixtureRow> rows{
+        Row(QStringLiteral("2026-11-15 08:00:00"), QStringLiteral("支出"), QStringLiteral("1.50"),
+            QStringLiteral("交易成功"), QStringLiteral("1")),
+        Row(QStringLiteral("2026-11-15 09:00:00"), QStringLiteral("支出"), amount,
+            QStringLiteral("交易成功"), QStringLiteral("2")),
+        Row(QStringLiteral("2026-11-15 10:00:00"), QStringLiteral("收入"), QStringLiteral("3"),
+            QStringLiteral("交易成功"), QStringLiteral("3"))};
+    const Bill bill = ReadBillBytes(AlipayCsv(rows), QStringLiteral("alipay.csv"));
+    if (problem.isEmpty()) {
+        QCOMPARE(bill.Unreadable, QStringList());
+        QCOMPARE(bill.Entries.size(), 3);
+        QCOMPARE(bill.Entries[1].Amount, read);
+        return;
+    }
+    QCOMPARE(bill.Unreadable,
+             QStringList{QStringLiteral("第 12 行：金额“%1”%2").arg(amount, problem)});
+    QCOMPARE(bill.Entries.size(), 2);
+    QCOMPARE(bill.Entries[0].Amount, 1.5);
+    QCOMPARE(bill.Entries[1].Amount, 3.0);
 }
 
 QTEST_GUILESS_MAIN(TestBillReader)

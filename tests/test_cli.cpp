@@ -170,6 +170,32 @@ void TestCli::refusesBadInput_data() {
                                                  QStringLiteral("餐饮"), QStringLiteral("--amount"),
                                                  QStringLiteral("3")}
                                   << 2 << QStringLiteral("--type 只能是“收入”或“支出”");
+    QTest::newRow("type other") << QStringList{QStringLiteral("add"),  QStringLiteral("--type"),
+                                               QStringLiteral("其他"), QStringLiteral("--item"),
+                                               QStringLiteral("餐饮"), QStringLiteral("--amount"),
+                                               QStringLiteral("3")}
+                                << 2 << QStringLiteral("--type 只能是“收入”或“支出”，不能是“其他”");
+    // An amount no double holds as typed: 10^17 was stored as 1E17.
+    for (const QString& amount :
+         {QStringLiteral("1000000000000"), QStringLiteral("99999999999999999"),
+          QStringLiteral("1234567.123456789"), QString(400, u'9')})
+        QTest::addRow("amount %s (%d digits)", qPrintable(amount.left(17)), int(amount.size()))
+            << QStringList{QStringLiteral("add"),
+                           QStringLiteral("--type"),
+                           QStringLiteral("支出"),
+                           QStringLiteral("--item"),
+                           QStringLiteral("餐饮"),
+                           QStringLiteral("--amount"),
+                           amount}
+            << 1 << QStringLiteral("金额超出范围!");
+    QTest::newRow("item with an escape") << QStringList{QStringLiteral("add"),
+                                                        QStringLiteral("--type"),
+                                                        QStringLiteral("支出"),
+                                                        QStringLiteral("--item"),
+                                                        QStringLiteral("餐\x1b[2J饮"),
+                                                        QStringLiteral("--amount"),
+                                                        QStringLiteral("3")}
+                                         << 1 << QStringLiteral("收支项目名称不能含有控制字符!");
     QTest::newRow("unwritable output") << QStringList{QStringLiteral("export"),
                                                       QStringLiteral("--from"),
                                                       QStringLiteral("2024-03-01"),
@@ -261,7 +287,7 @@ void TestCli::addsAsTheEntryPageDoes() {
         {QStringLiteral("add"), QStringLiteral("--type"), QStringLiteral("支出"),
          QStringLiteral("--item"), QStringLiteral(" 交通 "), QStringLiteral("--amount"),
          QStringLiteral(" 12.25 "), QStringLiteral("--date"), QStringLiteral("2024-03-02"),
-         QStringLiteral("--remark"), QStringLiteral("地铁\n往返")});
+         QStringLiteral("--remark"), QStringLiteral("地铁\x1b[31m\n往返\x07")});
     QCOMPARE(run.ExitCode, 0);
     QCOMPARE(run.Out, QStringLiteral("ZC240302002\n"));
     run =
@@ -269,12 +295,12 @@ void TestCli::addsAsTheEntryPageDoes() {
                     QStringLiteral("--item"), QStringLiteral("工资"), QStringLiteral("--amount"),
                     QStringLiteral("100"), QStringLiteral("--date"), QStringLiteral("2024-03-02")});
     QCOMPARE(run.Out, QStringLiteral("SR240302001\n"));
-    QCOMPARE(
-        StoredEntries(folder.Dir()),
-        (QStringList{QStringLiteral("SR240301001|A|2024-03-01|收入|工资|8000.0|''"),
-                     QStringLiteral("SR240302001|A|2024-03-02|收入|工资|100.0|''"),
-                     QStringLiteral("ZC240302001|A|2024-03-02|支出|餐饮|35.5|'午饭'"),
-                     QStringLiteral("ZC240302002|A|2024-03-02|支出|交通|12.25|'地铁\r\n往返'")}));
+    QCOMPARE(StoredEntries(folder.Dir()),
+             (QStringList{
+                 QStringLiteral("SR240301001|A|2024-03-01|收入|工资|8000.0|''"),
+                 QStringLiteral("SR240302001|A|2024-03-02|收入|工资|100.0|''"),
+                 QStringLiteral("ZC240302001|A|2024-03-02|支出|餐饮|35.5|'午饭'"),
+                 QStringLiteral("ZC240302002|A|2024-03-02|支出|交通|12.25|'地铁[31m\r\n往返'")}));
     QCOMPARE(StoredBalance(folder.Dir()), QStringLiteral("8052.25"));
     run = folder.Run({QStringLiteral("balance")});
     QCOMPARE(run.Out, QStringLiteral("8052.25 元\n"));

@@ -6,6 +6,7 @@
 #include "platform/db/sqlite_handle.h"
 #include "store/delivery.h"
 #include "store/ledger_files.h"
+#include "store/schema.h"
 #include "tests/fixtures/ledger_fixture.h"
 
 #include <QCryptographicHash>

@@ -1,6 +1,7 @@
 // The income and expense entry pages, driven as a person would: the navigation
 // button, typing into the real boxes, picking an item, clicking "保存".
 #include "common/core/dates.h"
+#include "common/core/decimal_sum.h"
 #include "common/core/numbers.h"
 #include "platform/widgets/datepicker.h"
 #include "tests/fixtures/ledger_fixture.h"
@@ -93,7 +94,8 @@ private slots:
     void amountBoxTakesDigitsAndMovesOnEnter();
     void storesRemarkLines();
     void keepsPageWhenStoreFails();
-    void refusesBalanceBeyondFiniteNumbers();
+    void refusesAmountItCannotHold_data();
+    void refusesAmountItCannotHold();
     void doubleClickSavesOnce();
 
 private:
@@ -508,29 +510,46 @@ void TestEntryPages::keepsPageWhenStoreFails() {
 
 // 1 and 308 zeros, typed twice: the second would take the balance past any
 // finite number, which could never be shown or set back.
-void TestEntryPages::refusesBalanceBeyondFiniteNumbers() {
-    const QString huge = QStringLiteral("1") + QString(308, u'0');
-    const QString moved = FloatToStr(100 + page_.balanceSign * 1e308) + QStringLiteral(" 元");
-    Open();
-    PickItem(ItemBox()->itemText(0));
-    QTest::keyClicks(AmountEdit(), huge);
-    Save();
-    QCOMPARE(ShownTexts(), QStringList{page_.savedMessage});
-    QCOMPARE(form_->ZTJELabel->text(), moved);
+// An amount no double holds as typed (more than 15 significant digits, or
+// 10^12 and beyond) is refused like a missing one, before the item; up to
+// that, the amount is stored and the balance moved as typed.
+void TestEntryPages::refusesAmountItCannotHold_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("309 digits") << QStringLiteral("1") + QString(308, u'0') << true;
+    QTest::newRow("400 digits, beyond any double") << QString(400, u'9') << true;
+    QTest::newRow("10^12") << QStringLiteral("1000000000000") << true;
+    QTest::newRow("16 digits") << QStringLiteral("12345678.12345678") << true;
+    QTest::newRow("16 digits after the point") << QStringLiteral(".1234567890123456") << true;
+    QTest::newRow("15 digits below 10^12") << QStringLiteral("999999999999.999") << false;
+    QTest::newRow("zeros around 15 digits") << QStringLiteral("00012345678.1234567000") << false;
+}
 
-    PickItem(ItemBox()->itemText(0));
-    QTest::keyClicks(AmountEdit(), huge);
+void TestEntryPages::refusesAmountItCannotHold() {
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    Open();
+    QTest::keyClicks(AmountEdit(), typed);
     const QString dh = DHEdit()->text();
     Save();
-
-    QCOMPARE(dialogs_->shown.size(), 2);
-    QCOMPARE(dialogs_->shown.back().kind, ScriptedDialogs::Kind::Error);
-    QCOMPARE(dialogs_->shown.back().text, QStringLiteral("金额超出范围!"));
-    QCOMPARE(EntryCount(), 1);
-    QCOMPARE(ledger_->Scalar(QStringLiteral("select JE from Base_ZT")).toDouble(),
-             100 + page_.balanceSign * 1e308);
-    QCOMPARE(form_->ZTJELabel->text(), moved);
-    QCOMPARE(AmountEdit()->text(), huge);
+    if (!refused) {
+        QCOMPARE(ShownTexts(), QStringList{page_.itemMessage});
+        PickItem(ItemBox()->itemText(0));
+        Save();
+        QCOMPARE(ShownTexts().back(), page_.savedMessage);
+        const double amount = typed.toDouble();
+        QCOMPARE(ledger_->Scalar(QStringLiteral("select JE from Base_SZ")).toDouble(), amount);
+        QCOMPARE(form_->ZTJELabel->text(),
+                 FloatToStr(purso::DecimalSum(100, page_.balanceSign * amount)) +
+                     QStringLiteral(" 元"));
+        return;
+    }
+    QCOMPARE(ShownTexts(), QStringList{QStringLiteral("金额超出范围!")});
+    QCOMPARE(dialogs_->shown.front().kind, ScriptedDialogs::Kind::Notice);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(AmountEdit()));
+    QCOMPARE(AmountEdit()->selectedText(), typed);
+    QCOMPARE(EntryCount(), 0);
+    QCOMPARE(form_->ZTJELabel->text(), QStringLiteral("100 元"));
     QCOMPARE(DHEdit()->text(), dh);
 }
 

@@ -4,6 +4,8 @@
 #include "store/ledger.h"
 #include "tests/fixtures/window_driver.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QtTest>
 #include <memory>
@@ -127,6 +129,8 @@ private slots:
     void keyboardAlone();
     void failedStoreKeepsTheEditor_data();
     void failedStoreKeepsTheEditor();
+    void pastedControlsAreRefused_data();
+    void pastedControlsAreRefused();
 };
 
 void TestItemPage::emptyCatalogueHasNothingToChangeOrDelete() {
@@ -482,6 +486,35 @@ void TestItemPage::failedStoreKeepsTheEditor() {
     VerifyEditing(page, editing ? TMainForm::kSZItemEditMode : TMainForm::kSZItemAddMode);
     QCOMPARE(page.form->SZItemEditItemEdit->text(), QStringLiteral("rent"));
     QCOMPARE(page.form->SZItemEditTypeComboBox->currentIndex(), 1);
+}
+
+// A name pasted with a NUL or an escape inside would stand as another item
+// beside the one it looks like: the store refuses it, the editor keeps it.
+void TestItemPage::pastedControlsAreRefused_data() {
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("add, NUL") << false << QString::fromUtf16(u"商户\0消费", 5);
+    QTest::newRow("edit, escape") << true << QStringLiteral("商户\x1b[2J消费");
+}
+
+void TestItemPage::pastedControlsAreRefused() {
+    QFETCH(bool, editing);
+    QFETCH(QString, name);
+    ItemPage page({QStringLiteral("商户消费|支出")});
+    page.Click(editing ? page.form->SZItemEditButton : page.form->SZItemAddButton);
+    page.form->SZItemEditTypeComboBox->setCurrentIndex(1);
+    QGuiApplication::clipboard()->setText(name);
+    QLineEdit* edit = page.form->SZItemEditItemEdit;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), name);
+    page.Click(page.form->SZItemEditOKButton);
+
+    QCOMPARE(page.dialogs.Texts(), QStringList{QStringLiteral("收支项目名称不能含有控制字符!")});
+    QCOMPARE(page.dialogs.shown[0].kind, ScriptedDialogs::Kind::Error);
+    VerifyEditing(page, editing ? TMainForm::kSZItemEditMode : TMainForm::kSZItemAddMode);
+    QCOMPARE(page.Stored(), Catalogue{QStringLiteral("商户消费|支出")});
 }
 
 void TestItemPage::closeImageKeepsTheMode() {

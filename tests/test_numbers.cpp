@@ -1,6 +1,8 @@
+#include "common/core/decimal_sum.h"
 #include "common/core/errors.h"
 #include "common/core/numbers.h"
 #include "common/core/text.h"
+#include "tests/fixtures/store_entries.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -28,6 +30,11 @@ private slots:
     void strToIntRejects();
     void trim_data();
     void trim();
+    void strayControls_data();
+    void strayControls();
+    void decimalSumReadsAsTheDecimals_data();
+    void decimalSumReadsAsTheDecimals();
+    void decimalSumOfManyCentsIsExact();
 };
 
 void TestNumbers::floatToStr_data() {
@@ -257,6 +264,77 @@ void TestNumbers::trim() {
     QFETCH(QString, text);
     QFETCH(QString, trimmed);
     QCOMPARE(Trim(text), trimmed);
+}
+
+// Tab and line ends are text; every other C0 control is taken out.
+void TestNumbers::strayControls_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stripped");
+    QTest::newRow("NUL inside") << QString::fromUtf16(u"商户\0消费", 5)
+                                << QStringLiteral("商户消费");
+    QTest::newRow("escape sequence")
+        << QStringLiteral("红\x1b[31m字\x07") << QStringLiteral("红[31m字");
+    QTest::newRow("tab and line ends stay")
+        << QStringLiteral("a\tb\r\nc\n") << QStringLiteral("a\tb\r\nc\n");
+    QTest::newRow("delete and U+0080 are not C0")
+        << QStringLiteral("a\x7f\u0080b") << QStringLiteral("a\x7f\u0080b");
+    QTest::newRow("only controls") << QStringLiteral("\x01\x1f") << QString();
+}
+
+void TestNumbers::strayControls() {
+    QFETCH(QString, text);
+    QFETCH(QString, stripped);
+    QCOMPARE(purso::HoldsStrayControls(text), text != stripped);
+    QString cleaned = text;
+    QCOMPARE(purso::StripStrayControls(cleaned), text.size() - stripped.size());
+    QCOMPARE(cleaned, stripped);
+}
+
+// The double sum of the first two rows reads 0.30000000000000004 and
+// 1.0000000000000002 in 17 digits; a balance must read as the decimals.
+void TestNumbers::decimalSumReadsAsTheDecimals_data() {
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QTest::addColumn<QString>("sum");
+    QTest::newRow("tenths") << 0.1 << 0.2 << QStringLiteral("0.3");
+    QTest::newRow("cents back to a whole") << 0.7 << 0.3 << QStringLiteral("1");
+    QTest::newRow("down across zero") << 1000.1 << -1000.2 << QStringLiteral("-0.1");
+    QTest::newRow("to zero, never minus zero") << -0.1 << 0.1 << QStringLiteral("0");
+    QTest::newRow("finer places win")
+        << 123456789012.34 << 0.001 << QStringLiteral("123456789012.341");
+    QTest::newRow("large cents") << 999999999999.99 << 0.01 << QStringLiteral("1000000000000");
+    QTest::newRow("drift of an older balance kept, not grown")
+        << -6.00000000000011 << 1.5 << QStringLiteral("-4.50000000000011");
+    QTest::newRow("beyond the finite doubles") << 1e308 << 1e308 << QStringLiteral("INF");
+}
+
+void TestNumbers::decimalSumReadsAsTheDecimals() {
+    QFETCH(double, a);
+    QFETCH(double, b);
+    QFETCH(QString, sum);
+    const double result = purso::DecimalSum(a, b);
+    if (sum == QStringLiteral("INF")) {
+        QVERIFY(std::isinf(result));
+        return;
+    }
+    QCOMPARE(FloatToStr(result), sum);
+    QCOMPARE(std::bit_cast<std::uint64_t>(result), std::bit_cast<std::uint64_t>(sum.toDouble()));
+}
+
+// Ten thousand amounts in whole cents, added one by one: the running double
+// sum drifts into the 15 digits shown, the decimal sum stays the cents' sum.
+void TestNumbers::decimalSumOfManyCentsIsExact() {
+    const QList<TSZItem> entries = CentEntries(10000);
+    double decimal = 0;
+    double binary = 0;
+    for (const TSZItem& entry : entries) {
+        const double amount = entry.SZType == kIncome ? entry.JE : -entry.JE;
+        decimal = purso::DecimalSum(decimal, amount);
+        binary += amount;
+    }
+    const QString expected = FloatToStr(double(SignedCents(entries)) / 100);
+    QVERIFY2(FloatToStr(binary) != expected, "the fixture no longer shows the drift");
+    QCOMPARE(FloatToStr(decimal), expected);
 }
 
 QTEST_MAIN(TestNumbers)

@@ -11,6 +11,7 @@
 #include "store/ledger.h"
 #include "store/ledger_files.h"
 #include "store/restore.h"
+#include "store/schema.h"
 #include "tests/fixtures/ledger_fixture.h"
 #include "tests/fixtures/store_entries.h"
 

@@ -14,6 +14,9 @@
 #include "store/dm.h"
 #include "store/ledger.h"
 #include "store/restore.h"
+#include "store/schema.h"
+#include "tests/fixtures/ledger_tables.h"
+#include "tests/fixtures/server_ledger.h"
 #include "tests/fixtures/server_under_test.h"
 
 #include <QCoreApplication>
@@ -36,103 +39,12 @@
 
 namespace {
 
-const QString kDatabasePassword = QStringLiteral("家庭账本-7731");
-
-QString Tool(const QString& name) {
-    return QCoreApplication::applicationDirPath() + u'/' + name;
-}
-
-QString Conninfo(const ConnectionSettings& settings) {
-    return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
-        .arg(settings.Host, settings.Port, settings.Database, settings.User);
-}
-
-struct ToolRun {
-    int Exit = -1;
-    QString Output;
-};
-
-ToolRun Run(const QString& program, const QStringList& arguments, int timeoutMs = 60000) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs)) process.kill();
-    return {process.exitCode(),
-            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())};
-}
+const QString& kDatabasePassword = kServerLedgerPassword;
 
 // purso-cli migrate on the ledger of the program folder source.
 ToolRun Migrate(const QString& source, const QStringList& arguments) {
     return Run(Tool(QStringLiteral("purso-cli")),
                QStringList{QStringLiteral("--dir"), source, QStringLiteral("migrate")} + arguments);
-}
-
-// A server login with a password, so that the server asks for it over TCP.
-void CreateLogin(const QString& role, const QString& secret) {
-    ExecAsServerAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE "
-                                     "rolname='%1') THEN CREATE ROLE %1 LOGIN PASSWORD '%2'; "
-                                     "END IF; END$$")
-                          .arg(role, secret));
-}
-
-// A ledger made by purso-initdb on a database of its own, and the program
-// folder whose settings reach it.
-class ServerLedger {
-public:
-    explicit ServerLedger(const ConnectionSettings& server = {}) : database_(CreateTestDatabase()) {
-        settings_ = server.Host.isEmpty() ? TestServerSettings(database_) : server;
-        settings_.Database = database_;
-        QFile passwordFile(dir_.filePath(QStringLiteral("db-password")));
-        if (!passwordFile.open(QIODevice::WriteOnly)) qFatal("no password file");
-        passwordFile.write(kDatabasePassword.toUtf8() + '\n');
-        passwordFile.close();
-        const ToolRun made =
-            Run(Tool(QStringLiteral("purso-initdb")),
-                {QStringLiteral("--postgresql"), Conninfo(settings_),
-                 QStringLiteral("--db-password-file"), passwordFile.fileName(), ProgramDir()});
-        if (made.Exit != 0) qFatal("purso-initdb failed: %s", qPrintable(made.Output));
-    }
-    ~ServerLedger() {
-        if (DM == module_.get()) DM = nullptr;
-        module_.reset();
-        DropTestDatabase(database_);
-    }
-    ServerLedger(const ServerLedger&) = delete;
-    ServerLedger& operator=(const ServerLedger&) = delete;
-
-    QString ProgramDir() const { return dir_.path() + u'/'; }
-    const QString& Database() const { return database_; }
-    const ConnectionSettings& Settings() const { return settings_; }
-    // Purso's own start: the settings file read, the connection opened.
-    TDM& Open() {
-        module_ = std::make_unique<TDM>();
-        DM = module_.get();
-        OpenConnection(ProgramDir());
-        return *module_;
-    }
-    QVariant Scalar(const QString& sql) const { return ScalarOnTestDatabase(database_, sql); }
-
-private:
-    QTemporaryDir dir_;
-    QString database_;
-    ConnectionSettings settings_;
-    std::unique_ptr<TDM> module_;
-};
-
-// The ledger's settings for a login of its own with a password, over TCP
-// to host, so that the server asks for the password.
-ConnectionSettings PasswordLogin(const ServerLedger& ledger, const QString& role,
-                                 const QString& secret, const QString& host) {
-    CreateLogin(role, secret);
-    ExecAsServerAdmin(
-        QStringLiteral("GRANT ALL ON DATABASE %1 TO %2").arg(ledger.Database(), role));
-    ExecOnTestDatabase(ledger.Database(),
-                       QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(role));
-    ConnectionSettings settings = ledger.Settings();
-    settings.Host = host;
-    settings.User = role;
-    settings.Password = secret;
-    settings.DatabasePassword = kDatabasePassword;
-    return settings;
 }
 
 QString OpenFailure(const QString& connectionString) {
@@ -239,42 +151,6 @@ private:
 QStringList logLines;
 void RecordLog(QtMsgType, const QMessageLogContext&, const QString& message) {
     logLines << message;
-}
-
-// Every row of every table of the ledger in a program folder, in a fixed
-// order: texts as their bytes, amounts with every digit of the double.
-QStringList Dump(const QString& programDir) {
-    TDM module;
-    TADOConnection& connection = module.ADOConnection1;
-    connection.ConnectionString = BuildConnectionString(
-        programDir, LoadConnectionSettings(programDir + ConnectionSettingsFileName()));
-    connection.Open();
-    const QStringList statements{
-        QStringLiteral("select DH,ZTName,InDate,SZType,SZItem,JE,Remark from Base_SZ order by DH"),
-        QStringLiteral("select Item,Type from Base_SZItem order by autoid"),
-        QStringLiteral("select JE from Base_ZT"),
-        QStringLiteral("select Source,RowKey,DH from Base_Import order by Source,RowKey"),
-        QStringLiteral("select Source,SZType,Category,SZItem from Base_ImportMap order by Source")};
-    QStringList rows;
-    TADOQuery query;
-    query.Connection = &connection;
-    for (const QString& sql : statements) {
-        query.SQL.Clear();
-        query.SQL.Add(sql);
-        query.Open();
-        for (; !query.Eof(); query.Next()) {
-            QStringList cells;
-            for (int c = 0; c < query.FieldCount(); ++c) {
-                const TField field = query.Fields(c);
-                cells << (field.FieldName().compare(QStringLiteral("JE"), Qt::CaseInsensitive) == 0
-                              ? QString::number(field.AsFloat(), 'g', 17)
-                              : QString::fromUtf8(field.Utf8().data(),
-                                                  qsizetype(field.Utf8().size())));
-            }
-            rows << cells.join(QChar(0x1f));
-        }
-    }
-    return rows;
 }
 
 QByteArray FileHash(const QString& path) {
@@ -743,7 +619,7 @@ void TestServerLedger::migrationRoundTrip() {
     DeliverLedger(fileDir, ConnectionSettings{QStringLiteral("aa"), QStringLiteral("846203"),
                                               QStringLiteral("5073482")});
     FillFileLedger(fileDir);
-    const QStringList original = Dump(fileDir);
+    const QStringList original = DumpProgramFolder(fileDir);
     QCOMPARE(original.size(), 450 + 2 + 1 + 1 + 1);
     const QString sourceFile = fileDir + QStringLiteral("Data/db.data");
     const QByteArray sourceHash = FileHash(sourceFile);
@@ -762,7 +638,7 @@ void TestServerLedger::migrationRoundTrip() {
     QVERIFY2(up.Exit == 0, qPrintable(up.Output));
     QVERIFY2(up.Output.contains(QStringLiteral("核对一致：原账本与新账本均为记录 450 条")),
              qPrintable(up.Output));
-    QCOMPARE(Dump(server.path() + u'/'), original);
+    QCOMPARE(DumpProgramFolder(server.path() + u'/'), original);
     QCOMPARE(FileHash(sourceFile), sourceHash);
     QCOMPARE(QFileInfo(sourceFile).lastModified(), sourceTime);
 
@@ -770,8 +646,8 @@ void TestServerLedger::migrationRoundTrip() {
     const ToolRun down = Migrate(server.path(), {QStringLiteral("--to-sqlite"),
                                                  back.filePath(QStringLiteral("Data/db.data"))});
     QVERIFY2(down.Exit == 0, qPrintable(down.Output));
-    QCOMPARE(Dump(back.path() + u'/'), original);
-    QCOMPARE(Dump(server.path() + u'/'), original);
+    QCOMPARE(DumpProgramFolder(back.path() + u'/'), original);
+    QCOMPARE(DumpProgramFolder(server.path() + u'/'), original);
     QCOMPARE(LoadConnectionSettings(server.filePath(ConnectionSettingsFileName())).DatabasePassword,
              kDatabasePassword);
     QCOMPARE(LoadConnectionSettings(back.filePath(ConnectionSettingsFileName())).DatabasePassword,
@@ -850,7 +726,7 @@ void TestServerLedger::migrationRefusals() {
     for (QString& argument : arguments)
         argument = values.value(argument, argument);
 
-    const QStringList sourceRows = Dump(source.path() + u'/');
+    const QStringList sourceRows = DumpProgramFolder(source.path() + u'/');
     const QByteArray sourceHash = FileHash(source.filePath(QStringLiteral("Data/db.data")));
     const QByteArray filledHash = FileHash(filled.filePath(QStringLiteral("Data/db.data")));
     const ToolRun run = Migrate(source.path() + u'/', arguments);
@@ -859,7 +735,7 @@ void TestServerLedger::migrationRefusals() {
     for (const QString& hidden : {secret, wrongGuess, kDatabasePassword})
         QVERIFY2(!run.Output.contains(hidden), qPrintable(run.Output));
     QCOMPARE(FileHash(source.filePath(QStringLiteral("Data/db.data"))), sourceHash);
-    QCOMPARE(Dump(source.path() + u'/'), sourceRows);
+    QCOMPARE(DumpProgramFolder(source.path() + u'/'), sourceRows);
     QCOMPARE(FileHash(filled.filePath(QStringLiteral("Data/db.data"))), filledHash);
     QVERIFY(QDir(target.path()).isEmpty());
     QCOMPARE(ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(), 0LL);

@@ -19,7 +19,8 @@ enum class Fault {
     ForeignFile,
     WrongUser,
     MissingSettings,
-    GarbledSettings
+    GarbledSettings,
+    ServerDown
 };
 Q_DECLARE_METATYPE(Fault)
 
@@ -32,6 +33,20 @@ void RewriteSettings(const LedgerFixture& ledger,
     edit(settings);
     QVERIFY(QFile::remove(path));
     SaveConnectionSettings(path, settings);
+}
+
+// A server ledger's settings whose server is not running: nothing listens on
+// the discard port of the loopback address.
+const QString kServerDownReason = QStringLiteral("无法连接数据库服务器“127.0.0.1:9/purso”：");
+
+void PointAtServerThatIsDown(ConnectionSettings& settings) {
+    settings.Engine = QStringLiteral("postgresql");
+    settings.Host = QStringLiteral("127.0.0.1");
+    settings.Port = QStringLiteral("9");
+    settings.Database = QStringLiteral("purso");
+    settings.User = QStringLiteral("family");
+    settings.Password = QStringLiteral("login-secret-2291");
+    settings.DatabasePassword = QStringLiteral("ledger-secret-8830");
 }
 
 } // namespace
@@ -71,6 +86,9 @@ void TestStartup::failedStart_data() {
         << Fault::MissingSettings << true << QStringLiteral("连接设置文件不存在：@Purso.conf");
     QTest::newRow("garbled settings file")
         << Fault::GarbledSettings << true << QStringLiteral("连接设置文件“@Purso.conf”第1行");
+    // Nothing listens on the port: the server and the reason are told, in the
+    // notice below its usual text as well as in the error box.
+    QTest::newRow("server down") << Fault::ServerDown << false << kServerDownReason;
 }
 
 void TestStartup::failedStart() {
@@ -109,6 +127,9 @@ void TestStartup::failedStart() {
         RewriteSettings(
             ledger, [](ConnectionSettings& s) { s.DatabasePassword = QStringLiteral("2222222"); });
         break;
+    case Fault::ServerDown:
+        RewriteSettings(ledger, PointAtServerThatIsDown);
+        break;
     case Fault::MissingSettings:
         QVERIFY(QFile::remove(settingsFile));
         break;
@@ -123,7 +144,15 @@ void TestStartup::failedStart() {
     ConnectDB(ledger.ProgramDir());
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown[0].kind, ScriptedDialogs::Kind::Notice);
-    QCOMPARE(dialogs.shown[0].text, QStringLiteral("数据库连接失败!"));
+    const QString notice = QStringLiteral("数据库连接失败!");
+    if (fault == Fault::ServerDown) {
+        QVERIFY2(dialogs.shown[0].text.startsWith(notice + u'\n' + kServerDownReason),
+                 qPrintable(dialogs.shown[0].text));
+        QVERIFY2(dialogs.shown[0].text.contains(QStringLiteral("Connection refused")),
+                 qPrintable(dialogs.shown[0].text));
+    } else {
+        QCOMPARE(dialogs.shown[0].text, notice);
+    }
     QCOMPARE(dialogs.shown[0].caption, QStringLiteral("Purso"));
 
     window.OpenWindow();
@@ -133,9 +162,13 @@ void TestStartup::failedStart() {
     if (!told.isEmpty())
         QVERIFY2(dialogs.shown[1].text.startsWith(told.replace(u'@', ledger.ProgramDir())),
                  qPrintable(dialogs.shown[1].text));
-    for (const QString& secret : {ledger.Settings().Password, ledger.Settings().DatabasePassword,
-                                  QStringLiteral("111111"), QStringLiteral("2222222")})
-        QVERIFY2(!dialogs.shown[1].text.contains(secret), qPrintable(dialogs.shown[1].text));
+    for (const QString& secret :
+         {ledger.Settings().Password, ledger.Settings().DatabasePassword, QStringLiteral("111111"),
+          QStringLiteral("2222222"), QStringLiteral("login-secret-2291"),
+          QStringLiteral("ledger-secret-8830")})
+        for (int box = 0; box < 2; ++box)
+            QVERIFY2(!dialogs.shown[box].text.contains(secret),
+                     qPrintable(dialogs.shown[box].text));
     QCOMPARE(form.windowTitle(), QStringLiteral("Purso V1.0"));
     QCOMPARE(form.ZTJELabel->text(), QStringLiteral("ZTJELabel"));
     QVERIFY(form.PageControl1->isVisible());

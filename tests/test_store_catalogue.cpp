@@ -45,6 +45,8 @@ private slots:
     void existsLooksUpThePair();
     void renameAndDeleteLeaveEntriesAlone();
     void updateToTheSamePairChangesNothing();
+    void namesWithStrayControlsAreRefused_data();
+    void namesWithStrayControlsAreRefused();
     void statements_data();
     void statements();
 };
@@ -244,6 +246,35 @@ void TestStoreCatalogue::statements() {
     }
     QCOMPARE(bound, parameters);
     QCOMPARE(query.Active(), leftOpen);
+}
+
+// "商户\0消费" would stand beside "商户消费" as another item, and be cut at the
+// NUL wherever it is read as C text; tab and line ends are text.
+void TestStoreCatalogue::namesWithStrayControlsAreRefused_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("NUL") << QString::fromUtf16(u"商户\0消费", 5) << true;
+    QTest::newRow("escape") << QStringLiteral("餐\x1b[2J饮") << true;
+    QTest::newRow("bell") << QStringLiteral("餐饮\x07") << true;
+    QTest::newRow("tab") << QStringLiteral("餐\t饮") << false;
+}
+
+void TestStoreCatalogue::namesWithStrayControlsAreRefused() {
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+    LedgerFixture ledger;
+    AddSZItem(QStringLiteral("商户消费"), kExpense);
+    if (!refused) {
+        AddSZItem(name, kIncome);
+        UpdateSZItem(name, kIncome, name + name, kIncome);
+        QVERIFY(SZItemExists(name + name, kIncome));
+        return;
+    }
+    QVERIFY_THROWS_EXCEPTION(EConvertError, AddSZItem(name, kExpense));
+    QVERIFY_THROWS_EXCEPTION(EConvertError,
+                             UpdateSZItem(QStringLiteral("商户消费"), kExpense, name, kExpense));
+    QCOMPARE(ledger.Scalar(QStringLiteral("select count(*) from Base_SZItem")).toLongLong(), 1);
+    QVERIFY(SZItemExists(QStringLiteral("商户消费"), kExpense));
 }
 
 QTEST_MAIN(TestStoreCatalogue)

@@ -1,5 +1,7 @@
 // Posting an entry with its balance move, and deleting entries.
 #include "common/core/errors.h"
+#include "common/core/numbers.h"
+#include "store/entry_rules.h"
 #include "store/ledger.h"
 #include "tests/fixtures/ledger_fixture.h"
 #include "tests/fixtures/store_entries.h"
@@ -47,8 +49,9 @@ private slots:
     void failedBalanceUpdateLeavesNoEntry();
     void failedInsertLeavesBalance();
     void deleteRemovesTheNumberOnly();
-    void balanceStatementFollowsTheExactType_data();
-    void balanceStatementFollowsTheExactType();
+    void onlyIncomeAndExpenseArePosted_data();
+    void onlyIncomeAndExpenseArePosted();
+    void balanceIsTheDecimalSumOfTheEntries();
     void refusesBalanceBeyondFiniteNumbers_data();
     void refusesBalanceBeyondFiniteNumbers();
 };
@@ -93,8 +96,9 @@ void TestStorePosting::emptyTextsStoredAsEmptyText() {
     LedgerFixture ledger;
     TSZItem entry;
     entry.InDate = Day(2008, 3, 15);
-    SaveSZ(entry); // every text default-constructed
-    for (const char* column : {"DH", "ZTName", "SZType", "SZItem", "Remark"}) {
+    entry.SZType = kIncome;
+    SaveSZ(entry); // every other text default-constructed
+    for (const char* column : {"DH", "ZTName", "SZItem", "Remark"}) {
         const QString name = QString::fromLatin1(column);
         QCOMPARE(
             ledger.Scalar(QStringLiteral("select typeof(%1) from Base_SZ").arg(name)).toString(),
@@ -156,28 +160,54 @@ void TestStorePosting::deleteRemovesTheNumberOnly() {
     QCOMPARE(EntryCount(ledger), 1);
 }
 
-void TestStorePosting::balanceStatementFollowsTheExactType_data() {
+// An entry is income or expense: of any other type it would move the balance
+// one way and the totals of the query page the other.
+void TestStorePosting::onlyIncomeAndExpenseArePosted_data() {
     QTest::addColumn<QString>("type");
-    QTest::addColumn<QString>("statement");
-    QTest::addColumn<double>("balance");
-    QTest::newRow("expense") << kExpense << QStringLiteral("update Base_ZT set JE=JE-:JE") << 90.0;
-    QTest::newRow("income") << kIncome << QStringLiteral("update Base_ZT set JE=JE+:JE") << 110.0;
-    QTest::newRow("expense with a blank")
-        << QStringLiteral("支出 ") << QStringLiteral("update Base_ZT set JE=JE+:JE") << 110.0;
-    QTest::newRow("empty type") << QString() << QStringLiteral("update Base_ZT set JE=JE+:JE")
-                                << 110.0;
+    QTest::addColumn<double>("balance"); // 0 when refused
+    QTest::newRow("expense") << kExpense << 90.0;
+    QTest::newRow("income") << kIncome << 110.0;
+    QTest::newRow("other") << QStringLiteral("其他") << 0.0;
+    QTest::newRow("expense with a blank") << QStringLiteral("支出 ") << 0.0;
+    QTest::newRow("empty type") << QString() << 0.0;
 }
 
-void TestStorePosting::balanceStatementFollowsTheExactType() {
+void TestStorePosting::onlyIncomeAndExpenseArePosted() {
     QFETCH(QString, type);
-    QFETCH(QString, statement);
     QFETCH(double, balance);
     LedgerFixture ledger;
     SetYE(100);
-    SaveSZ(Entry(QStringLiteral("ZC080315001"), Day(2008, 3, 15), type, 10));
-    QCOMPARE(DM->ADOQuery1.SQL.Text(), statement);
+    const TSZItem entry = Entry(QStringLiteral("ZC080315001"), Day(2008, 3, 15), type, 10);
+    if (balance == 0) {
+        try {
+            SaveSZ(entry);
+            QFAIL("an entry of another type was posted");
+        } catch (const purso::EEntryRefused& refusal) {
+            QCOMPARE(refusal.Message(),
+                     QStringLiteral("收支类型只能是“收入”或“支出”，不能是“%1”").arg(type));
+        }
+        QCOMPARE(EntryCount(ledger), 0);
+        QCOMPARE(GetYE(), 100.0);
+        return;
+    }
+    SaveSZ(entry);
+    QCOMPARE(DM->ADOQuery1.SQL.Text(), QStringLiteral("update Base_ZT set JE=:JE"));
     QVERIFY(!DM->ADOQuery1.Active());
     QCOMPARE(GetYE(), balance);
+}
+
+// Ten thousand entries in whole cents, income and expense mixed: a balance
+// moved by double sums read "-6.00000000000011 元" where the entries add up
+// to -6; it reads as their decimal sum, as stored and as shown.
+void TestStorePosting::balanceIsTheDecimalSumOfTheEntries() {
+    LedgerFixture ledger;
+    const QList<TSZItem> entries = CentEntries(10000);
+    for (const TSZItem& entry : entries)
+        SaveSZ(entry);
+    const QString expected = FloatToStr(double(SignedCents(entries)) / 100);
+    QCOMPARE(FloatToStr(GetYE()), expected);
+    QCOMPARE(FloatToStr(ledger.Scalar(QStringLiteral("select JE from Base_ZT")).toDouble()),
+             expected);
 }
 
 // The second of two entries of 1e308 would take the balance to infinity.

@@ -24,3 +24,12 @@ QString ReadPasswordFile(const QString& name) {
         throw EDatabaseError(QStringLiteral("密码文件“%1”不是 UTF-8 文本").arg(shownName));
     return text;
 }
+
+ConnectionSettings ServerSettingsFromCommandLine(const QString& conninfo) {
+    ConnectionSettings settings = ServerSettingsFromConninfo(conninfo);
+    if (!settings.Password.isEmpty())
+        throw EDatabaseError(QStringLiteral(
+            "连接串中不能写密码（password=）：命令行上的内容本机的其他用户都能看到。"
+            "请把服务器登录的密码写进一个仅本人可读的文件，用 --password-file 给出"));
+    return settings;
+}

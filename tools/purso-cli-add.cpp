@@ -1,20 +1,21 @@
 // A new entry, checked as the entry pages check it, numbered as they number
 // it and posted by SaveSZ.
-#include "common/core/numbers.h"
 #include "common/core/text.h"
+#include "store/entry_rules.h"
 #include "store/ledger.h"
 #include "tools/purso-cli.h"
-#include "ui/entry_page.h"
 
 #include <QRegularExpression>
 
 namespace {
 
-// The entry page of the type: its voucher prefix and its messages.
-const EntryTexts& TextsOf(const QString& type) {
-    if (type == IncomeEntryTexts().type) return IncomeEntryTexts();
-    if (type == ExpenseEntryTexts().type) return ExpenseEntryTexts();
-    throw UsageError(QStringLiteral("--type 只能是“收入”或“支出”，不能是“%1”").arg(type));
+// The texts of the type: its voucher prefix and its messages.
+const purso::EntryTexts& TextsOf(const QString& type) {
+    try {
+        return purso::EntryTextsOf(type);
+    } catch (const purso::EEntryRefused&) {
+        throw UsageError(QStringLiteral("--type 只能是“收入”或“支出”，不能是“%1”").arg(type));
+    }
 }
 
 // The amount box takes only digits and one decimal point (EditKeyFilter):
@@ -49,7 +50,7 @@ int RunAdd(const QString& programDir, const QStringList& arguments) {
     parser.Positionals(0);
     if (!parser.IsSet(QStringLiteral("type")))
         throw UsageError(QStringLiteral("缺少 --type（收入或支出）"));
-    const EntryTexts& kind = TextsOf(parser.Value(QStringLiteral("type")));
+    const purso::EntryTexts& kind = TextsOf(parser.Value(QStringLiteral("type")));
     const TDateTime day =
         parser.IsSet(QStringLiteral("date")) ? DayOption(parser, QStringLiteral("date")) : Date();
 
@@ -60,20 +61,20 @@ int RunAdd(const QString& programDir, const QStringList& arguments) {
     item.SZType = kind.type;
     item.SZItem = Trim(parser.Value(QStringLiteral("item")));
     const QString amount = Trim(parser.Value(QStringLiteral("amount")));
-    if (amount.isEmpty() || amount == QStringLiteral(".")) throw EConvertError(kind.amountMessage);
     if (!TypableAmount(amount))
         throw EConvertError(
             QStringLiteral("金额“%1”无效，只能由数字和一个小数点组成。").arg(amount));
-    item.JE = StrToFloat(amount);
+    item.JE = purso::ReadEntryAmount(amount, kind);
+    // A NUL or an escape sequence in a remark would cut or steer what lists it.
     item.Remark = parser.Value(QStringLiteral("remark"))
                       .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
                       .replace(u'\n', QStringLiteral("\r\n"));
-    if (item.SZItem.isEmpty()) throw EConvertError(kind.itemMessage);
+    purso::StripStrayControls(item.Remark);
+    item.DH = NewDH(kind.prefix, day);
+    purso::ValidateEntry(item);
     if (!SZItemExists(item.SZItem, kind.type))
         throw EConvertError(
             QStringLiteral("没有%1项目“%2”，请先在收支项目页中添加。").arg(kind.type, item.SZItem));
-    item.DH = NewDH(kind.prefix, day);
-    if (item.DH.isEmpty()) throw EConvertError(kind.usedUpMessage);
     SaveSZ(item);
     PrintOut(item.DH);
     return kExitDone;

@@ -115,7 +115,23 @@ TDateTime DayOption(const CommandParser& parser, const QString& name) {
 }
 
 LedgerSession::LedgerSession(const QString& programDir, LedgerAccess access)
-    : lock_(std::make_unique<SingleInstanceLock>(programDir)), module_(std::make_unique<TDM>()) {
+    : module_(std::make_unique<TDM>()) {
+    // A ledger on the server is meant for many users at once: its folder
+    // holds no ledger that two of us could write at the same time.
+    if (!LedgerOnServer(programDir)) TakeFolderLock(programDir, access);
+    DM = module_.get();
+    try {
+        OpenConnection(programDir);
+    } catch (...) {
+        DM = nullptr;
+        throw;
+    }
+    if (access == LedgerAccess::Write && DM->ADOConnection1.ReadOnly())
+        throw EDatabaseError(ReadOnlyNotice());
+}
+
+void LedgerSession::TakeFolderLock(const QString& programDir, LedgerAccess access) {
+    lock_ = std::make_unique<SingleInstanceLock>(programDir);
     switch (lock_->Outcome()) {
     case SingleInstanceLock::State::Acquired:
         break;
@@ -128,15 +144,6 @@ LedgerSession::LedgerSession(const QString& programDir, LedgerAccess access)
     case SingleInstanceLock::State::Failed:
         throw EDatabaseError(QStringLiteral("无法锁定数据文件夹：") + lock_->Failure());
     }
-    DM = module_.get();
-    try {
-        OpenConnection(programDir);
-    } catch (...) {
-        DM = nullptr;
-        throw;
-    }
-    if (access == LedgerAccess::Write && DM->ADOConnection1.ReadOnly())
-        throw EDatabaseError(QStringLiteral("账本文件只读，只能查看，不能保存。"));
 }
 
 LedgerSession::~LedgerSession() {

@@ -43,7 +43,7 @@ ConnectionSettings TargetSettings(const CommandParser& parser, const QString& so
         LoadConnectionSettings(sourceDir + ConnectionSettingsFileName());
     ConnectionSettings target;
     if (parser.IsSet(kToServer)) {
-        target = ServerSettingsFromConninfo(parser.Value(kToServer));
+        target = ServerSettingsFromCommandLine(parser.Value(kToServer));
     } else {
         target.UserID = source.OnServer() ? parser.Value(kUser) : source.UserID;
         // A server ledger has no account file to take over: the new one gets

@@ -71,7 +71,9 @@ TDateTime DayOption(const CommandParser& parser, const QString& name);
 // command takes the folder's single-instance lock and is refused while
 // Purso runs on the folder; a reading one takes the lock when it is free
 // and otherwise reads through a read-only connection, so that it can never
-// write beside the window. The global DM is this session's module.
+// write beside the window. A folder whose ledger is on the server takes no
+// lock: the server keeps its users apart. The global DM is this session's
+// module.
 enum class LedgerAccess { Read, Write };
 class LedgerSession {
 public:
@@ -82,6 +84,7 @@ public:
     bool BesideWindow() const { return besideWindow_; }
 
 private:
+    void TakeFolderLock(const QString& programDir, LedgerAccess access);
     std::unique_ptr<SingleInstanceLock> lock_;
     std::unique_ptr<TDM> module_;
     bool besideWindow_ = false;

@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
         QStringLiteral("postgresql"),
         QStringLiteral("Make the ledger on the PostgreSQL server's empty database that the libpq "
                        "connection string C names (\"host=... port=... dbname=... user=...\"); "
-                       "the server login's password from C or --password-file."),
+                       "the server login's password from --password-file, never from C, where "
+                       "every user of the machine could read it."),
         QStringLiteral("C"));
     parser.addOptions(
         {user, password, passwordFile, dbPassword, dbPasswordFile, ifAbsent, postgresql});
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
             parser.value(dbPasswordFile) == kStandardInput)
             throw EDatabaseError(QStringLiteral("标准输入只能提供一个密码"));
         if (parser.isSet(postgresql)) {
-            ConnectionSettings settings = ServerSettingsFromConninfo(parser.value(postgresql));
+            ConnectionSettings settings = ServerSettingsFromCommandLine(parser.value(postgresql));
             if (parser.isSet(passwordFile))
                 settings.Password = Password(parser, password, passwordFile);
             settings.DatabasePassword = Password(parser, dbPassword, dbPasswordFile);

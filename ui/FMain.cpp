@@ -35,12 +35,12 @@ TMainForm::TMainForm(const std::function<void()>& beforeSetUp, QWidget* parent) 
     QPalette captionPalette = Label18->palette();
     captionPalette.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
     Label18->setPalette(captionPalette);
-    incomePage_ = std::make_unique<EntryPage>(EntryPage{IncomeEntryTexts(), SRGroupBox, SRDHEdit,
-                                                        SRDateTimePicker, SRItemComboBox, SRJEEdit,
-                                                        SRRemarkMemo});
-    expensePage_ = std::make_unique<EntryPage>(EntryPage{ExpenseEntryTexts(), ZCGroupBox, ZCDHEdit,
-                                                         ZCDateTimePicker, ZCItemComboBox, ZCJEEdit,
-                                                         ZCRemarkMemo});
+    incomePage_ = std::make_unique<EntryPage>(EntryPage{purso::IncomeEntryTexts(), SRGroupBox,
+                                                        SRDHEdit, SRDateTimePicker, SRItemComboBox,
+                                                        SRJEEdit, SRRemarkMemo});
+    expensePage_ = std::make_unique<EntryPage>(EntryPage{purso::ExpenseEntryTexts(), ZCGroupBox,
+                                                         ZCDHEdit, ZCDateTimePicker, ZCItemComboBox,
+                                                         ZCJEEdit, ZCRemarkMemo});
     ConnectHandlers();
     InstallKeyboardNavigation(*this);
     DescribeForAssistiveTools(*this);

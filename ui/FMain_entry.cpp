@@ -9,6 +9,19 @@
 #include "ui/editkeyfilter.h"
 #include "ui/entry_page.h"
 
+namespace {
+
+void FocusRefusedField(const EntryPage& page, purso::EntryField field) {
+    if (field == purso::EntryField::Amount) {
+        page.amountEdit->selectAll();
+        page.amountEdit->setFocus();
+    } else if (field == purso::EntryField::Item) {
+        page.itemBox->setFocus();
+    }
+}
+
+} // namespace
+
 void TMainForm::InitSRPage() {
     InitEntryPage(*incomePage_);
 }
@@ -67,26 +80,17 @@ void TMainForm::SaveEntryPage(const EntryPage& page) {
     item.InDate = page.datePicker->DateTime();
     item.SZType = page.type;
     item.SZItem = Trim(page.itemBox->currentText());
-
-    const QString amount = Trim(page.amountEdit->text());
-    if (amount.isEmpty() || amount == QStringLiteral(".")) {
-        ShowMessage(page.amountMessage);
-        page.amountEdit->selectAll();
-        page.amountEdit->setFocus();
-        return;
-    }
-    item.JE = StrToFloat(page.amountEdit->text());
-    // A remark keeps its line breaks as CR LF, as typed lines are stored.
-    item.Remark = page.remarkMemo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    if (item.SZItem.isEmpty()) {
-        ShowMessage(page.itemMessage);
-        page.itemBox->setFocus();
-        return;
-    }
-    // The day's 999 numbers are used up: an entry without a number could never
-    // be told apart, so it is not stored.
-    if (item.DH.isEmpty()) {
-        ShowMessage(page.usedUpMessage);
+    try {
+        item.JE = purso::ReadEntryAmount(page.amountEdit->text(), page);
+        // A remark keeps its line breaks as CR LF, as typed lines are stored.
+        item.Remark =
+            page.remarkMemo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        // The day's 999 numbers used up leave the number empty: an entry
+        // without a number could never be told apart, so it is not stored.
+        purso::ValidateEntry(item);
+    } catch (const purso::EEntryRefused& refusal) {
+        ShowMessage(refusal.Message());
+        FocusRefusedField(page, refusal.Field());
         return;
     }
     SaveSZ(item);

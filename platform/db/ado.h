@@ -21,6 +21,7 @@ class ResultSet;
 class ResultRows;
 struct ParsedStatement;
 class StatementCache;
+class SqlDialect;
 
 class TADOConnection {
 public:
@@ -34,6 +35,12 @@ public:
     // store's schema, handed down by whoever owns the connection): a file
     // holding any object they do not create is refused at Open.
     QString LedgerSchema;
+    // The newest schema version the store knows (its kLedgerUserVersion): a
+    // ledger of a newer one is refused at Open, an older one the store migrates.
+    int LedgerVersion = 0;
+    // The same for a ledger on the server, whose schema is checked against
+    // what these statements make there.
+    QString ServerLedgerSchema;
     // Runs at each opening of a closed connection, before ConnectionString is
     // read: the place to build the string afresh from where it comes from.
     // What it throws ends the opening.
@@ -49,7 +56,8 @@ public:
     void Close();
     bool Connected() const;
     // True while open on a ledger file this process may not write (its mode,
-    // its owner): reading works, every save fails.
+    // its owner), or on a server whose login may not save entries: reading
+    // works, every save fails.
     bool ReadOnly() const;
 
     // For the layer's own queries and for tools that need the raw handle
@@ -57,6 +65,9 @@ public:
     sqlite3* Handle() const;
     // The server session while open on the shared ledger server, else none.
     PgSession* Server() const;
+    // How the engine the connection string names writes what differs
+    // (sql_dialect.h); known before the connection opens.
+    const SqlDialect& Dialect() const;
     // The compiled statements the queries reuse.
     StatementCache& Statements() const;
 

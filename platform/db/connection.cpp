@@ -8,6 +8,7 @@
 #include "platform/db/pg_ledger.h"
 #include "platform/db/pg_session.h"
 #include "platform/db/schema_check.h"
+#include "platform/db/sql_dialect.h"
 #include "platform/db/sqlite_handle.h"
 #include "platform/db/statement_cache.h"
 
@@ -19,9 +20,6 @@ namespace {
 const QString kEmbeddedProvider = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
 const QString kServerProvider = QStringLiteral("PostgreSQL");
 constexpr int kBusyTimeoutMs = 5000;
-
-const ExpectedFile kLedgerFile{QStringLiteral("数据库文件"), kLedgerApplicationId,
-                               kLedgerUserVersion};
 
 QString RequiredItem(const ConnectionStringItems& items, const QString& key) {
     if (!items.Has(key)) throw EDatabaseError(QStringLiteral("连接字符串缺少“%1”项").arg(key));
@@ -39,10 +37,10 @@ bool CheckProvider(const ConnectionStringItems& items) {
 }
 
 // Never creates the file: a missing ledger must not turn into an empty one.
-SqliteDatabase OpenLedger(const ConnectionStringItems& items, const QString& schema,
+SqliteDatabase OpenLedger(const ConnectionStringItems& items, const QString& schema, int version,
                           bool forReading) {
     const QString path = RequiredItem(items, QStringLiteral("Data Source"));
-    CheckDatabaseFile(path, kLedgerFile);
+    CheckDatabaseFile(path, {QStringLiteral("数据库文件"), kLedgerApplicationId, version});
     // One thread uses the connection, so SQLite's own mutexes only cost time.
     SqliteDatabase db = OpenSqliteFile(
         path, (forReading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX);
@@ -84,9 +82,10 @@ TADOConnection::~TADOConnection() {
 void TADOConnection::Open() {
     if (Connected()) return;
     if (BeforeConnect) BeforeConnect();
+    if (LedgerVersion <= 0) throw EDatabaseError(QStringLiteral("未给出账本的版本，不能打开账本"));
     const auto items = ConnectionStringItems::Parse(ConnectionString);
     if (CheckProvider(items)) {
-        impl_->server = OpenServerLedger(items);
+        impl_->server = OpenServerLedger(items, ServerLedgerSchema, LedgerVersion);
         return;
     }
     const QString accountFile = RequiredItem(items, QStringLiteral("Jet OLEDB:System database"));
@@ -100,7 +99,7 @@ void TADOConnection::Open() {
     SqliteDatabase db;
     std::exception_ptr ledgerFailure;
     try {
-        db = OpenLedger(items, LedgerSchema, OpenForReading);
+        db = OpenLedger(items, LedgerSchema, LedgerVersion, OpenForReading);
     } catch (...) {
         ledgerFailure = std::current_exception();
     }
@@ -126,11 +125,20 @@ PgSession* TADOConnection::Server() const {
 }
 
 bool TADOConnection::ReadOnly() const {
+    if (impl_->server) return impl_->server->SavesRefused();
     return impl_->db && sqlite3_db_readonly(impl_->db.get(), "main") == 1;
 }
 
 sqlite3* TADOConnection::Handle() const {
     return impl_->db.get();
+}
+
+const SqlDialect& TADOConnection::Dialect() const {
+    if (Server() != nullptr) return PostgresDialect();
+    const QString provider =
+        ConnectionStringItems::Parse(ConnectionString).Value(QStringLiteral("Provider"));
+    return provider.compare(kServerProvider, Qt::CaseInsensitive) == 0 ? PostgresDialect()
+                                                                       : SqliteDialect();
 }
 
 StatementCache& TADOConnection::Statements() const {

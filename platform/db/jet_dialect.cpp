@@ -69,44 +69,121 @@ const QRegularExpression& DateLiteral() {
     return re;
 }
 
+// Length of the "#y-m-d#" literal at i, or 0 when there is none.
+qsizetype DateLiteralLength(const QString& text, qsizetype i) {
+    if (text[i] != u'#') return 0;
+    const auto match = DateLiteral().match(text, i);
+    return match.hasMatch() ? match.capturedLength() : 0;
+}
+
+// A select's "for update" takes its rows for the rest of a transaction; the
+// dialect says how its engine writes that.
+const QRegularExpression& TrailingRowLock() {
+    static const QRegularExpression forUpdate(QStringLiteral(R"(\s+for\s+update\s*$)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    return forUpdate;
+}
+
+qsizetype IndexOfName(const QStringList& names, const QString& name) {
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+// SQLite writes Jet's markers as they are, "mid" as substr, dates as their
+// text (the schema checks them), and has no row lock: its write transaction
+// holds the whole file.
+class SqliteSpelling final : public SqlDialect {
+public:
+    QString DateLiteral(const QString& isoDay) const override { return u'\'' + isoDay + u'\''; }
+    QString SubstringFunction() const override { return QStringLiteral("substr"); }
+    QString RowLock() const override { return {}; }
+    QString Marker(const QString& name, qsizetype) const override { return u':' + name; }
+    QString Column(const ColumnDefinition& column) const override {
+        return column.Name + u' ' + TypeName(column.Type) +
+               (column.NotNull ? QStringLiteral(" NOT NULL") : QString()) + Check(column);
+    }
+    QString Upsert(const QString& table, const QStringList& columns,
+                   const QStringList&) const override {
+        QStringList markers;
+        for (const QString& column : columns)
+            markers << u':' + column;
+        return QStringLiteral("insert or replace into %1(%2) values(%3)")
+            .arg(table, columns.join(u','), markers.join(u','));
+    }
+
+private:
+    static QString TypeName(ColumnType type) {
+        switch (type) {
+        case ColumnType::CaseFreeText:
+            return QStringLiteral("TEXT COLLATE NOCASE");
+        case ColumnType::Date:
+            return QStringLiteral("DATE");
+        case ColumnType::Amount:
+            return QStringLiteral("DOUBLE");
+        case ColumnType::Identity:
+            return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        case ColumnType::Text:
+        case ColumnType::VoucherNumber:
+            break;
+        }
+        return QStringLiteral("TEXT");
+    }
+    // SQLite keeps what it is given whatever the column's type: a date is
+    // 'yyyy-MM-dd' text of a real day (the round trip through julianday,
+    // since date() alone passes a day like 2007-02-29 through), an amount a number.
+    static QString Check(const ColumnDefinition& column) {
+        if (column.Type == ColumnType::Date)
+            return QStringLiteral(" CHECK(%1 IS NULL OR (typeof(%1)='text' AND "
+                                  "date(julianday(%1)) IS %1))")
+                .arg(column.Name);
+        if (column.Type == ColumnType::Amount)
+            return QStringLiteral(" CHECK(%1 IS NULL OR typeof(%1) IN ('integer','real'))")
+                .arg(column.Name);
+        return {};
+    }
+};
+
 } // namespace
 
-QString TranslateJet(const QString& jet, const JetSpelling& spelling) {
+const SqlDialect& SqliteDialect() {
+    static const SqliteSpelling dialect;
+    return dialect;
+}
+
+QString TranslateJet(const QString& jet, const SqlDialect& dialect) {
+    const QStringList names = ParameterNames(jet);
+    QString body = jet;
+    const bool locks = body.contains(TrailingRowLock());
+    if (locks) body.remove(TrailingRowLock());
     QString out;
-    out.reserve(jet.size());
-    WalkOutsideLiterals(jet, &out, [&](qsizetype i) -> qsizetype {
+    out.reserve(body.size());
+    WalkOutsideLiterals(body, &out, [&](qsizetype i) -> qsizetype {
         // A marker is copied whole, so a parameter named like "mid" stays a name.
-        if (const qsizetype marker = MarkerLength(jet, i)) {
-            out.append(spelling.Marker ? spelling.Marker(jet.mid(i + 1, marker - 1))
-                                       : jet.mid(i, marker));
+        if (const qsizetype marker = MarkerLength(body, i)) {
+            const QString name = body.mid(i + 1, marker - 1);
+            out.append(dialect.Marker(name, IndexOfName(names, name)));
             return marker;
         }
-        if (const qsizetype mid = MidCallLength(jet, i)) {
-            out.append(QStringLiteral("substr("));
+        if (const qsizetype mid = MidCallLength(body, i)) {
+            out.append(dialect.SubstringFunction() + u'(');
             return mid;
         }
-        if (jet[i] == u'#') {
-            const auto match = DateLiteral().match(jet, i);
-            if (match.hasMatch()) {
-                out.append(spelling.DatePrefix +
-                           QStringLiteral("'%1-%2-%3'")
-                               .arg(match.captured(1), match.captured(2).rightJustified(2, u'0'),
-                                    match.captured(3).rightJustified(2, u'0')));
-                return match.capturedLength();
-            }
+        if (const qsizetype date = DateLiteralLength(body, i)) {
+            const auto match = DateLiteral().match(body, i);
+            out.append(dialect.DateLiteral(QStringLiteral("%1-%2-%3")
+                                               .arg(match.captured(1),
+                                                    match.captured(2).rightJustified(2, u'0'),
+                                                    match.captured(3).rightJustified(2, u'0'))));
+            return date;
         }
         return 0;
     });
-    return out;
+    return locks ? out + dialect.RowLock() : out;
 }
 
-// A select's "for update" takes its rows for the rest of a transaction on a
-// server; SQLite's write transaction holds the whole file, so it goes.
 QString TranslateJetSql(const QString& jet) {
-    static const QRegularExpression forUpdate(QStringLiteral(R"(\s+for\s+update\s*$)"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    QString sql = TranslateJet(jet, JetSpelling{});
-    return sql.remove(forUpdate);
+    return TranslateJet(jet, SqliteDialect());
 }
 
 QStringList ParameterNames(const QString& jet) {

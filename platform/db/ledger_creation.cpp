@@ -5,7 +5,7 @@
 #include "platform/db/logging.h"
 #include "platform/db/sqlite_handle.h"
 
-void CreateLedgerFile(const QString& path, const QString& schemaSql,
+void CreateLedgerFile(const QString& path, const QString& schemaSql, int version,
                       const QString& databasePassword) {
     SqliteDatabase db = CreateSqliteFile(path);
     ExecuteStatements(db.get(), QStringLiteral("PRAGMA journal_mode=DELETE;"
@@ -13,7 +13,7 @@ void CreateLedgerFile(const QString& path, const QString& schemaSql,
                                                "PRAGMA user_version=%2;"
                                                "BEGIN;")
                                     .arg(kLedgerApplicationId)
-                                    .arg(kLedgerUserVersion));
+                                    .arg(version));
     ExecuteStatements(db.get(), schemaSql);
     WriteDatabasePassword(db.get(), databasePassword);
     ExecuteStatements(db.get(), QStringLiteral("COMMIT;"));

@@ -6,7 +6,7 @@
 #include <QString>
 
 // Creates the file at path (which must not exist yet), readable and writable by
-// its owner only, and runs schemaSql in it.
+// its owner only, and runs schemaSql, the schema of version, in it.
 // Throws EDatabaseError naming the file or the failed statement.
-void CreateLedgerFile(const QString& path, const QString& schemaSql,
+void CreateLedgerFile(const QString& path, const QString& schemaSql, int version,
                       const QString& databasePassword);

@@ -16,9 +16,6 @@
 
 namespace {
 
-const ExpectedFile kBackupFile{QStringLiteral("备份文件"), kLedgerApplicationId,
-                               kLedgerUserVersion};
-
 sqlite3* OpenLedgerHandle(TADOConnection& connection) {
     if (!connection.Connected()) connection.Open();
     return connection.Handle();
@@ -94,7 +91,8 @@ SqliteDatabase OpenCheckedCopy(TADOConnection& connection, const QString& path) 
     sqlite3* ledger = connection.Handle();
     if (SameFile(path, LedgerFilePath(connection)))
         Refuse(path, QStringLiteral("就是正在使用的账本文件"));
-    CheckDatabaseFile(path, kBackupFile);
+    CheckDatabaseFile(path,
+                      {QStringLiteral("备份文件"), kLedgerApplicationId, connection.LedgerVersion});
     // A save cut short in that file: read-only, it could be neither rolled back nor trusted.
     const QString journal = path + QStringLiteral("-journal");
     if (QFileInfo::exists(journal))
@@ -112,7 +110,7 @@ SqliteDatabase OpenCheckedCopy(TADOConnection& connection, const QString& path) 
     } catch (const EDatabaseError& error) {
         Refuse(path, QStringLiteral("不能使用：%1").arg(error.Message()));
     }
-    const QStringList differing = UserVersion(copy.get()) < kLedgerUserVersion
+    const QStringList differing = UserVersion(copy.get()) < connection.LedgerVersion
                                       ? QStringList()
                                       : SchemaDifferences(SchemaOf(ledger), SchemaOf(copy.get()));
     if (!differing.isEmpty())

@@ -13,8 +13,8 @@ sqlite3_stmt* Step(const SqliteStatement& statement, sqlite3* db, const QString&
 
 } // namespace
 
-LedgerSummary ReadLedgerSummary(const QString& path) {
-    CheckDatabaseFile(path, {QStringLiteral("备份文件"), kLedgerApplicationId, kLedgerUserVersion});
+LedgerSummary ReadLedgerSummary(const QString& path, int newestVersion) {
+    CheckDatabaseFile(path, {QStringLiteral("备份文件"), kLedgerApplicationId, newestVersion});
     SqliteDatabase db = OpenSqliteFile(path, SQLITE_OPEN_READONLY);
     // A file copied in from elsewhere runs none of its own code here.
     ExecuteStatements(db.get(), QStringLiteral("PRAGMA trusted_schema=OFF"));

@@ -9,5 +9,6 @@ struct LedgerSummary {
     double Balance = 0;
 };
 
-// Throws EDatabaseError when the file is no ledger of ours or cannot be read.
-LedgerSummary ReadLedgerSummary(const QString& path);
+// Throws EDatabaseError when the file is no ledger of ours, is of a schema
+// newer than newestVersion, or cannot be read.
+LedgerSummary ReadLedgerSummary(const QString& path, int newestVersion);

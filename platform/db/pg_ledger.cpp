@@ -2,10 +2,10 @@
 
 #include "common/core/errors.h"
 #include "platform/db/connection_string.h"
-#include "platform/db/database_password.h"
 #include "platform/db/file_identity.h"
 #include "platform/db/passwords.h"
-#include "platform/db/pg_dialect.h"
+#include "platform/db/pg_keys.h"
+#include "platform/db/pg_schema_check.h"
 #include "platform/db/pg_session.h"
 
 #include <QRegularExpression>
@@ -20,35 +20,31 @@ PgResult Select(PgSession& session, const char* sql, const PgValues& values = {}
     return session.Run(QByteArray(sql), values, QString::fromLatin1(sql), false);
 }
 
-void CheckIdentity(PgSession& session) {
+// The ledger's version, once it is known to be a ledger of ours that this
+// program (whose newest schema is newestVersion) can open.
+int CheckIdentity(PgSession& session, int newestVersion) {
     const QString server = session.ServerName();
-    PgResult tables = Select(session, "select count(*) from information_schema.tables "
-                                      "where table_schema=current_schema() "
-                                      "and lower(table_name)='purso_meta'");
-    if (CellText(tables) == QStringLiteral("0"))
-        throw EDatabaseError(
-            QStringLiteral("数据库服务器“%1”上的数据库不是本程序的账本（没有账本信息表）")
-                .arg(server));
     PgResult meta = Select(session, "select ApplicationId, Version from Purso_Meta");
     if (PQntuples(meta.get()) != 1 || CellText(meta, 0, 0) != QString::number(kLedgerApplicationId))
         throw EDatabaseError(
             QStringLiteral("数据库服务器“%1”上的数据库不是本程序的账本").arg(server));
-    if (CellText(meta, 0, 1).toInt() > kLedgerUserVersion)
+    const int version = CellText(meta, 0, 1).toInt();
+    if (version > newestVersion)
         throw EDatabaseError(
             QStringLiteral("数据库服务器“%1”上的账本由较新版本的程序建立，本程序无法打开")
                 .arg(server));
+    return version;
 }
 
-// A trigger would run its own statements inside the program's (a balance
-// raised on every save), so a ledger with one is refused, as a file is.
-void CheckNoTriggers(PgSession& session) {
-    PgResult triggers = Select(session, "select string_agg(t.tgname::text, ', ') from pg_trigger t "
-                                        "join pg_class c on c.oid=t.tgrelid "
-                                        "join pg_namespace n on n.oid=c.relnamespace "
-                                        "where not t.tgisinternal and n.nspname=current_schema()");
-    if (!PQgetisnull(triggers.get(), 0, 0))
-        throw EDatabaseError(
-            QStringLiteral("账本包含本程序以外的对象，已拒绝打开：%1").arg(CellText(triggers)));
+// A login that may read the ledger but not save an entry into it (its grants,
+// or a server that takes only read-only transactions): the user hears so at
+// the start, and each save is refused in words the user can act on.
+bool SavesRefused(PgSession& session) {
+    PgResult refused =
+        Select(session, "select pg_catalog.current_setting('transaction_read_only') = 'on' "
+                        "or not pg_catalog.has_table_privilege('base_sz', 'INSERT') "
+                        "or not pg_catalog.has_table_privilege('base_zt', 'UPDATE')");
+    return CellText(refused) == QStringLiteral("t");
 }
 
 void CheckPassword(PgSession& session, const QString& password) {
@@ -70,31 +66,36 @@ QStringList TableNames(const QString& schemaSql) {
     return names;
 }
 
+// A table of the ledger's names in the schema the ledger would go into, or a
+// ledger in another schema of the database: an opening could not tell which
+// of two ledgers is meant.
 void RefuseExistingTables(PgSession& session, const QStringList& names) {
     PgValues values;
     values.Texts.push_back(names.join(u',').toLower().toUtf8());
     values.Nulls.push_back(false);
-    PgResult found = Select(session,
-                            "select string_agg(table_name::text, ', ' order by table_name) "
-                            "from information_schema.tables where table_schema=current_schema() "
-                            "and lower(table_name)=any(string_to_array($1, ','))",
-                            values);
+    PgResult found = Select(
+        session,
+        "select pg_catalog.string_agg(case when n.nspname = pg_catalog.current_schema() "
+        "then c.relname::text else n.nspname || '.' || c.relname end, ', ' "
+        "order by n.nspname, c.relname) "
+        "from pg_catalog.pg_class c join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+        "where c.relkind in ('r', 'p', 'v', 'm', 'f') and ((n.nspname = "
+        "pg_catalog.current_schema() "
+        "and c.relname = any(pg_catalog.string_to_array($1, ','))) "
+        "or (c.relname = 'purso_meta' and n.nspname !~ '^pg_(toast_)?temp_'))",
+        values);
     if (!PQgetisnull(found.get(), 0, 0))
         throw EDatabaseError(
             QStringLiteral("数据库服务器“%1”上的数据库已有本程序的表（%2），不会覆盖")
                 .arg(session.ServerName(), CellText(found)));
 }
 
-void WriteLedger(PgSession& session, const QString& schemaSql, const QString& password) {
-    session.Execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
-    for (const QString& statement : schemaSql.split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
-        if (!statement.trimmed().isEmpty())
-            session.Execute(QString::fromUtf8(TranslateForServer(statement).Sql));
-    session.Execute(PgMetaSchemaSql());
+void WriteLedger(PgSession& session, const QString& schemaSql, int version,
+                 const QString& password) {
+    session.Execute(ServerLedgerTableStatements(schemaSql).join(QStringLiteral(";\n")));
     session.Execute(QStringLiteral("insert into Purso_Meta(ApplicationId, Version) values(%1, %2)")
                         .arg(kLedgerApplicationId)
-                        .arg(kLedgerUserVersion));
-    session.Execute(DatabasePasswordSchemaSql());
+                        .arg(version));
     PgValues hash;
     hash.Texts.push_back(HashPassword(password));
     hash.Nulls.push_back(false);
@@ -105,29 +106,51 @@ void WriteLedger(PgSession& session, const QString& schemaSql, const QString& pa
 
 } // namespace
 
-std::unique_ptr<PgSession> OpenServerLedger(const ConnectionStringItems& items) {
+std::unique_ptr<PgSession> OpenServerLedger(const ConnectionStringItems& items,
+                                            const QString& schemaSql, int newestVersion) {
     std::unique_ptr<PgSession> session = PgSession::Connect(items);
-    CheckIdentity(*session);
-    CheckNoTriggers(*session);
+    PinLedgerSchema(*session);
+    const int version = CheckIdentity(*session, newestVersion);
+    CheckServerLedgerSchema(*session, schemaSql, version == newestVersion);
     CheckPassword(*session, items.Value(QStringLiteral("Jet OLEDB:Database Password")));
+    if (SavesRefused(*session)) session->RefuseSaves();
     return session;
 }
 
 void DropServerLedger(const QString& connectionString, const QString& schemaSql) {
     std::unique_ptr<PgSession> session =
         PgSession::Connect(ConnectionStringItems::Parse(connectionString));
+    PinLedgerSchema(*session);
     session->Execute(QStringLiteral("BEGIN"));
     for (const QString& table : TableNames(schemaSql))
         session->Execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
     session->Execute(QStringLiteral("COMMIT"));
 }
 
-void CreateServerLedger(const QString& connectionString, const QString& schemaSql,
+void CreateServerLedger(const QString& connectionString, const QString& schemaSql, int version,
                         const QString& databasePassword) {
     std::unique_ptr<PgSession> session =
         PgSession::Connect(ConnectionStringItems::Parse(connectionString));
     session->Execute(QStringLiteral("BEGIN"));
+    PinNewLedgerSchema(*session);
     RefuseExistingTables(*session, TableNames(schemaSql));
-    WriteLedger(*session, schemaSql, databasePassword);
+    WriteLedger(*session, schemaSql, version, databasePassword);
     session->Execute(QStringLiteral("COMMIT"));
+}
+
+std::vector<std::pair<QString, QString>> ParsePgConninfo(const QString& conninfo) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.toUtf8().constData(), &error);
+    if (!options) {
+        const QString reason = error ? QString::fromUtf8(error).trimmed() : QString();
+        PQfreemem(error);
+        throw EDatabaseError(QStringLiteral("无法读取数据库服务器的连接参数：%1").arg(reason));
+    }
+    std::vector<std::pair<QString, QString>> items;
+    for (const purso::PgKey& key : purso::kPgKeys)
+        for (PQconninfoOption* option = options; option->keyword; ++option)
+            if (qstrcmp(option->keyword, key.Libpq) == 0 && option->val && *option->val)
+                items.emplace_back(QString::fromLatin1(key.Item), QString::fromUtf8(option->val));
+    PQconninfoFree(options);
+    return items;
 }

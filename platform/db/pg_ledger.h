@@ -9,17 +9,21 @@
 class ConnectionStringItems;
 class PgSession;
 
-// Connects and checks the ledger's identity and version (Purso_Meta), that
-// no trigger of another's runs inside its tables, and the database password.
-std::unique_ptr<PgSession> OpenServerLedger(const ConnectionStringItems& items);
+// Connects, pins the session to the ledger's schema, and checks the ledger's
+// identity and version (Purso_Meta), its schema against the one schemaSql
+// (the store's statements) makes, and the database password. newestVersion
+// is the store's: a ledger of a newer schema is refused. A login that may not
+// save entries gets a session that refuses saves in Chinese.
+std::unique_ptr<PgSession> OpenServerLedger(const ConnectionStringItems& items,
+                                            const QString& schemaSql, int newestVersion);
 
 // Makes a new ledger in the empty database the connection string names
 // (Provider=PostgreSQL), in one
 // transaction: the tables of schemaSql (the store's statements, ";\n"
-// apart), the metadata, the password's verifier and the balance row. A
+// apart), the metadata with version, the password's verifier and the balance row. A
 // database that already has a table (or a foreign table) of those names is
 // refused and left as it is.
-void CreateServerLedger(const QString& connectionString, const QString& schemaSql,
+void CreateServerLedger(const QString& connectionString, const QString& schemaSql, int version,
                         const QString& databasePassword);
 
 // Takes back the tables of a ledger CreateServerLedger made a moment ago

@@ -57,10 +57,15 @@ public:
     bool Lost() const;
     // "host:port/database" or the service's name, for messages.
     const QString& ServerName() const { return server_; }
+    // For a login that may read the ledger but not save into it: each
+    // refusal of the server then tells the user that the ledger is read-only.
+    void RefuseSaves() { savesRefused_ = true; }
+    bool SavesRefused() const { return savesRefused_; }
 
 private:
     PgSession(PGconn* conn, QString server, QString password);
     [[noreturn]] void fail(const PGresult* result, const QString& shown) const;
+    QString refusal(const QString& reason) const;
     QByteArray takeDeferred();
     const QByteArray& preparedName(const QByteArray& sql, int count, const QString& shown);
     bool sendStatement(const QByteArray& sql, const std::vector<const char*>& values, bool prepare,
@@ -73,4 +78,5 @@ private:
     QHash<QByteArray, QByteArray> prepared_; // statement text -> its prepared name
     std::vector<QByteArray> deferred_;
     QString copy_; // the COPY statement being fed, for messages
+    bool savesRefused_ = false;
 };

@@ -1,0 +1,93 @@
+#include "store/statements.h"
+
+#include "store/schema.h"
+
+namespace purso::statements {
+
+QString ListingSql(TDateTime from, TDateTime to) {
+    return QStringLiteral("select * from Base_SZ where InDate>=#") + FormatYMD(from) +
+           QStringLiteral("#") + QStringLiteral(" and InDate<=#") + FormatYMD(to) +
+           QStringLiteral("#");
+}
+
+QString DeleteByNumberSql(const QString& table) {
+    return QStringLiteral("delete from %1 where dh=:dh").arg(table);
+}
+
+QString RememberChoiceSql(const SqlDialect& dialect) {
+    return UpsertSql(dialect, QStringLiteral("Base_ImportMap"));
+}
+
+QString SetVersionSql(int version) {
+    return QStringLiteral("PRAGMA user_version=%1").arg(version);
+}
+
+QString CountRowsSql(const QString& table) {
+    return QStringLiteral("select count(*) as N from %1").arg(table);
+}
+
+QString DeleteRowsSql(const QString& table) {
+    return QStringLiteral("delete from %1").arg(table);
+}
+
+QString ReadRowsSql(const QString& name) {
+    const TableDeclaration& table = LedgerTable(name);
+    const QString columns = table.CopiedColumns().join(u',');
+    return table.Order.isEmpty() ? QStringLiteral("select %1 from %2").arg(columns, table.Name)
+                                 : QStringLiteral("select %1 from %2 order by %3")
+                                       .arg(columns, table.Name, table.Order);
+}
+
+QString SetSingleRowSql(const QString& name) {
+    const TableDeclaration& table = LedgerTable(name);
+    QStringList sets;
+    for (const QString& column : table.CopiedColumns())
+        sets << QStringLiteral("%1=:%1").arg(column);
+    return QStringLiteral("update %1 set %2").arg(table.Name, sets.join(u','));
+}
+
+} // namespace purso::statements
+
+namespace purso {
+
+QStringList StoreStatementTexts(const SqlDialect& dialect) {
+    using namespace statements;
+    const TDateTime day = DateToDateTime(QDate(2008, 3, 1));
+    QStringList texts{kDeliveredBalance,
+                      kSelectBalance,
+                      kSetBalance,
+                      kRaiseBalance,
+                      kHoldBalance,
+                      kClearEntries,
+                      kInsertEntry.join(u'\n'),
+                      kDayNumbers,
+                      ListingSql(day, day + 30),
+                      kDaySums,
+                      kItemSums,
+                      kLaterNet,
+                      kItemsOfType,
+                      kFindItem,
+                      kAllItems,
+                      kAddItem,
+                      kRenameItem,
+                      kDeleteItem,
+                      kRecordImportedRow,
+                      kImportedKeys,
+                      kMappedItem.join(u'\n'),
+                      RememberChoiceSql(dialect),
+                      kReadVersion,
+                      SetVersionSql(kLedgerUserVersion),
+                      kEntryAmounts,
+                      kBalanceAmount,
+                      DeleteByNumberSql(QStringLiteral("Base_SZ")),
+                      DeleteByNumberSql(QStringLiteral("Base_Import"))};
+    for (const TableDeclaration& table : LedgerTables()) {
+        texts << CountRowsSql(table.Name) << ReadRowsSql(table.Name);
+        texts << (table.SingleRow ? SetSingleRowSql(table.Name) : DeleteRowsSql(table.Name));
+    }
+    for (const QString& statement : LedgerServerSchemaSql().split(QStringLiteral(";\n")))
+        if (!statement.trimmed().isEmpty()) texts << statement;
+    return texts;
+}
+
+} // namespace purso
