@@ -1,5 +1,5 @@
 #include "app/logging.h"
 
 namespace purso {
-Q_LOGGING_CATEGORY(lcApp, "purso.app", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcApp, "purso.app", QtWarningMsg)
 } // namespace purso

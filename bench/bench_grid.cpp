@@ -5,7 +5,7 @@
 #include "bench/context.h"
 #include "bench/harness.h"
 #include "bench/raw_sqlite.h"
-#include "common/cleargrid.h"
+#include "store/cleargrid.h"
 #include "store/dm.h"
 #include "store/ledger.h"
 #include "ui/FMain.h"

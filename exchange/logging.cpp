@@ -1,5 +1,5 @@
 #include "exchange/logging.h"
 
 namespace purso {
-Q_LOGGING_CATEGORY(lcExchange, "purso.exchange", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcExchange, "purso.exchange", QtWarningMsg)
 } // namespace purso

@@ -1,5 +1,5 @@
 #include "report/logging.h"
 
 namespace purso {
-Q_LOGGING_CATEGORY(lcReport, "purso.report", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcReport, "purso.report", QtWarningMsg)
 } // namespace purso

@@ -26,15 +26,19 @@ for entry in json.load(open(sys.argv[1])):
         print(path)
 PY
 )
+# The program's own headers at any depth below its folders, anchored at the
+# checkout so that the headers Qt generates into the build tree stay out.
+root=$(printf '%s' "$PWD" | sed 's/[.[\*^$+?(){}|]/\\&/g')
+header_filter="^$root/(app|ui|report|exchange|store|common|platform|tools|tests|bench)/.*\.h\$"
 # A source is named to run-clang-tidy as a pattern; an exact one, so that no
 # other file matches by accident.
 if command -v run-clang-tidy >/dev/null; then
   patterns=()
   for f in "${files[@]}"; do patterns+=("^$(printf '%s' "$f" | sed 's/[.[\*^$+?(){}|]/\\&/g')\$"); done
-  run-clang-tidy -p "$build" -j "$jobs" -quiet "${patterns[@]}" >"$build/clang-tidy.log" 2>&1 ||
+  run-clang-tidy -p "$build" -j "$jobs" -quiet -header-filter="$header_filter" "${patterns[@]}" >"$build/clang-tidy.log" 2>&1 ||
     { sed 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" | grep -E '^/.*(warning|error): ' | sort -u >&2
       echo "clang-tidy: findings above (the whole output: $build/clang-tidy.log)" >&2; exit 1; }
 else
-  printf '%s\0' "${files[@]}" | xargs -0 -P "$jobs" -n 4 clang-tidy -p "$build" --quiet
+  printf '%s\0' "${files[@]}" | xargs -0 -P "$jobs" -n 4 clang-tidy -p "$build" --quiet --header-filter="$header_filter"
 fi
 echo "clang-tidy: ${#files[@]} sources, no findings"

@@ -148,3 +148,11 @@ QString BackupLedger(const QString& spared) {
     RemoveOldBackups(folder, path, spared);
     return path;
 }
+
+QString LedgerIntegrityProblem() {
+    return OpenLedgerIntegrityProblem(DM->ADOConnection1);
+}
+
+QStringList LedgerForeignKeyProblems() {
+    return ForeignKeyProblems(DM->ADOConnection1);
+}

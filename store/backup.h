@@ -2,6 +2,7 @@
 // Checked copies of the ledger, taken before the actions that destroy
 // history and before a restore, so that a mistaken click can be undone.
 #include <QString>
+#include <QStringList>
 
 // Backups kept beside the database; older ones are removed.
 constexpr int kKeptBackups = 10;
@@ -19,3 +20,9 @@ QString BackupLedger(const QString& spared = {});
 // Runs integrity_check on a backup file; a file that fails it is deleted and
 // EDatabaseError "备份数据库失败：..." is thrown.
 void VerifyBackup(const QString& path);
+
+// What the engine's checks find in the open ledger file (DM->ADOConnection1),
+// for the checks of a program folder: its integrity ("" when sound) and the
+// rows whose foreign keys point nowhere.
+QString LedgerIntegrityProblem();
+QStringList LedgerForeignKeyProblems();

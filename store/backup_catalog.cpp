@@ -4,6 +4,7 @@
 #include "platform/db/connection_string.h"
 #include "store/dm.h"
 #include "store/ledger_files.h"
+#include "store/schema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,4 +58,8 @@ QString BackupFolderOfLedger() {
 
 QList<BackupFile> ListBackups() {
     return ListBackupsIn(BackupFolderOfLedger());
+}
+
+LedgerSummary SummaryOf(const BackupFile& backup) {
+    return ReadLedgerSummary(backup.Path, kLedgerUserVersion);
 }

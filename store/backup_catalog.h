@@ -3,6 +3,8 @@
 // are told apart by the file's own modification time, never by the name (a
 // name tells when the clock said it was taken). Only a copy that passed its
 // integrity check ever gets a backup's name, so every one listed is verified.
+#include "platform/db/ledger_summary.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -12,6 +14,10 @@ struct BackupFile {
     QDateTime Modified;
     qint64 Size = 0;
 };
+
+// What the backup holds at a glance (its entries and balance), read without
+// the connection; throws EDatabaseError when it is no ledger of ours.
+LedgerSummary SummaryOf(const BackupFile& backup);
 
 // Every backup in a backup folder, newest first (by modification time, then by name).
 QList<BackupFile> ListBackupsIn(const QString& folder);

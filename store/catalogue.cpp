@@ -1,5 +1,5 @@
 // The item catalogue: names with their type, "收入" or "支出".
-#include "common/cleargrid.h"
+#include "store/cleargrid.h"
 #include "store/entry_rules.h"
 #include "store/grid_rows.h"
 #include "store/ledger.h"

@@ -1,10 +1,10 @@
 // The date-range listing of entries, and the query page's grid over it.
 #include "store/listing.h"
 
-#include "common/cleargrid.h"
 #include "common/core/numbers.h"
 #include "common/roundfloat.h"
 #include "platform/widgets/stringgrid.h"
+#include "store/cleargrid.h"
 #include "store/entry_rules.h"
 #include "store/ledger.h"
 #include "store/listing_rows.h"

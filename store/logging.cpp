@@ -1,5 +1,5 @@
 #include "store/logging.h"
 
 namespace purso {
-Q_LOGGING_CATEGORY(lcStore, "purso.store", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcStore, "purso.store", QtWarningMsg)
 } // namespace purso

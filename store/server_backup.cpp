@@ -4,6 +4,7 @@
 #include "platform/db/account_file.h"
 #include "platform/db/connection_string.h"
 #include "store/delivery.h"
+#include "store/file_connection_string.h"
 #include "store/ledger_copy.h"
 #include "store/schema.h"
 
@@ -28,12 +29,7 @@ public:
         CreateAccountFile(accountPath, user, password);
         purso::DeclareLedger(connection_);
         connection_.ConnectionString =
-            QStringLiteral("Provider=%1;Password=%2;User ID=%3;Data Source=%4;"
-                           "Jet OLEDB:System database=%5;Jet OLEDB:Database Password=\"%6\"")
-                .arg(EmbeddedProviderName(), ConnectionStringValue(password),
-                     ConnectionStringValue(user), ConnectionStringValue(path),
-                     ConnectionStringValue(accountPath),
-                     ConnectionStringQuotedText(databasePassword));
+            FileLedgerConnectionString({path, accountPath, user, password, databasePassword});
         connection_.Open();
     }
     TADOConnection& Connection() { return connection_; }

@@ -110,6 +110,7 @@ private slots:
     void refusesBadInput_data();
     void refusesBadInput();
     void refusesNewerLedger();
+    void showsPursoWarningsOnStandardError();
     void addsAsTheEntryPageDoes();
     void listsInEveryFormat();
     void listTableShowsControlCharactersAsEscapes();
@@ -284,6 +285,21 @@ void TestCli::refusesBadInput_data() {
         << item({"delete", "餐饮"}) << 2 << QStringLiteral("缺少 --type");
     QTest::newRow("item delete, no such item")
         << item({"delete", "--type", "支出", "奖金"}) << 1 << QStringLiteral("没有支出项目“奖金”");
+}
+
+// What the layers log as a warning reaches the user of the command line too,
+// before the command's own error, and marked as such.
+void TestCli::showsPursoWarningsOnStandardError() {
+    const CliFolder folder;
+    const CliRun run =
+        folder.Run({QStringLiteral("restore"), QStringLiteral("/nonexistent-folder/db.data")});
+    QCOMPARE(run.ExitCode, 1);
+    const QStringList lines = run.Err.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() >= 2, qPrintable(run.Err));
+    QVERIFY2(lines.constFirst().startsWith(QStringLiteral("purso-cli: 警告（purso.")),
+             qPrintable(run.Err));
+    QVERIFY2(lines.constLast().startsWith(QStringLiteral("purso-cli: 恢复备份失败：")),
+             qPrintable(run.Err));
 }
 
 void TestCli::refusesBadInput() {

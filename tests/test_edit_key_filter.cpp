@@ -1,6 +1,6 @@
-#include "common/editkeyfilter.h"
 #include "platform/widgets/keypress.h"
 #include "tests/fixtures/scripted_dialogs.h"
+#include "ui/editkeyfilter.h"
 
 #include <QInputMethodEvent>
 #include <QLineEdit>

@@ -144,9 +144,12 @@ void TestSecrets::sessionShowsAndWritesNoPassword() {
     DeliverLedger(ownDir, kOwnSettings);
     ScriptedDialogs dialogs;
     logLines.clear();
+    // Every line Purso could log, debug included, is held to the same rule.
+    QLoggingCategory::setFilterRules(QStringLiteral("purso.*.debug=true"));
     const QtMessageHandler previous = qInstallMessageHandler(RecordLog);
     RunSession(ownDir);
     qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
     // The ledger with the default settings gets a backup too (ConnectDB left
     // the connection reading the own folder's settings at each opening).
     ledger.Module()->ADOConnection1.Close();

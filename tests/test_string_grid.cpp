@@ -1,7 +1,7 @@
-#include "common/cleargrid.h"
 #include "common/core/errors.h"
 #include "platform/widgets/gridcellsource.h"
 #include "platform/widgets/stringgrid.h"
+#include "store/cleargrid.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>

@@ -60,7 +60,7 @@ void PrintPreview(const ImportPlan& plan, const QList<ImportMapping>& mapping) {
 
 } // namespace
 
-int RunImport(const QString& programDir, const QStringList& arguments) {
+int RunImportCommand(const QString& programDir, const QStringList& arguments) {
     CommandParser parser(
         QStringLiteral("purso-cli import 文件 [--dry-run] [--map 类别=项目 ...]"),
         QStringLiteral(

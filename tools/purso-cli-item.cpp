@@ -1,9 +1,9 @@
 // The item catalogue from the command line, kept by the rules and the
 // messages of 收支项目设置: list, add, rename and delete.
 #include "common/core/text.h"
+#include "store/item_rules.h"
 #include "store/ledger.h"
 #include "tools/purso-cli.h"
-#include "ui/item_rules.h"
 
 namespace {
 

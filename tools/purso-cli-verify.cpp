@@ -5,7 +5,7 @@
 #include "app/connect.h"
 #include "app/program_folder.h"
 #include "common/core/numbers.h"
-#include "platform/db/ledger_maintenance.h"
+#include "store/backup.h"
 #include "store/dm.h"
 #include "store/ledger.h"
 #include "store/ledger_files.h"
@@ -68,12 +68,12 @@ FileCheck CheckedFolder(const QString& programDir) {
 }
 
 void CheckEngine(Report& report) {
-    const QString integrity = OpenLedgerIntegrityProblem(DM->ADOConnection1);
+    const QString integrity = LedgerIntegrityProblem();
     if (integrity.isEmpty())
         report.Passed(QStringLiteral("完整性检查"), QStringLiteral("ok"));
     else
         report.Failed(QStringLiteral("完整性检查"), integrity);
-    const QStringList foreignKeys = ForeignKeyProblems(DM->ADOConnection1);
+    const QStringList foreignKeys = LedgerForeignKeyProblems();
     if (foreignKeys.isEmpty())
         report.Passed(QStringLiteral("外键检查"), QStringLiteral("无问题"));
     else

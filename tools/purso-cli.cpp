@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -25,7 +26,7 @@ const std::array<CliCommand, 11>& Commands() {
         {"add", QStringLiteral("记一笔收入或支出"), RunAdd},
         {"item", QStringLiteral("查看、添加、修改或删除收支项目"), RunItem},
         {"export", QStringLiteral("把一段日期内的收支记录导出为 xlsx、csv 或 pdf 文件"), RunExport},
-        {"import", QStringLiteral("从账单文件导入收支记录"), RunImport},
+        {"import", QStringLiteral("从账单文件导入收支记录"), RunImportCommand},
         {"rules", QStringLiteral("查看、添加、删除或试用导入账单的分类规则"), RunRules},
         {"backup", QStringLiteral("备份账本"), RunBackup},
         {"restore", QStringLiteral("用备份文件恢复账本"), RunRestore},
@@ -98,9 +99,18 @@ int Dispatch(QStringList arguments) {
 } // namespace
 
 // Qt's own notices (a missing runtime folder and the like) are not for a
-// script's error stream; the command's messages are written directly.
-static void QuietQtNotices(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
+// script's error stream; Purso's own warnings are, as the window's go to its
+// terminal. The command's messages are written directly.
+static void QuietQtNotices(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message) {
+    const bool ours = context.category && std::strncmp(context.category, "purso.", 6) == 0;
+    if (ours && type == QtWarningMsg)
+        std::fputs(QStringLiteral("purso-cli: 警告（%1）：%2\n")
+                       .arg(QString::fromLatin1(context.category), message)
+                       .toLocal8Bit()
+                       .constData(),
+                   stderr);
+    else if (type == QtCriticalMsg || type == QtFatalMsg)
         std::fputs((message + u'\n').toLocal8Bit().constData(), stderr);
 }
 

@@ -2,11 +2,11 @@
 // EntryPage says.
 #include "common/core/numbers.h"
 #include "common/core/text.h"
-#include "common/editkeyfilter.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/keypress.h"
 #include "store/ledger.h"
 #include "ui/FMain.h"
+#include "ui/editkeyfilter.h"
 #include "ui/entry_page.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The item settings page: the catalogue's grid and its editor, in three modes.
 #include "common/core/text.h"
 #include "platform/widgets/dialogs.h"
+#include "store/item_rules.h"
 #include "store/ledger.h"
 #include "ui/FMain.h"
-#include "ui/item_rules.h"
 
 void TMainForm::SetSZItemMode(std::uint8_t mode) {
     SZItemEditMode = mode;

@@ -1,9 +1,9 @@
 // The query page: a range of days listed and totalled, single deletions, and
 // the statement.
-#include "common/cleargrid.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/fitted_label.h"
 #include "report/BB_CXSZ.h"
+#include "store/cleargrid.h"
 #include "store/ledger.h"
 #include "store/listing.h"
 #include "ui/FMain.h"

@@ -1,12 +1,12 @@
 // The system initialisation page: set the balance, clear the history.
 #include "common/core/numbers.h"
 #include "common/core/text.h"
-#include "common/editkeyfilter.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/keypress.h"
 #include "store/backup.h"
 #include "store/ledger.h"
 #include "ui/FMain.h"
+#include "ui/editkeyfilter.h"
 #include "ui/logging.h"
 
 void TMainForm::SetSYSInitMode(std::uint8_t state) {

@@ -1,5 +1,5 @@
 #include "ui/logging.h"
 
 namespace purso {
-Q_LOGGING_CATEGORY(lcUi, "purso.ui", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcUi, "purso.ui", QtWarningMsg)
 } // namespace purso

@@ -2,8 +2,6 @@
 
 #include "common/core/errors.h"
 #include "common/core/numbers.h"
-#include "platform/db/ledger_summary.h"
-#include "store/schema.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -18,7 +16,7 @@ QStringList SummaryCells(const BackupFile& backup) {
     const QStringList head{backup.Modified.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                            QLocale::c().formattedDataSize(backup.Size)};
     try {
-        const LedgerSummary summary = ReadLedgerSummary(backup.Path, kLedgerUserVersion);
+        const LedgerSummary summary = SummaryOf(backup);
         return head + QStringList{QString::number(summary.Entries),
                                   FloatToStr(summary.Balance) + QStringLiteral(" 元")};
     } catch (const Exception& error) {

@@ -84,7 +84,7 @@ public:
     void Add(const QString& line);
     QString Text() const; // lines joined by "\n"
     int Count() const { return static_cast<int>(lines_.size()); }
-    const QString& operator[](int i) const { return lines_[static_cast<size_t>(i)]; }
+    const QString& operator[](int i) const { return lines_[i]; }
 
 private:
     friend class TADOQuery;

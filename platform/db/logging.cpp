@@ -1,5 +1,5 @@
 #include "platform/db/logging.h"
 
 namespace purso {
-Q_LOGGING_CATEGORY(lcDb, "purso.db", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcDb, "purso.db", QtWarningMsg)
 } // namespace purso

@@ -4,6 +4,7 @@
 #include "platform/db/connection_string.h"
 #include "platform/db/file_identity.h"
 #include "platform/db/passwords.h"
+#include "platform/db/pg_keys.h"
 #include "platform/db/pg_schema_check.h"
 #include "platform/db/pg_session.h"
 
@@ -135,4 +136,21 @@ void CreateServerLedger(const QString& connectionString, const QString& schemaSq
     RefuseExistingTables(*session, TableNames(schemaSql));
     WriteLedger(*session, schemaSql, version, databasePassword);
     session->Execute(QStringLiteral("COMMIT"));
+}
+
+std::vector<std::pair<QString, QString>> ParsePgConninfo(const QString& conninfo) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.toUtf8().constData(), &error);
+    if (!options) {
+        const QString reason = error ? QString::fromUtf8(error).trimmed() : QString();
+        PQfreemem(error);
+        throw EDatabaseError(QStringLiteral("无法读取数据库服务器的连接参数：%1").arg(reason));
+    }
+    std::vector<std::pair<QString, QString>> items;
+    for (const purso::PgKey& key : purso::kPgKeys)
+        for (PQconninfoOption* option = options; option->keyword; ++option)
+            if (qstrcmp(option->keyword, key.Libpq) == 0 && option->val && *option->val)
+                items.emplace_back(QString::fromLatin1(key.Item), QString::fromUtf8(option->val));
+    PQconninfoFree(options);
+    return items;
 }

@@ -3,6 +3,7 @@
 #include "common/core/errors.h"
 #include "platform/db/ado.h"
 #include "platform/db/connection_string.h"
+#include "platform/db/pg_keys.h"
 #include "platform/db/pg_ledger.h"
 
 #include <algorithm>
@@ -12,21 +13,6 @@ namespace {
 
 constexpr int kDefaultConnectTimeout = 5;
 constexpr qsizetype kKeptStatements = 64;
-
-// The settings' names and libpq's, in the settings' order.
-struct PgKey {
-    const char* Item;
-    const char* Libpq;
-};
-constexpr PgKey kKeys[] = {{"Host", "host"},
-                           {"Port", "port"},
-                           {"Database", "dbname"},
-                           {"User ID", "user"},
-                           {"Password", "password"},
-                           {"Service", "service"},
-                           {"SslMode", "sslmode"},
-                           {"SslRootCert", "sslrootcert"},
-                           {"Connect Timeout", "connect_timeout"}};
 
 QString ServerNameOf(const ConnectionStringItems& items) {
     const QString service = items.Value(QStringLiteral("Service"));
@@ -77,7 +63,7 @@ std::unique_ptr<PgSession> PgSession::Connect(const ConnectionStringItems& items
         keys.emplace_back(key);
         values.push_back(value.toUtf8());
     };
-    for (const PgKey& key : kKeys) {
+    for (const purso::PgKey& key : purso::kPgKeys) {
         const QString value = items.Value(QString::fromLatin1(key.Item));
         if (!value.isEmpty()) add(key.Libpq, value);
     }
@@ -294,21 +280,4 @@ void PgSession::AbandonCopy() {
     PQputCopyEnd(conn_, "abandoned");
     while (PgResult(PQgetResult(conn_))) {
     }
-}
-
-std::vector<std::pair<QString, QString>> ParsePgConninfo(const QString& conninfo) {
-    char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(conninfo.toUtf8().constData(), &error);
-    if (!options) {
-        const QString reason = error ? QString::fromUtf8(error).trimmed() : QString();
-        PQfreemem(error);
-        throw EDatabaseError(QStringLiteral("无法读取数据库服务器的连接参数：%1").arg(reason));
-    }
-    std::vector<std::pair<QString, QString>> items;
-    for (const PgKey& key : kKeys)
-        for (PQconninfoOption* option = options; option->keyword; ++option)
-            if (qstrcmp(option->keyword, key.Libpq) == 0 && option->val && *option->val)
-                items.emplace_back(QString::fromLatin1(key.Item), QString::fromUtf8(option->val));
-    PQconninfoFree(options);
-    return items;
 }

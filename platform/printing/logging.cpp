@@ -1,5 +1,5 @@
 #include "platform/printing/logging.h"
 
 namespace purso {
-Q_LOGGING_CATEGORY(lcPrinting, "purso.printing", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPrinting, "purso.printing", QtWarningMsg)
 } // namespace purso

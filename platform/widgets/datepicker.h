@@ -21,8 +21,11 @@ signals:
 
 protected:
     // Tab leaves the picker, as it leaves every other control; the arrow keys
-    // move between day, month and year.
-    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+    // move between day, month and year. QDateTimeEdit's own override would
+    // keep Tab inside, stepping through the sections, so it is passed over.
+    bool focusNextPrevChild(bool next) override {
+        return QWidget::focusNextPrevChild(next); // NOLINT(bugprone-parent-virtual-call)
+    }
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 

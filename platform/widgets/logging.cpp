@@ -1,5 +1,5 @@
 #include "platform/widgets/logging.h"
 
 namespace purso {
-Q_LOGGING_CATEGORY(lcWidgets, "purso.widgets", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcWidgets, "purso.widgets", QtWarningMsg)
 } // namespace purso

@@ -1,4 +1,4 @@
-#include "common/editkeyfilter.h"
+#include "ui/editkeyfilter.h"
 
 #include "platform/widgets/keypress.h"
 

@@ -1,4 +1,4 @@
-#include "common/cleargrid.h"
+#include "store/cleargrid.h"
 
 #include "platform/widgets/stringgrid.h"
 

@@ -1,4 +1,4 @@
-#include "ui/item_rules.h"
+#include "store/item_rules.h"
 
 #include "store/ledger.h"
 
