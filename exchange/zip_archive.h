@@ -30,7 +30,6 @@ public:
     // Fails with EConvertError when bytes are no complete zip archive.
     explicit ZipArchive(QByteArray bytes, const ZipBounds& bounds = {});
 
-    bool Contains(const QString& name) const { return members_.contains(name); }
     // The member's uncompressed bytes; EConvertError when missing or damaged.
     QByteArray Read(const QString& name);
     // The member as a stream, for parts too large to hold whole. A damaged
