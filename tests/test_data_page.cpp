@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
@@ -294,7 +295,10 @@ QList<BillFixtureRow> RowsWithFaults() {
 
 // Tab until the widget has the focus, as a person would walk to it.
 bool TabTo(QWidget* widget) {
-    for (int i = 0; i < 30 && !widget->hasFocus(); ++i) {
+    // Keys reach a window only once it is active, which a slow build may not
+    // have made it by the time the dialog is first shown.
+    if (!QTest::qWaitForWindowActive(widget->window())) return false;
+    for (int i = 0; i < 60 && !widget->hasFocus(); ++i) {
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : widget->window(), Qt::Key_Tab);
     }
@@ -350,6 +354,8 @@ void TestDataPage::wheelChangesAMappingOnlyInTheFocusedBox() {
     // "按规则" and the expense items to choose from.
     const int choices = int(SZItemNames(kExpense).size()) + 1;
     page.Import(page.WriteBill(WeChatCsv(kRows)), [choices](TImportDialog& dialog) {
+        // A failed check below ends the function early: the dialog still closes.
+        const auto cancel = qScopeGuard([&dialog] { Press(dialog, "CancelButton"); });
         auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("MappingCombo0"));
         QCOMPARE(combo->count(), choices);
         combo->setCurrentIndex(0);
@@ -363,7 +369,6 @@ void TestDataPage::wheelChangesAMappingOnlyInTheFocusedBox() {
         QWheelEvent focused = WheelDown(*combo);
         QApplication::sendEvent(combo, &focused);
         QCOMPARE(combo->currentIndex(), 1);
-        Press(dialog, "CancelButton");
     });
     QVERIFY(page.dialogSeen);
 }
