@@ -132,11 +132,12 @@ void TestDataPage::pageOpensBesideTheOthers() {
     DataPage page;
     QCOMPARE(page.form->SpeedButton6->text(), QStringLiteral("数据管理"));
     QCOMPARE(page.form->SpeedButton6->geometry(), QRect(16, 178, 89, 22));
-    QCOMPARE(page.form->DataGroupBox->title(), QStringLiteral("数据管理"));
+    QCOMPARE(page.form->DataGroupBox->title(), QStringLiteral("数据"));
+    QCOMPARE(page.form->PlanGroupBox->title(), QStringLiteral("计划与报表"));
     QVERIFY(page.form->PageControl1->isVisible());
     QCOMPARE(page.form->PageControl1->currentWidget(), page.form->TabSheet6);
-    QCOMPARE(page.form->PageControl1->size(), QSize(193, 195));
-    QCOMPARE(page.form->Image2->geometry(), QRect(313, 8, 16, 16));
+    QCOMPARE(page.form->PageControl1->size(), QSize(663, 235));
+    QCOMPARE(page.form->Image2->geometry(), QRect(783, 8, 16, 16));
     QCOMPARE(page.form->LastBackupLabel->text(), QStringLiteral("上次备份：无"));
     QCOMPARE(page.form->ImportBillButton->text(), QStringLiteral("导入账单…"));
     QCOMPARE(page.form->BackupNowButton->text(), QStringLiteral("立即备份"));

@@ -96,7 +96,7 @@ void TestKeyboard::shortcutsOpenThePagesInBarOrder_data() {
                            << QStringLiteral("SZItemAddButton");
     QTest::newRow("system") << 5 << QStringLiteral("TabSheet5") << QSize(193, 159)
                             << QStringLiteral("SYSInitYEButton");
-    QTest::newRow("data") << 6 << QStringLiteral("TabSheet6") << QSize(193, 195)
+    QTest::newRow("data") << 6 << QStringLiteral("TabSheet6") << QSize(663, 235)
                           << QStringLiteral("ImportBillButton");
 }
 

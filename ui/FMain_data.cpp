@@ -16,7 +16,7 @@
 
 void TMainForm::InitDataPage() {
     ShowLastBackup();
-    SizePageArea(DataGroupBox);
+    SizePageArea(DataGroupBox, PlanGroupBox);
 }
 
 void TMainForm::SpeedButton6Click() {
