@@ -91,6 +91,9 @@ public:
     void BackupNowButtonClick();
     void RestoreBackupButtonClick();
 
+    // Classification rules: the dialog that lists, edits and tries them.
+    void RulesButtonClick();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
