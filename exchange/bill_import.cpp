@@ -314,31 +314,44 @@ QString StorePlannedImport(const ImportPlan& plan, const QList<ImportMapping>& m
         itemOf.insert(MappingKey(choice.Type, choice.Category), choice.Item);
         choices.append({source, choice.Type, choice.Category, choice.Item});
     }
+    const auto itemOfRow = [&](qsizetype i) {
+        const BillEntry& row = plan.Rows[i];
+        return overrides.RowItems.value(
+            i, itemOf.value(MappingKey(row.Type, row.Category), plan.Items[i].Item));
+    };
     QList<ImportedItem> newItems;
     QSet<QString> known;
-    QList<ImportedEntry> entries;
-    entries.reserve(plan.Rows.size());
     for (qsizetype i = 0; i < plan.Rows.size(); ++i) {
+        const QString& type = plan.Rows[i].Type;
+        const QString item = itemOfRow(i);
+        const QString itemKey = MappingKey(type, item.toCaseFolded());
+        if (known.contains(itemKey)) continue;
+        known.insert(itemKey);
+        if (!SZItemExists(item, type)) newItems.append({item, type});
+    }
+    // Each row becomes an entry only as it is stored, so that the store holds
+    // no second copy of the bill.
+    ImportedEntries entries;
+    entries.Count = plan.Rows.size();
+    entries.DayOf = [&](qsizetype i) {
+        const BillEntry& row = plan.Rows[i];
+        return std::pair{row.Type, DateToDateTime(row.Day)};
+    };
+    entries.At = [&](qsizetype i) {
         const BillEntry& row = plan.Rows[i];
         TSZItem item;
         item.ZTName = QStringLiteral("A");
         item.InDate = DateToDateTime(row.Day);
         item.SZType = row.Type;
-        item.SZItem = overrides.RowItems.value(
-            i, itemOf.value(MappingKey(row.Type, row.Category), plan.Items[i].Item));
+        item.SZItem = itemOfRow(i);
         item.JE = row.Amount;
         item.Remark = row.Remark;
-        const QString itemKey = MappingKey(row.Type, item.SZItem.toCaseFolded());
-        if (!known.contains(itemKey)) {
-            known.insert(itemKey);
-            if (!SZItemExists(item.SZItem, row.Type)) newItems.append({item.SZItem, row.Type});
-        }
-        entries.append({item, source, row.Key});
-    }
+        return ImportedEntry{item, source, row.Key};
+    };
     StoreImport(entries, newItems, choices);
     purso::AddFamilyRules(overrides.Learned);
     qCInfo(purso::lcExchange).noquote()
-        << "imported" << entries.size() << "entries and" << newItems.size() << "new items from a"
+        << "imported" << entries.Count << "entries and" << newItems.size() << "new items from a"
         << source << "bill";
     const QString& income = purso::kIncomeType;
     const QString& expense = purso::kExpenseType;
