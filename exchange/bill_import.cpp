@@ -151,9 +151,7 @@ QString UnclassifiedItem(const QString& type) {
 }
 
 qsizetype ImportPlan::Unclassified() const {
-    return std::count_if(Items.begin(), Items.end(), [](const PlannedItem& item) {
-        return item.Basis == ItemBasis::Unclassified;
-    });
+    return Items.Count(ItemBasis::Unclassified);
 }
 
 qsizetype ImportPlan::Count(const QString& type) const {
