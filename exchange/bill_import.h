@@ -30,8 +30,8 @@ QString UnclassifiedItem(const QString& type);
 
 struct ImportPlan {
     BillSource Source = BillSource::Purso;
-    QList<BillEntry> Rows; // the rows to import, in the file's order
-    PlannedItems Items;    // each row's item, by the rules
+    BillRows Rows;      // the rows to import, in the file's order
+    PlannedItems Items; // each row's item, by the rules
     QList<ImportCategory> Categories;
     QList<std::pair<QString, qsizetype>> Skipped; // by reason, "已导入过" among them
     QStringList Unreadable;

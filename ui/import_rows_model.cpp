@@ -33,8 +33,8 @@ PlannedItem ImportRowsModel::RowItem(qsizetype row) const {
     const auto byHand = byHand_.constFind(row);
     if (byHand != byHand_.cend()) return *byHand;
     if (!byCategory_.isEmpty()) {
-        const BillEntry& entry = plan_.Rows[row];
-        const auto chosen = byCategory_.constFind(CategoryKey(entry.Type, entry.Category));
+        const auto chosen =
+            byCategory_.constFind(CategoryKey(plan_.Rows.Type(row), plan_.Rows.Category(row)));
         if (chosen != byCategory_.cend()) return *chosen;
     }
     return plan_.Items[row];
@@ -50,7 +50,7 @@ void ImportRowsModel::SetCategoryItem(const QString& type, const QString& catego
 }
 
 QStringList ImportRowsModel::Choices(qsizetype row) const {
-    QStringList choices = catalogue_.value(plan_.Rows[row].Type);
+    QStringList choices = catalogue_.value(plan_.Rows.Type(row));
     if (const PlannedItem item = RowItem(row); item.New) choices.append(item.Item);
     return choices;
 }
@@ -65,23 +65,27 @@ int ImportRowsModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ImportRowsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-    const BillEntry& row = plan_.Rows[index.row()];
-    const PlannedItem item = RowItem(index.row());
+    const BillRows& rows = plan_.Rows;
+    const qsizetype row = index.row();
     switch (index.column()) {
     case 0:
-        return FormatYMD(DateToDateTime(row.Day));
+        return FormatYMD(DateToDateTime(rows.Day(row)));
     case 1:
-        return row.Type;
+        return rows.Type(row);
     case 2:
-        return row.Category;
-    case kItem:
+        return rows.Category(row);
+    case kItem: {
+        const PlannedItem item = RowItem(row);
         return role == Qt::DisplayRole && item.New ? NewItemChoiceText(item.Item) : item.Item;
+    }
     case 4:
-        return FloatToStr(row.Amount);
-    case 5:
-        return row.Remark;
+        return FloatToStr(rows.Amount(row));
+    case 5: {
+        const QString remark = rows.Text(row, BillRowText::Remark);
+        return QString(remark.constData(), remark.size()); // a copy: the view may keep it
+    }
     default:
-        return BasisText(item);
+        return BasisText(RowItem(row));
     }
 }
 
@@ -89,7 +93,7 @@ bool ImportRowsModel::setData(const QModelIndex& index, const QVariant& value, i
     if (!index.isValid() || index.column() != kItem || role != Qt::EditRole) return false;
     const QString item = value.toString().trimmed();
     if (item.isEmpty() || item == RowItem(index.row()).Item) return false;
-    byHand_.insert(index.row(), Chosen(plan_.Rows[index.row()].Type, item));
+    byHand_.insert(index.row(), Chosen(plan_.Rows.Type(index.row()), item));
     emit dataChanged(this->index(index.row(), kItem), this->index(index.row(), kBasis));
     return true;
 }
