@@ -112,27 +112,37 @@ public:
 
     PlannedItem Place(const BillRows& rows, qsizetype row, const ImportCategory& category) {
         const QString& type = rows.Type(row);
-        PlannedItem placed;
-        if (source_ == BillSource::Purso) {
-            placed = {NewItemName(rows.Category(row)), ItemBasis::SourceCategory, {}};
-        } else if (const purso::ClassifyRule* rule =
-                       matcher_.Match(type, TextsOf(source_, rows, row))) {
-            placed = {rule->Item, ItemBasis::Rule, rule->Pattern};
-        } else if (!category.DefaultItem.isEmpty()) {
-            placed = {category.DefaultItem, ItemBasis::SourceCategory, {}};
-        } else {
-            placed = {UnclassifiedItem(type), ItemBasis::Unclassified, {}};
+        if (source_ == BillSource::Purso)
+            return Resolved(type, {NewItemName(rows.Category(row)), ItemBasis::SourceCategory, {}});
+        const int rank = matcher_.MatchRank(type, TextsOf(source_, rows, row));
+        if (rank < 0) {
+            if (!category.DefaultItem.isEmpty())
+                return Resolved(type, {category.DefaultItem, ItemBasis::SourceCategory, {}});
+            return Resolved(type, {UnclassifiedItem(type), ItemBasis::Unclassified, {}});
         }
+        // A rule's item is looked up in the catalogue once, however many rows it places.
+        auto byRule = byRule_.constFind(rank);
+        if (byRule == byRule_.cend()) {
+            const purso::ClassifyRule& rule = matcher_.Rule(rank);
+            byRule =
+                byRule_.insert(rank, Resolved(type, {rule.Item, ItemBasis::Rule, rule.Pattern}));
+        }
+        return *byRule;
+    }
+
+private:
+    // The item as the catalogue spells it, or marked new.
+    PlannedItem Resolved(const QString& type, PlannedItem placed) {
         const QString existing = items_.Items(type).Existing(placed.Item);
         placed.New = existing.isEmpty();
         if (!placed.New) placed.Item = existing;
         return placed;
     }
 
-private:
     BillSource source_;
     RuleMatcher matcher_;
     ItemProposer& items_;
+    QHash<int, PlannedItem> byRule_; // by the rule's rank
 };
 
 } // namespace

@@ -16,7 +16,7 @@ void Lower(PatternAutomaton::Ranks& into, const PatternAutomaton::Ranks& from) {
 
 } // namespace
 
-void PatternAutomaton::Add(QStringView pattern, bool prefixOnly, int slot, int rank) {
+void PatternAutomaton::Add(QStringView pattern, Where where, int slot, int rank) {
     int state = 0;
     for (const QChar unit : pattern) {
         const std::uint64_t key = (std::uint64_t(state) << 16) | unit.unicode();
@@ -28,7 +28,10 @@ void PatternAutomaton::Add(QStringView pattern, bool prefixOnly, int slot, int r
         state = edge->second;
     }
     State& end = states_[std::size_t(state)];
-    int& kept = (prefixOnly ? end.AtStart : end.Anywhere)[std::size_t(slot)];
+    Ranks& ranks = where == Where::Anywhere  ? end.Anywhere
+                   : where == Where::AtStart ? end.AtStart
+                                             : end.Whole;
+    int& kept = ranks[std::size_t(slot)];
     kept = std::min(kept, rank);
     best_[std::size_t(slot)] = std::min(best_[std::size_t(slot)], rank);
 }
@@ -39,13 +42,13 @@ void PatternAutomaton::Build() {
     });
     units_.clear();
     targets_.clear();
-    rootUnits_.assign(0x10000 / 64, 0);
+    if (!Empty()) rootNext_.assign(0x10000, 0);
     for (const Edge& edge : edges_) {
         State& from = states_[std::size_t(edge.From)];
         if (from.Children++ == 0) from.FirstChild = int(units_.size());
         units_.push_back(edge.Unit);
         targets_.push_back(edge.To);
-        if (edge.From == 0) rootUnits_[edge.Unit / 64] |= std::uint64_t(1) << (edge.Unit % 64);
+        if (edge.From == 0) rootNext_[edge.Unit] = edge.To;
     }
     edges_ = {};
     madeEdges_ = {};
@@ -70,7 +73,6 @@ void PatternAutomaton::Build() {
 }
 
 int PatternAutomaton::Child(int state, char16_t unit) const {
-    if (state == 0 && !(rootUnits_[unit / 64] & (std::uint64_t(1) << (unit % 64)))) return -1;
     const State& from = states_[std::size_t(state)];
     const auto first = units_.begin() + from.FirstChild;
     const auto last = first + from.Children;
@@ -80,9 +82,9 @@ int PatternAutomaton::Child(int state, char16_t unit) const {
 
 int PatternAutomaton::Next(int state, char16_t unit) const {
     for (;;) {
+        if (state == 0) return rootNext_[unit];
         const int child = Child(state, unit);
         if (child >= 0) return child;
-        if (state == 0) return 0;
         state = states_[std::size_t(state)].Fail;
     }
 }
@@ -95,7 +97,9 @@ int PatternAutomaton::Best(QStringView text, int slot, int best) const {
         if (state == 0) continue;
         const State& here = states_[std::size_t(state)];
         best = std::min(best, Pick(here.Anywhere, slot));
-        if (here.Depth == at + 1) best = std::min(best, Pick(here.AtStart, slot));
+        if (here.Depth != at + 1) continue;
+        best = std::min(best, Pick(here.AtStart, slot));
+        if (at + 1 == text.size()) best = std::min(best, Pick(here.Whole, slot));
     }
     return best;
 }

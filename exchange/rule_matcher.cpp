@@ -78,49 +78,40 @@ int TypeSlot(const QString& type) {
 // The text case folded; most bills' texts are Chinese and fold to themselves,
 // and then share the text instead of making a copy for every row.
 QString Folded(const QString& text) {
-    for (const QChar c : text)
-        if (c.unicode() < 0x80 ? (c >= u'A' && c <= u'Z') : c.toCaseFolded() != c)
-            return text.toCaseFolded();
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x80 ? (unit >= u'A' && unit <= u'Z')
+                        : (unit < 0x3000 || unit >= 0xA000) && c.toCaseFolded() != c)
+            return text.toCaseFolded(); // Chinese (U+3000 to U+9FFF) has no letter case
+    }
     return text;
 }
 
 } // namespace
 
 RuleMatcher::RuleMatcher(QList<ClassifyRule> rules) : rules_(std::move(rules)) {
+    static constexpr std::array kWhere{PatternAutomaton::Where::Anywhere,
+                                       PatternAutomaton::Where::Whole,
+                                       PatternAutomaton::Where::AtStart};
+    static_assert(int(purso::RuleMatch::Contains) == 0 && int(purso::RuleMatch::Equals) == 1 &&
+                  int(purso::RuleMatch::Prefix) == 2);
     for (int rank = 0; rank < int(rules_.size()); ++rank) {
         const ClassifyRule& rule = rules_[rank];
         const QString folded = rule.Pattern.toCaseFolded();
         if (folded.isEmpty()) continue;
-        FieldIndex& index = fields_[std::size_t(rule.Field)];
         const int slot = rule.Type.isEmpty() ? 2 : TypeSlot(rule.Type);
-        if (rule.Match == purso::RuleMatch::Equals) {
-            auto found = index.Equal.find(folded);
-            if (found == index.Equal.end())
-                found =
-                    index.Equal.insert(folded, {PatternAutomaton::kNone, PatternAutomaton::kNone,
-                                                PatternAutomaton::kNone});
-            int& kept = (*found)[std::size_t(slot)];
-            kept = std::min(kept, rank);
-            continue;
-        }
-        index.Patterns.Add(folded, rule.Match == purso::RuleMatch::Prefix, slot, rank);
+        fields_[std::size_t(rule.Field)].Add(folded, kWhere[std::size_t(rule.Match)], slot, rank);
     }
-    for (FieldIndex& index : fields_)
-        index.Patterns.Build();
+    for (PatternAutomaton& field : fields_)
+        field.Build();
 }
 
 int RuleMatcher::MatchRank(const QString& type, const RuleTexts& texts) const {
     const int slot = TypeSlot(type);
     int best = PatternAutomaton::kNone;
     for (std::size_t field = 0; field < texts.size(); ++field) {
-        const FieldIndex& index = fields_[field];
-        if (texts[field].isEmpty() || index.Empty()) continue;
-        const QString folded = Folded(texts[field]);
-        const auto equal = index.Equal.constFind(folded);
-        if (equal != index.Equal.cend())
-            for (std::size_t at = 0; at < equal->size(); ++at)
-                if (slot < 0 || int(at) == slot) best = std::min(best, (*equal)[at]);
-        best = index.Patterns.Best(folded, slot, best);
+        if (texts[field].isEmpty() || fields_[field].Empty()) continue;
+        best = fields_[field].Best(Folded(texts[field]), slot, best);
     }
     return best == PatternAutomaton::kNone ? -1 : best;
 }

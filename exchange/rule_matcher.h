@@ -2,9 +2,9 @@
 // Which rule gives a row its item. The family's rules come first in their
 // order, then the shipped list in its order; the first rule of the row's type
 // whose text matches wins. A bill of 100k rows meets hundreds of rules, so
-// the rules are indexed: equal texts by a hash, "contains" and "starts with"
-// in one automaton per field (exchange/pattern_automaton.h), so each field of
-// a row is folded once and read once, whatever the number of rules.
+// the rules are indexed: "contains", "starts with" and "equals" in one
+// automaton per field (exchange/pattern_automaton.h), so each field of a row
+// is folded once and read once, whatever the number of rules.
 #include "exchange/pattern_automaton.h"
 #include "store/classify_rules.h"
 
@@ -39,14 +39,9 @@ public:
     const purso::ClassifyRule* Match(const QString& type, const RuleTexts& texts) const;
     // The same rule's place in the list given; -1 when none.
     int MatchRank(const QString& type, const RuleTexts& texts) const;
+    const purso::ClassifyRule& Rule(int rank) const { return rules_[rank]; }
 
 private:
-    struct FieldIndex {
-        QHash<QString, PatternAutomaton::Ranks> Equal; // folded text → best rank by type
-        PatternAutomaton Patterns;                     // the contains and prefix rules
-        bool Empty() const { return Equal.isEmpty() && Patterns.Empty(); }
-    };
-
-    QList<purso::ClassifyRule> rules_; // in rank order
-    std::array<FieldIndex, 4> fields_;
+    QList<purso::ClassifyRule> rules_;       // in rank order
+    std::array<PatternAutomaton, 4> fields_; // by purso::RuleField
 };

@@ -56,9 +56,39 @@ QString MappedItem(const QString& source, const QString& type, const QString& ca
     return item;
 }
 
+namespace {
+
+// An import's changed pages are written out a few MiB at a time, so that a
+// bill of many rows takes no more memory than a small one; the cache has its
+// usual size again afterwards, whatever the import's end.
+constexpr int kImportPageCacheKib = 4096;
+
+class ImportPageCache {
+public:
+    explicit ImportPageCache(TADOConnection& ledger) : ledger_(ledger) {
+        ledger_.LimitPageCache(kImportPageCacheKib);
+    }
+    ~ImportPageCache() {
+        try {
+            ledger_.LimitPageCache(0);
+        } catch (const std::exception&) { // the connection's failure shows on its next use
+        }
+    }
+    ImportPageCache(const ImportPageCache&) = delete;
+    ImportPageCache& operator=(const ImportPageCache&) = delete;
+
+private:
+    TADOConnection& ledger_;
+};
+
+} // namespace
+
 void StoreImport(const ImportedEntries& entries, const QList<ImportedItem>& newItems,
                  const QList<CategoryChoice>& choices) {
-    RunInTransaction(DM->ADOConnection1, [&] {
+    TADOConnection& ledger = DM->ADOConnection1;
+    if (!ledger.Connected()) ledger.Open();
+    const ImportPageCache cache(ledger);
+    RunInTransaction(ledger, [&] {
         // The day's numbers are looked up once the other saves wait behind
         // this one, so that on the shared ledger none of them is taken meanwhile.
         HeldBalance balance = HoldBalance();
