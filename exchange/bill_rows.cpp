@@ -13,19 +13,14 @@ std::array<const QString*, 5> TextsOf(const BillEntry& entry) {
 
 } // namespace
 
-quint32 BillRows::SharedIndex(const QString& text) {
-    const auto found = sharedIndex_.constFind(text);
-    if (found != sharedIndex_.cend()) return *found;
-    const auto index = quint32(shared_.size());
-    shared_.append(text);
-    sharedIndex_.insert(text, index);
-    return index;
-}
-
 BillRows::Packed BillRows::Pack(const BillEntry& entry) {
-    Packed row{
-        entry.Amount, qint64(entry.Line),      entry.Day.toJulianDay(),    quint32(pool_.size()),
-        {},           SharedIndex(entry.Type), SharedIndex(entry.Category)};
+    Packed row{entry.Amount,
+               qint64(entry.Line),
+               entry.Day.toJulianDay(),
+               quint32(pool_.size()),
+               {},
+               shared_.Index(entry.Type),
+               shared_.Index(entry.Category)};
     const auto texts = TextsOf(entry);
     for (std::size_t i = 0; i < kTexts; ++i) {
         const QString& text = *texts[i];

@@ -5,10 +5,10 @@
 // UTF-16 units. A 100k-row bill then takes a few bytes more than its texts,
 // where a row of strings took a handle and a heap block for each of them.
 // A row is made whole (a BillEntry) only when it is asked for.
+#include "exchange/shared_texts.h"
+
 #include <QDate>
-#include <QHash>
 #include <QString>
-#include <QStringList>
 #include <array>
 #include <vector>
 
@@ -74,12 +74,10 @@ private:
         quint32 Type;
         quint32 Category;
     };
-    quint32 SharedIndex(const QString& text);
     Packed Pack(const BillEntry& entry);
     quint32 Offset(const Packed& row, BillRowText text) const;
 
     std::vector<Packed> rows_;
     std::vector<char16_t> pool_;
-    QStringList shared_; // the types and categories
-    QHash<QString, quint32> sharedIndex_;
+    SharedTexts shared_; // the types and categories
 };

@@ -2,17 +2,8 @@
 
 #include <algorithm>
 
-quint32 PlannedItems::TextIndex(const QString& text) {
-    const auto found = indexOf_.constFind(text);
-    if (found != indexOf_.cend()) return *found;
-    const auto index = quint32(texts_.size());
-    texts_.append(text);
-    indexOf_.insert(text, index);
-    return index;
-}
-
 void PlannedItems::append(const PlannedItem& item) {
-    rows_.push_back({TextIndex(item.Item), TextIndex(item.Rule), item.Basis, item.New});
+    rows_.push_back({texts_.Index(item.Item), texts_.Index(item.Rule), item.Basis, item.New});
 }
 
 PlannedItem PlannedItems::operator[](qsizetype row) const {

@@ -2,9 +2,9 @@
 // Each planned row's item and why it got it. A bill of many rows names few
 // items and few rules, so the rows keep small numbers into the texts they
 // share: twelve bytes a row instead of a copy of every text's handle.
-#include <QHash>
+#include "exchange/shared_texts.h"
+
 #include <QString>
-#include <QStringList>
 #include <vector>
 
 // Why a row gets its item, as the preview's "依据" column tells it.
@@ -34,9 +34,6 @@ private:
         ItemBasis Basis;
         bool New;
     };
-    quint32 TextIndex(const QString& text);
-
     std::vector<Packed> rows_;
-    QStringList texts_;
-    QHash<QString, quint32> indexOf_;
+    SharedTexts texts_;
 };

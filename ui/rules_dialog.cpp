@@ -45,6 +45,13 @@ QLineEdit* NewEdit(const QString& name, const QString& accessible, QWidget* pare
     return edit;
 }
 
+// A row of the form: the caption, which the field is reached by (Alt and its letter).
+void AddCaptioned(QFormLayout* form, QWidget* box, const QString& caption, QWidget* field) {
+    auto* label = new QLabel(caption, box);
+    label->setBuddy(field);
+    form->addRow(label, field);
+}
+
 void AddFieldNames(QComboBox* combo) {
     for (int field = 0; field < kFields; ++field)
         combo->addItem(purso::RuleFieldText(RuleField(field)), field);
@@ -166,16 +173,11 @@ QWidget* TRulesDialog::MakeEditor() {
             [this] { handlers_->Post([this] { SaveRule(); }); });
 
     auto* form = new QFormLayout(box);
-    const auto addRow = [&](const QString& caption, QWidget* field) {
-        auto* label = new QLabel(caption, box);
-        label->setBuddy(field);
-        form->addRow(label, field);
-    };
-    addRow(QStringLiteral("字段(&F)："), field_);
-    addRow(QStringLiteral("方式(&M)："), match_);
-    addRow(QStringLiteral("文字(&T)："), pattern_);
-    addRow(QStringLiteral("类型(&Y)："), type_);
-    addRow(QStringLiteral("收支项目(&I)："), item_);
+    AddCaptioned(form, box, QStringLiteral("字段(&F)："), field_);
+    AddCaptioned(form, box, QStringLiteral("方式(&M)："), match_);
+    AddCaptioned(form, box, QStringLiteral("文字(&T)："), pattern_);
+    AddCaptioned(form, box, QStringLiteral("类型(&Y)："), type_);
+    AddCaptioned(form, box, QStringLiteral("收支项目(&I)："), item_);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(add);
     buttons->addWidget(save_);
@@ -203,14 +205,9 @@ QWidget* TRulesDialog::MakeTryArea() {
     connect(tryType_, &QComboBox::currentIndexChanged, this, retry);
 
     auto* form = new QFormLayout(box);
-    const auto addRow = [&](const QString& caption, QWidget* field) {
-        auto* label = new QLabel(caption, box);
-        label->setBuddy(field);
-        form->addRow(label, field);
-    };
-    addRow(QStringLiteral("文字(&E)："), tryText_);
-    addRow(QStringLiteral("字段(&D)："), tryField_);
-    addRow(QStringLiteral("类型(&P)："), tryType_);
+    AddCaptioned(form, box, QStringLiteral("文字(&E)："), tryText_);
+    AddCaptioned(form, box, QStringLiteral("字段(&D)："), tryField_);
+    AddCaptioned(form, box, QStringLiteral("类型(&P)："), tryType_);
     form->addRow(tryResult_);
     return box;
 }
