@@ -6,7 +6,9 @@
 
 #include <QString>
 #include <array>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 using namespace Qt::Literals::StringLiterals;
 using purso::kMonthsInYear;
@@ -48,6 +50,15 @@ std::string CellName(lxw_row_t row, lxw_col_t col) {
     char name[LXW_MAX_CELL_NAME_LENGTH];
     lxw_rowcol_to_cell(name, row, col);
     return name;
+}
+
+// A formula's text from its pieces (appended, as GCC 12 at -O3 warns wrongly
+// of overlapping copies in a chain of string additions).
+std::string Joined(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (const std::string_view piece : pieces)
+        text.append(piece);
+    return text;
 }
 
 lxw_col_t MonthColumn(int month) {
@@ -101,7 +112,7 @@ public:
         Text(row_, kCaptionColumn, u"收支结余"_s, formats_.Bold);
         for (int m = 0; m <= kMonthsInYear; ++m) {
             const lxw_col_t col = MonthColumn(m);
-            Formula(row_, col, "=" + CellName(income, col) + "-" + CellName(expense, col),
+            Formula(row_, col, Joined({"=", CellName(income, col), "-", CellName(expense, col)}),
                     m < kMonthsInYear ? figures.Net[m] : figures.YearNet, formats_.BoldAmount);
         }
         return row_++;
@@ -117,7 +128,7 @@ public:
         for (int m = 0; m < kMonthsInYear; ++m) {
             const std::string before =
                 m == 0 ? CellName(opening, kFirstMonthColumn) : CellName(row_, MonthColumn(m - 1));
-            Formula(row_, MonthColumn(m), "=" + before + "+" + CellName(net, MonthColumn(m)),
+            Formula(row_, MonthColumn(m), Joined({"=", before, "+", CellName(net, MonthColumn(m))}),
                     figures.MonthEnd[m], formats_.BoldAmount);
         }
         ++row_;
@@ -139,22 +150,23 @@ private:
     }
     void RowTotal(lxw_row_t row, double value, lxw_format* format) {
         Formula(row, kTotalColumn,
-                "=SUM(" + CellName(row, MonthColumn(0)) + ":" +
-                    CellName(row, MonthColumn(kMonthsInYear - 1)) + ")",
+                Joined({"=SUM(", CellName(row, MonthColumn(0)), ":",
+                        CellName(row, MonthColumn(kMonthsInYear - 1)), ")"}),
                 value, format);
     }
     // The items' column from the first to the row above this one; none: 0.
     void ColumnTotal(lxw_col_t col, lxw_row_t first, double value) {
         const std::string formula =
-            first == row_ ? std::string("=0")
-                          : "=SUM(" + CellName(first, col) + ":" + CellName(row_ - 1, col) + ")";
+            first == row_
+                ? std::string("=0")
+                : Joined({"=SUM(", CellName(first, col), ":", CellName(row_ - 1, col), ")"});
         Formula(row_, col, formula, value, formats_.BoldAmount);
     }
     // Blank while the type's total is 0, as the printed report leaves it.
     void Share(lxw_row_t row, lxw_row_t total, double value, bool blank) {
         const std::string of = CellName(total, kTotalColumn);
         const std::string formula =
-            "=IF(" + of + "=0,\"\"," + CellName(row, kTotalColumn) + "/" + of + ")";
+            Joined({"=IF(", of, "=0,\"\",", CellName(row, kTotalColumn), "/", of, ")"});
         if (blank)
             book_.Check(worksheet_write_formula_str(sheet_, row, kShareColumn, formula.c_str(),
                                                     formats_.Share, ""));

@@ -87,6 +87,7 @@ private slots:
     void initTestCase();
     void pdfShowsTheYearOnA4Landscape();
     void manyItemsRunOnWithTheHeaderOnEveryPage();
+    void yearWithoutEntriesShowsItsBalance();
     void workbookRecalculatesToTheLedgersSums();
     void commandLineWritesBoth_data();
     void commandLineWritesBoth();
@@ -171,6 +172,42 @@ void TestYearReportOutput::manyItemsRunOnWithTheHeaderOnEveryPage() {
             pages.join(u'\n').contains(QStringLiteral("项目%1").arg(i, 2, 10, QLatin1Char('0'))));
     QVERIFY(pages.back().contains(QStringLiteral("月末余额")));
     QVERIFY(pages.front().contains(QStringLiteral("项目60 ")));
+}
+
+// No item of either type: the totals are 0, no share is printed, and every
+// month ends at the balance less the later entries; the workbook's SUM over
+// no items is 0 too.
+void TestYearReportOutput::yearWithoutEntriesShowsItsBalance() {
+    LedgerFixture ledger;
+    StoreYear();
+    const purso::YearFigures figures = purso::ReadYearFigures(2019);
+    TYearReportForm form(nullptr, figures);
+    const QString pdf = dir_.filePath(QStringLiteral("2019.pdf"));
+    ExportYearReportPdf(*form.QuickRep1, pdf);
+    const QString page = PdfPages(pdf).value(0).simplified();
+    const QString zeros = QStringLiteral(" 0").repeated(13);
+    QVERIFY2(page.contains(QStringLiteral("收入 收入合计") + zeros +
+                           QStringLiteral(" 支出 支出合计") + zeros + QStringLiteral(" 收支结余") +
+                           zeros),
+             qPrintable(page));
+    const QString opening = CentText(GetYE() - Net(ledger, QStringLiteral("1=1")));
+    QVERIFY(page.contains(QStringLiteral("月末余额") + QString(u' ' + opening).repeated(12)));
+    QVERIFY(page.contains(QStringLiteral("年初余额：%1 元").arg(opening)));
+    QVERIFY(!page.contains(u'%'));
+
+    const QString xlsx = dir_.filePath(QStringLiteral("2019.xlsx"));
+    ExportYearReportXlsx(figures, xlsx);
+    const QJsonArray rows =
+        RunPython(QStringLiteral("import json, sys, openpyxl\n"
+                                 "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                 "print(json.dumps({'result': [[c.value for c in r] for r in "
+                                 "ws.iter_rows(min_row=3, max_row=6, max_col=2)]}))"),
+                  {xlsx})
+            .toArray();
+    QCOMPARE(rows, (QJsonArray{QJsonArray{QStringLiteral("收入"), QJsonValue()},
+                               QJsonArray{QStringLiteral("收入合计"), QStringLiteral("=0")},
+                               QJsonArray{QStringLiteral("支出"), QJsonValue()},
+                               QJsonArray{QStringLiteral("支出合计"), QStringLiteral("=0")}}));
 }
 
 // Every figure is a number, every total a formula; LibreOffice, working the
