@@ -94,6 +94,9 @@ public:
     // Classification rules: the dialog that lists, edits and tries them.
     void RulesButtonClick();
 
+    // Year report: the year at a glance, previewed, printed or exported.
+    void YearReportButtonClick();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
