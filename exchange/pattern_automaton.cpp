@@ -55,13 +55,13 @@ void PatternAutomaton::Build() {
     // Breadth first, so that a state's fail link is linked before its children's.
     std::deque<int> queue;
     for (int child = 0; child < states_[0].Children; ++child)
-        queue.push_back(targets_[std::size_t(states_[0].FirstChild + child)]);
+        queue.push_back(targets_[std::size_t(states_[0].FirstChild) + std::size_t(child)]);
     while (!queue.empty()) {
         const int state = queue.front();
         queue.pop_front();
         const State& from = states_[std::size_t(state)];
         for (int child = 0; child < from.Children; ++child) {
-            const std::size_t at = std::size_t(from.FirstChild + child);
+            const std::size_t at = std::size_t(from.FirstChild) + std::size_t(child);
             const int target = targets_[at];
             const int fail = state == 0 ? 0 : Next(from.Fail, units_[at]);
             State& to = states_[std::size_t(target)];
