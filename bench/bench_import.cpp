@@ -19,6 +19,14 @@
 
 namespace {
 
+// The path, once the text is written there.
+QString Written(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        throw std::runtime_error("cannot write the statement");
+    return path;
+}
+
 // A WeChat-like statement: the preamble, the header, then rows on the days
 // after the ledger's last, 100 a day, about one in five income, quoted
 // fields, "¥" amounts, one neutral row in twenty.
@@ -42,10 +50,7 @@ QString Statement(int rows) {
                     .arg(n)
                     .toUtf8();
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        throw std::runtime_error("cannot write the statement");
-    return path;
+    return Written(path, text);
 }
 
 // A fresh copy of the largest ledger for every iteration: an import of the
@@ -121,16 +126,18 @@ void RawImport(benchmark::State& state, int rows) {
     }
 }
 
+// The counterparties of the Alipay-like statement and the table of the same rows.
+const char* const kParties[] = {"美团外卖", "肯德基",   "瑞幸咖啡", "滴滴出行", "国家电网",
+                                "中国移动", "盒马鲜生", "京东商城", "拼多多",   "张三",
+                                "李四便利", "王记面馆", "小区超市", "社区诊所", "某某物业",
+                                "新华书店", "万达影城", "中国石化", "12306",    "朋友"};
+
 // An Alipay-like statement of a family's spending: counterparties and goods
 // from a list of chain shops, apps, utilities and people, about half of them
 // known to the shipped rules, Alipay's own categories, one in six income.
 QString AlipayStatement(int rows) {
     const QString path = QDir::tempPath() + QStringLiteral("/purso-bench-alipay-%1.csv").arg(rows);
     if (QFile::exists(path)) return path;
-    static const char* const kParties[] = {
-        "美团外卖", "肯德基",   "瑞幸咖啡", "滴滴出行", "国家电网", "中国移动", "盒马鲜生",
-        "京东商城", "拼多多",   "张三",     "李四便利", "王记面馆", "小区超市", "社区诊所",
-        "某某物业", "新华书店", "万达影城", "中国石化", "12306",    "朋友"};
     static const char* const kCategories[] = {"餐饮美食", "日用百货", "交通出行",
                                               "充值缴费", "生活服务", "其他"};
     QByteArray text("------------------------------------------------------------\n"
@@ -150,10 +157,7 @@ QString AlipayStatement(int rows) {
                     .arg(n)
                     .toUtf8();
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        throw std::runtime_error("cannot write the statement");
-    return path;
+    return Written(path, text);
 }
 
 // The same rows as AlipayStatement's in a bank's table ("通用表格"): the date
@@ -166,10 +170,6 @@ const QStringList kTableHeader{QStringLiteral("交易日期"), QStringLiteral("�
 QString TableStatement(int rows) {
     const QString path = QDir::tempPath() + QStringLiteral("/purso-bench-table-%1.csv").arg(rows);
     if (QFile::exists(path)) return path;
-    static const char* const kParties[] = {
-        "美团外卖", "肯德基",   "瑞幸咖啡", "滴滴出行", "国家电网", "中国移动", "盒马鲜生",
-        "京东商城", "拼多多",   "张三",     "李四便利", "王记面馆", "小区超市", "社区诊所",
-        "某某物业", "新华书店", "万达影城", "中国石化", "12306",    "朋友"};
     QByteArray text("账户交易明细\n" + kTableHeader.join(u',').toUtf8() + '\n');
     const QDateTime first(LedgerLastDay().addDays(1), QTime(8, 0));
     for (int n = 0; n < rows; ++n) {
@@ -184,10 +184,7 @@ QString TableStatement(int rows) {
                      QString::number(1 + (n * 37 % 50000) / 100.0, 'f', 2))
                 .toUtf8();
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        throw std::runtime_error("cannot write the table");
-    return path;
+    return Written(path, text);
 }
 
 MappedTable TableLayout() {

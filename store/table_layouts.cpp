@@ -16,10 +16,7 @@ QList<TableLayoutRecord> TableLayoutRecords() {
 }
 
 void KeepTableLayout(const TableLayoutRecord& layout) {
-    TADOConnection& ledger = DM->ADOConnection1;
-    // The dialect of the engine the ledger is on spells the upsert.
-    if (!ledger.Connected()) ledger.Open();
-    TADOQuery& query = PrepareShared({purso::statements::KeepTableLayoutSql(ledger.Dialect())});
+    TADOQuery& query = PrepareInLedgerDialect(purso::statements::KeepTableLayoutSql);
     BindText(query, QStringLiteral("Signature"), layout.Signature);
     BindText(query, QStringLiteral("Name"), layout.Name);
     BindText(query, QStringLiteral("Mapping"), layout.Mapping);

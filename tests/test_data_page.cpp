@@ -166,6 +166,18 @@ QString LabelText(QDialog& dialog, const char* name) {
     return label ? label->text() : QString();
 }
 
+// The import dialog of a table just mapped: the mapping can be changed, no
+// remembered one is named, the counts begin with counts; then button.
+DataPage::Step PlanOfTable(const QString& counts, const char* button) {
+    return DataPage::On<TImportDialog>([counts, button](TImportDialog& dialog) {
+        QVERIFY(dialog.findChild<QPushButton*>(QStringLiteral("ChangeTableButton")));
+        QVERIFY(!dialog.findChild<QLabel*>(QStringLiteral("RecognisedTableLabel")));
+        QVERIFY2(LabelText(dialog, "ImportCountsLabel").startsWith(counts),
+                 qPrintable(LabelText(dialog, "ImportCountsLabel")));
+        Press(dialog, button);
+    });
+}
+
 // A wallet's export: two free lines above the header, a signed amount.
 QByteArray WalletCsv(const char* encoding = "UTF-8") {
     return TableCsv({{QStringLiteral("账户明细")},
@@ -525,14 +537,8 @@ void TestDataPage::unknownTableIsMappedOnceThenReadByItself() {
                    QCoreApplication::sendEvent(name, &typed);
                    Press(dialog, "OkButton");
                }),
-               DataPage::On<TImportDialog>([](TImportDialog& dialog) {
-                   QVERIFY(dialog.findChild<QPushButton*>(QStringLiteral("ChangeTableButton")));
-                   QVERIFY(!dialog.findChild<QLabel*>(QStringLiteral("RecognisedTableLabel")));
-                   QVERIFY(LabelText(dialog, "ImportCountsLabel")
-                               .startsWith(QStringLiteral(
-                                   "将导入 2 条：收入 1 条 8000 元，支出 1 条 28.5 元。")));
-                   Press(dialog, "ImportButton");
-               })});
+               PlanOfTable(QStringLiteral("将导入 2 条：收入 1 条 8000 元，支出 1 条 28.5 元。"),
+                           "ImportButton")});
     QCOMPARE(taken, 2);
     QCOMPARE(page.ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(),
              storedBefore + 2);
@@ -557,13 +563,9 @@ void TestDataPage::unknownTableIsMappedOnceThenReadByItself() {
              Pick(dialog, "NegativeCombo", QStringLiteral("收入"));
              Press(dialog, "OkButton");
          }),
-         DataPage::On<TImportDialog>([](TImportDialog& dialog) {
-             // The other reading of the sign makes other rows: new to the ledger.
-             QVERIFY(LabelText(dialog, "ImportCountsLabel")
-                         .startsWith(QStringLiteral(
-                             "将导入 2 条：收入 1 条 28.5 元，支出 1 条 8000 元。")));
-             Press(dialog, "CancelButton");
-         })});
+         // The other reading of the sign makes other rows: new to the ledger.
+         PlanOfTable(QStringLiteral("将导入 2 条：收入 1 条 28.5 元，支出 1 条 8000 元。"),
+                     "CancelButton")});
     QCOMPARE(taken, 3);
     QCOMPARE(page.ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(),
              storedBefore + 2);
