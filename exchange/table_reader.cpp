@@ -29,6 +29,19 @@ struct RowAmount {
     bool None = false; // no amount at all: the row moves no money
 };
 
+RowAmount NoAmount() {
+    RowAmount amount;
+    amount.None = true;
+    return amount;
+}
+
+RowAmount RefusedAmount(qsizetype column, const QString& problem) {
+    RowAmount amount;
+    amount.ProblemColumn = column;
+    amount.Problem = problem;
+    return amount;
+}
+
 class MappedRowReader {
 public:
     MappedRowReader(const TableMapping& mapping, QStringList header, const QString& signature,
@@ -94,21 +107,21 @@ private:
 
     RowAmount Amount() const {
         if (mapping_.SignedAmount()) return Signed(mapping_.AmountColumn);
-        const RowAmount income = Unsigned(mapping_.IncomeColumn, kIncome);
-        const RowAmount expense = Unsigned(mapping_.ExpenseColumn, kExpense);
+        RowAmount income = Unsigned(mapping_.IncomeColumn, kIncome);
+        RowAmount expense = Unsigned(mapping_.ExpenseColumn, kExpense);
         if (!income.Problem.isEmpty()) return income;
         if (!expense.Problem.isEmpty()) return expense;
         if (!income.None && !expense.None)
-            return {0, {}, {}, mapping_.IncomeColumn, QStringLiteral("与支出列都有金额"), false};
+            return RefusedAmount(mapping_.IncomeColumn, QStringLiteral("与支出列都有金额"));
         return income.None ? expense : income;
     }
 
     RowAmount Signed(qsizetype column) const {
         const QString text = Cell(column);
-        if (text.isEmpty()) return {0, {}, {}, -1, {}, true};
+        if (text.isEmpty()) return NoAmount();
         const SignedAmount amount = ReadSignedAmount(text);
-        if (!amount.Problem.isEmpty()) return {0, {}, {}, column, amount.Problem, false};
-        if (amount.Value == 0) return {0, {}, {}, -1, {}, true};
+        if (!amount.Problem.isEmpty()) return RefusedAmount(column, amount.Problem);
+        if (amount.Value == 0) return NoAmount();
         const bool negative = amount.Value < 0;
         const NegativeAmount counts = mapping_.Negative;
         const bool income =

@@ -55,7 +55,7 @@ QString ImportBillFile(const QString& path, QWidget* parent) {
             continue;
         }
         if (answer != QDialog::Accepted) return {};
-        const QString done = RunImport(plan, dialog.Mapping(), dialog.Overrides());
+        QString done = RunImport(plan, dialog.Mapping(), dialog.Overrides());
         if (table) RememberTable(*table);
         return done;
     }

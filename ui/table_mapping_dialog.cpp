@@ -55,13 +55,25 @@ qsizetype ChosenColumn(const QComboBox* combo) {
     return qsizetype(combo->currentData().toLongLong());
 }
 
+// The encoding the bytes tell, none when they are no text.
+std::optional<BillEncoding> DetectedEncoding(const QByteArray& bytes) {
+    if (!BillTextProblem(bytes, std::nullopt).isEmpty()) return std::nullopt;
+    return BillTextReader(bytes).Encoding();
+}
+
 QString DetectedText(const QByteArray& bytes) {
-    const QString problem = BillTextProblem(bytes, std::nullopt);
-    if (!problem.isEmpty()) return problem;
-    const BillTextReader reader(bytes);
+    const std::optional<BillEncoding> encoding = DetectedEncoding(bytes);
+    if (!encoding) return BillTextProblem(bytes, std::nullopt);
     const bool mark = bytes.startsWith("\xEF\xBB\xBF");
     return QStringLiteral("检测为 %1%2")
-        .arg(EncodingName(reader.Encoding()), mark ? QStringLiteral("（带 BOM）") : QString());
+        .arg(EncodingName(*encoding), mark ? QStringLiteral("（带 BOM）") : QString());
+}
+
+QLabel* NewLabel(const QString& text, const QString& name, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    return label;
 }
 
 } // namespace
@@ -73,41 +85,55 @@ TTableMappingDialog::TTableMappingDialog(const QByteArray& bytes, const QString&
     setWindowTitle(QStringLiteral("通用表格"));
     setSizeGripEnabled(true);
     resize(860, 640);
-
-    auto* notice = new QLabel(
+    const QString notice =
         start ? QStringLiteral("更改“%1”的设置：点选表头所在的行，再选择各列的含义。")
                     .arg(start->Mapping.Name)
               : QStringLiteral("无法识别的账单文件：%1。可以按“通用表格”读取：点选表头所在的行，"
                                "再选择各列的含义。设置会记在账本中，以后同样表头的表格自动读取。")
-                    .arg(fileName),
-        this);
-    notice->setObjectName(QStringLiteral("TableNoticeLabel"));
-    notice->setWordWrap(true);
+                    .arg(fileName);
+    headerLabel_ = NewLabel({}, QStringLiteral("HeaderRowLabel"), this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(NewLabel(notice, QStringLiteral("TableNoticeLabel"), this));
+    layout->addLayout(MakeFileForm());
+    layout->addWidget(headerLabel_);
+    layout->addWidget(MakePreview(), 1);
+    layout->addWidget(MakeColumnsArea());
+    layout->addWidget(MakeButtons());
+    connect(encoding_, &QComboBox::currentIndexChanged, this, [this] { LoadPreview(); });
+    LoadPreview();
+}
 
-    name_ =
-        new QLineEdit(start ? start->Mapping.Name : QFileInfo(fileName).completeBaseName(), this);
+// The table's name and, for a CSV, its encoding: the remembered one when
+// changing a mapping, else the one the bytes tell.
+QFormLayout* TTableMappingDialog::MakeFileForm() {
+    name_ = new QLineEdit(start_ ? start_->Mapping.Name : QFileInfo(fileName_).completeBaseName(),
+                          this);
     name_->setObjectName(QStringLiteral("TableNameEdit"));
     encoding_ = NewCombo(QStringLiteral("EncodingCombo"), this);
     encoding_->addItem(EncodingName(BillEncoding::Utf8), int(BillEncoding::Utf8));
     encoding_->addItem(EncodingName(BillEncoding::Gb18030), int(BillEncoding::Gb18030));
-    auto* detected =
-        new QLabel(workbook_ ? QStringLiteral("工作簿不需要选择编码") : DetectedText(bytes), this);
-    detected->setObjectName(QStringLiteral("DetectedEncodingLabel"));
     encoding_->setEnabled(!workbook_);
-    if (!workbook_) {
-        const std::optional<BillEncoding> chosen =
-            start && start->Mapping.Encoding ? start->Mapping.Encoding
-            : BillTextProblem(bytes, std::nullopt).isEmpty()
-                ? std::optional(BillTextReader(bytes).Encoding())
-                : std::nullopt;
-        encoding_->setCurrentIndex(chosen == BillEncoding::Gb18030 ? 1 : 0);
-    }
+    const std::optional<BillEncoding> chosen =
+        start_ && start_->Mapping.Encoding ? start_->Mapping.Encoding : DetectedEncoding(bytes_);
+    encoding_->setCurrentIndex(chosen == BillEncoding::Gb18030 ? 1 : 0);
     auto* encodingRow = new QHBoxLayout;
     encodingRow->addWidget(encoding_);
-    encodingRow->addWidget(detected, 1);
+    encodingRow->addWidget(
+        NewLabel(workbook_ ? QStringLiteral("工作簿不需要选择编码") : DetectedText(bytes_),
+                 QStringLiteral("DetectedEncodingLabel"), this),
+        1);
+    auto* form = new QFormLayout;
+    auto* nameLabel = new QLabel(QStringLiteral("表格名称："), this);
+    nameLabel->setBuddy(name_);
+    form->addRow(nameLabel, name_);
+    auto* encodingLabel = new QLabel(QStringLiteral("编码："), this);
+    encodingLabel->setBuddy(encoding_);
+    form->addRow(encodingLabel, encodingRow);
+    return form;
+}
 
-    headerLabel_ = new QLabel(this);
-    headerLabel_->setObjectName(QStringLiteral("HeaderRowLabel"));
+// The first rows; a click on one makes it the header.
+QTableWidget* TTableMappingDialog::MakePreview() {
     preview_ = new QTableWidget(this);
     preview_->setObjectName(QStringLiteral("TablePreview"));
     preview_->setAccessibleName(QStringLiteral("表格的前几行"));
@@ -117,15 +143,10 @@ TTableMappingDialog::TTableMappingDialog(const QByteArray& bytes, const QString&
     preview_->setTabKeyNavigation(false);
     connect(preview_, &QTableWidget::currentCellChanged, this,
             [this](int row) { ChooseHeader(row); });
+    return preview_;
+}
 
-    auto* form = new QFormLayout;
-    auto* nameLabel = new QLabel(QStringLiteral("表格名称："), this);
-    nameLabel->setBuddy(name_);
-    form->addRow(nameLabel, name_);
-    auto* encodingLabel = new QLabel(QStringLiteral("编码："), this);
-    encodingLabel->setBuddy(encoding_);
-    form->addRow(encodingLabel, encodingRow);
-
+QDialogButtonBox* TTableMappingDialog::MakeButtons() {
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("OkButton"));
@@ -133,17 +154,7 @@ TTableMappingDialog::TTableMappingDialog(const QByteArray& bytes, const QString&
     cancel->setObjectName(QStringLiteral("CancelButton"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(notice);
-    layout->addLayout(form);
-    layout->addWidget(headerLabel_);
-    layout->addWidget(preview_, 1);
-    layout->addWidget(MakeColumnsArea());
-    layout->addWidget(buttons);
-
-    connect(encoding_, &QComboBox::currentIndexChanged, this, [this] { LoadPreview(); });
-    LoadPreview();
+    return buttons;
 }
 
 QWidget* TTableMappingDialog::MakeColumnsArea() {

@@ -15,6 +15,8 @@
 #include <optional>
 
 class QComboBox;
+class QDialogButtonBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -33,7 +35,10 @@ public:
     void accept() override;
 
 private:
+    QFormLayout* MakeFileForm();
+    QTableWidget* MakePreview();
     QWidget* MakeColumnsArea();
+    QDialogButtonBox* MakeButtons();
     void LoadPreview();
     void ChooseHeader(int previewRow);
     void FillColumns();
