@@ -176,10 +176,13 @@ private:
 // Reads the rows after a known header into the bill as they come.
 class TableReader {
 public:
+    explicit TableReader(const QByteArray& bytes) : bytes_(bytes) {}
+
     // True for a known header, whose layout then reads the rows after it.
     bool Header(const SheetRow& row) {
         const auto header = MatchHeader(row.Texts());
         if (!header) return false;
+        bill_.Entries.reserve(std::min(MostTableRows(bytes_), kSheetRows));
         bill_.Source = header->Layout->Source;
         reader_.emplace(*header, bill_);
         return true;
@@ -192,9 +195,9 @@ public:
         return reader_->Read(row);
     }
     Bill Result() { return std::move(bill_); }
-    void Reserve(qsizetype rows) { bill_.Entries.reserve(std::min(rows, kSheetRows)); }
 
 private:
+    const QByteArray& bytes_;
     Bill bill_;
     std::optional<RowReader> reader_;
     qsizetype rows_ = 0; // after the header
@@ -203,8 +206,7 @@ private:
 } // namespace
 
 std::optional<Bill> ReadKnownBill(const QByteArray& bytes, const QString& name) {
-    TableReader table;
-    table.Reserve(MostTableRows(bytes));
+    TableReader table(bytes);
     TableRowsRead read = TableRowsRead::NoHeader;
     try {
         read = ReadTableRows(

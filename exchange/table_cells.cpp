@@ -34,6 +34,14 @@ bool IsAllZero(QStringView digits) {
     return zero;
 }
 
+// A workbook's serial date, its time given where the serial has a fraction.
+std::optional<TableDay> SerialDay(QStringView text) {
+    const std::optional<QDateTime> serial = SpreadsheetSerialTime(text.toString());
+    if (!serial) return std::nullopt;
+    const QTime time = serial->time();
+    return TableDay{serial->date(), time == QTime(0, 0) ? std::nullopt : std::optional(time)};
+}
+
 } // namespace
 
 const QStringList& TableDateFormats() {
@@ -62,30 +70,29 @@ TableDateReader::TableDateReader(const QString& format) {
     }
 }
 
-std::optional<QDateTime> TableDateReader::Read(QStringView text) const {
+std::optional<TableDay> TableDateReader::Read(QStringView text) const {
     int year = 0;
     int month = 0;
     int day = 0;
     qsizetype pos = 0;
     for (const Piece& piece : pieces_) {
         if (piece.Kind == Part::Literal) {
-            if (pos >= text.size() || text[pos] != piece.Literal)
-                return SpreadsheetSerialTime(text.toString());
+            if (pos >= text.size() || text[pos] != piece.Literal) return SerialDay(text);
             ++pos;
             continue;
         }
         const std::optional<int> number = NumberAt(text, pos, piece.Digits);
-        if (!number) return SpreadsheetSerialTime(text.toString());
+        if (!number) return SerialDay(text);
         (piece.Kind == Part::Year ? year : piece.Kind == Part::Month ? month : day) = *number;
     }
     const QDate date(year, month, day);
     if (!date.isValid()) return std::nullopt;
     const QStringView rest = text.mid(pos).trimmed();
-    if (rest.isEmpty()) return QDateTime(date, QTime(0, 0));
+    if (rest.isEmpty()) return TableDay{date, std::nullopt};
     const std::optional<QTime> time =
         rest.startsWith(u'T') ? ReadTableTime(rest.mid(1)) : ReadTableTime(rest);
     if (!time) return std::nullopt;
-    return QDateTime(date, *time);
+    return TableDay{date, time};
 }
 
 std::optional<QTime> ReadTableTime(QStringView text) {

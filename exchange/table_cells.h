@@ -16,10 +16,16 @@ const QStringList& TableDateFormats();
 // "2026-11-15 08:10", "2026-11-15 08:10:00"); a workbook's serial date is
 // taken whatever the format. Read without the general parser: a table has
 // many thousand rows.
+// A cell's day, and its time where it gives one.
+struct TableDay {
+    QDate Day;
+    std::optional<QTime> Time;
+};
+
 class TableDateReader {
 public:
     explicit TableDateReader(const QString& format);
-    std::optional<QDateTime> Read(QStringView text) const;
+    std::optional<TableDay> Read(QStringView text) const;
 
 private:
     enum class Part { Year, Month, Day, Literal };

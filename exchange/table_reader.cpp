@@ -64,8 +64,8 @@ private:
 
     void ReadEntry() {
         const QString dateText = Cell(mapping_.DateColumn);
-        std::optional<QDateTime> time = dates_.Read(dateText);
-        if (!time)
+        std::optional<TableDay> day = dates_.Read(dateText);
+        if (!day)
             return Unreadable(mapping_.DateColumn, dateText,
                               QStringLiteral("不是“%1”格式的日期").arg(mapping_.DateFormat));
         const QString timeText = Cell(mapping_.TimeColumn);
@@ -73,9 +73,9 @@ private:
             const std::optional<QTime> clock = ReadTableTime(timeText);
             if (!clock)
                 return Unreadable(mapping_.TimeColumn, timeText, QStringLiteral("不是时间"));
-            time->setTime(*clock);
+            day->Time = clock;
         }
-        day_ = time->date();
+        day_ = day->Day;
         const RowAmount amount = Amount();
         if (!amount.Problem.isEmpty())
             return Unreadable(amount.ProblemColumn, Cell(amount.ProblemColumn), amount.Problem);
@@ -92,10 +92,9 @@ private:
         entry.Counterparty = Cell(mapping_.CounterpartyColumn);
         entry.Goods = Cell(mapping_.RemarkColumn);
         entry.Remark = BillRemark(entry.Counterparty, entry.Goods);
-        const bool timed = mapping_.TimeColumn >= 0 || time->time() != QTime(0, 0);
         const QString key = QStringList{table_,
                                         entry.Day.toString(Qt::ISODate),
-                                        timed ? time->time().toString(Qt::ISODate) : QString(),
+                                        day->Time ? day->Time->toString(Qt::ISODate) : QString(),
                                         entry.Type,
                                         FloatToStr(entry.Amount),
                                         entry.Counterparty,
