@@ -251,6 +251,10 @@ def build_rows(table, sizes, pages):
                 "MiB", "see flatness", float("inf"), 0, ref_expected=False)
     rep.add("import memory flatness", "peak RSS: 100k vs 10k rows", peaks["100k"], peaks["10k"],
             "MiB", "≤ 1.5x", 1.5)
+    table = "import a bank's table (通用表格) against the same rows as an Alipay statement"
+    rep.add("import (read + plan + store) a remembered bank's table vs an Alipay statement of the same rows",
+            "table@100k", rep.get(table, "table@100k", "ours"), rep.get(table, "table@100k", "ref"),
+            "ms", "≤ 1.2x", 1.2)
     largest = sizes[-1]
     for rng in ("year", "tenyears"):
         case = f"{rng}@{largest}"

@@ -408,7 +408,7 @@ void TestRestore::backupOfTheFirstSchemaIsBroughtUpToDate() {
     const QString backup = PostTwoEntriesAndBackUp();
     ExecIn(backup,
            QStringLiteral("DROP TABLE Base_Import; DROP TABLE Base_ImportMap; DROP TABLE Base_Rule;"
-                          "PRAGMA user_version=1;"));
+                          "DROP TABLE Base_TableLayout; PRAGMA user_version=1;"));
     PostFortyMore();
     RestoreBackup(backup);
     QCOMPARE(GetYE(), kBackedUpBalance);
