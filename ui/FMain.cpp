@@ -107,6 +107,7 @@ void TMainForm::ConnectHandlers() {
     click(ImportBillButton, &TMainForm::ImportBillButtonClick, opensBox);
     click(BackupNowButton, &TMainForm::BackupNowButtonClick, opensBox);
     click(RestoreBackupButton, &TMainForm::RestoreBackupButtonClick, opensBox);
+    click(RecurringButton, &TMainForm::RecurringButtonClick, opensBox);
 }
 
 // "统计" is the window's default button while the query page is shown: Enter
@@ -125,6 +126,7 @@ void TMainForm::showEvent(QShowEvent* event) {
         centred_ = true;
         if (const QScreen* screen = this->screen())
             move(MainWindowPosition(size(), frameGeometry().size(), screen->availableGeometry()));
+        StartDueChecks();
     }
     QWidget::showEvent(event);
 }
