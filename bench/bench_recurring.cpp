@@ -52,11 +52,6 @@ void OursRecurring(benchmark::State& state) {
     DM->ADOConnection1.Close();
 }
 
-void Step(sqlite3* db, sqlite3_stmt* stmt) {
-    if (sqlite3_step(stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_reset(stmt);
-}
-
 void RawRecurring(benchmark::State& state) {
     RawDatabase db(RecurringCopy().DatabasePath, SQLITE_OPEN_READWRITE);
     db.Exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA cache_size=-65536;");

@@ -6,7 +6,7 @@
 #include "store/ledger.h"
 #include "store/recurring.h"
 #include "tests/fixtures/ledger_fixture.h"
-#include "tests/fixtures/store_entries.h"
+#include "tests/fixtures/recurring_templates.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -31,18 +31,6 @@ Run Post(const LedgerFixture& ledger, int killAtWrite) {
             QString::fromUtf8(poster.readAllStandardOutput() + poster.readAllStandardError())};
 }
 
-purso::RecurringTemplate Template(const QString& type, const QString& item, double amount,
-                                  ScheduleKind kind, int day) {
-    purso::RecurringTemplate recurring;
-    recurring.Type = type;
-    recurring.Item = item;
-    recurring.Amount = amount;
-    recurring.When.Kind = kind;
-    recurring.When.Day = day;
-    recurring.When.First = kToday.addDays(-100);
-    return recurring;
-}
-
 } // namespace
 
 class TestRecurringCrash : public QObject {
@@ -55,9 +43,7 @@ private slots:
 void TestRecurringCrash::aKilledPostingIsAllOrNothing() {
     LedgerFixture ledger;
     SetYE(kOpening);
-    purso::AddRecurring(
-        Template(kExpense, QStringLiteral("居住"), 3200.5, ScheduleKind::Monthly, 31));
-    purso::AddRecurring(Template(kIncome, QStringLiteral("工资"), 250.25, ScheduleKind::Weekly, 5));
+    AddRentAndSalary(kToday.addDays(-100));
     const qsizetype due = purso::DueOccurrences(kToday).size();
     QCOMPARE(due, 18);
     const double posted = kOpening - 4 * 3200.5 + 14 * 250.25;

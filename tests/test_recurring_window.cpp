@@ -5,7 +5,7 @@
 #include "store/entry_rules.h"
 #include "store/ledger.h"
 #include "store/recurring.h"
-#include "tests/fixtures/store_entries.h"
+#include "tests/fixtures/recurring_templates.h"
 #include "tests/fixtures/window_driver.h"
 #include "ui/due_dialog.h"
 #include "ui/recurring_editor.h"
@@ -32,14 +32,7 @@ void PinToday(QDate day) {
 }
 
 purso::RecurringTemplate Rent(QDate first, int day = 31) {
-    purso::RecurringTemplate rent;
-    rent.Type = kExpense;
-    rent.Item = QStringLiteral("居住");
-    rent.Amount = 3000;
-    rent.Remark = QStringLiteral("房租");
-    rent.When.Day = day;
-    rent.When.First = first;
-    return rent;
+    return RecurringOf(kExpense, QStringLiteral("居住"), 3000, ScheduleKind::Monthly, day, first);
 }
 
 // Once a modal dialog of the type is active, hands it to answer (from inside

@@ -5,8 +5,8 @@
 // cron jobs might, agrees.
 #include "store/ledger.h"
 #include "store/recurring.h"
+#include "tests/fixtures/recurring_templates.h"
 #include "tests/fixtures/server_ledger.h"
-#include "tests/fixtures/store_entries.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -14,18 +14,6 @@
 #include <memory>
 
 namespace {
-
-purso::RecurringTemplate Template(const QString& type, const QString& item, double amount,
-                                  ScheduleKind kind, int day, QDate first) {
-    purso::RecurringTemplate recurring;
-    recurring.Type = type;
-    recurring.Item = item;
-    recurring.Amount = amount;
-    recurring.When.Kind = kind;
-    recurring.When.Day = day;
-    recurring.When.First = first;
-    return recurring;
-}
 
 std::unique_ptr<QProcess> StartPoster(const ServerLedger& ledger, QDate today) {
     auto poster = std::make_unique<QProcess>();
@@ -57,10 +45,7 @@ void TestServerRecurring::twoPostersAtOnceEachDayOnce() {
     ServerLedger ledger;
     ledger.Open();
     const QDate today(2026, 3, 10);
-    purso::AddRecurring(Template(kExpense, QStringLiteral("居住"), 3200.5, ScheduleKind::Monthly,
-                                 31, today.addDays(-100)));
-    purso::AddRecurring(Template(kIncome, QStringLiteral("工资"), 250.25, ScheduleKind::Weekly, 5,
-                                 today.addDays(-100)));
+    AddRentAndSalary(today.addDays(-100));
     const std::unique_ptr<QProcess> first = StartPoster(ledger, today);
     const std::unique_ptr<QProcess> second = StartPoster(ledger, today);
     for (QProcess* poster : {first.get(), second.get()}) {
@@ -85,8 +70,8 @@ void TestServerRecurring::twoCronJobsAtOnceEachDayOnce() {
     ServerLedger ledger;
     ledger.Open();
     const QDate today = QDate::currentDate();
-    purso::AddRecurring(Template(kExpense, QStringLiteral("居住"), 100, ScheduleKind::Weekly, 1,
-                                 today.addDays(-70)));
+    purso::AddRecurring(RecurringOf(kExpense, QStringLiteral("居住"), 100, ScheduleKind::Weekly, 1,
+                                    today.addDays(-70)));
     const qsizetype due = purso::DueOccurrences(today).size();
     QVERIFY(due >= 10);
     const QStringList arguments{QStringLiteral("--dir"), ledger.ProgramDir(),

@@ -1,12 +1,15 @@
 // Recurring entries in the store: templates kept as given, due days listed
 // until they are posted or skipped, a posting all or nothing and never twice,
 // the item settings' renames and deletions carried to the templates.
+#include "app/connect.h"
 #include "common/core/errors.h"
 #include "store/entry_rules.h"
 #include "store/ledger.h"
 #include "store/recurring.h"
+#include "store/schema.h"
 #include "tests/fixtures/ledger_fixture.h"
-#include "tests/fixtures/store_entries.h"
+#include "tests/fixtures/ledger_tables.h"
+#include "tests/fixtures/recurring_templates.h"
 
 #include <QtTest>
 
@@ -18,26 +21,14 @@ namespace {
 const QDate kToday(2026, 3, 10);
 
 RecurringTemplate Rent(QDate first = QDate(2025, 12, 1), int day = 31) {
-    RecurringTemplate rent;
-    rent.Type = kExpense;
-    rent.Item = QStringLiteral("居住");
-    rent.Amount = 3200.5;
+    RecurringTemplate rent =
+        RecurringOf(kExpense, QStringLiteral("居住"), 3200.5, ScheduleKind::Monthly, day, first);
     rent.Remark = QStringLiteral("房租");
-    rent.When.Kind = ScheduleKind::Monthly;
-    rent.When.Day = day;
-    rent.When.First = first;
     return rent;
 }
 
 RecurringTemplate WeeklySalary(QDate first) {
-    RecurringTemplate salary;
-    salary.Type = kIncome;
-    salary.Item = QStringLiteral("工资");
-    salary.Amount = 250.25;
-    salary.When.Kind = ScheduleKind::Weekly;
-    salary.When.Day = 5; // Friday
-    salary.When.First = first;
-    return salary;
+    return RecurringOf(kIncome, QStringLiteral("工资"), 250.25, ScheduleKind::Weekly, 5, first);
 }
 
 QStringList DueDays(const QList<DueOccurrence>& due) {
@@ -80,6 +71,7 @@ private slots:
     void skippedDaysAreNoLongerDue();
     void pauseAndResume();
     void itemRenameAndDeleteCarryTheTemplates();
+    void thirdVersionLedgerIsMigrated();
 };
 
 void TestStoreRecurring::templatesKeepWhatTheyWereGiven() {
@@ -294,6 +286,33 @@ void TestStoreRecurring::itemRenameAndDeleteCarryTheTemplates() {
     QCOMPARE(purso::RecurringTemplates()[0].Item, QStringLiteral("工资"));
     QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_Occurrence")), 0);
     QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_SZ")), 1);
+}
+
+// A ledger of the third version, with entries and a rule of its own, gets
+// the recurring tables, keeps what it had, and posts its first template.
+void TestStoreRecurring::thirdVersionLedgerIsMigrated() {
+    if (LedgerFixture::OnServer())
+        QSKIP("a server ledger is delivered at the newest version; the file's steps are tested");
+    LedgerFixture ledger(false);
+    ledger.Exec(SchemaAsOfSql(3) +
+                QStringLiteral("INSERT INTO Base_SZ VALUES('SR260105001','A','2026-01-05','收入',"
+                               "'工资',5000,'一月');"
+                               "UPDATE Base_ZT SET JE=5000;"
+                               "INSERT INTO Base_Rule(Origin,Field,MatchKind,Pattern,SZType,SZItem,"
+                               "Ord,Enabled) VALUES('family','counterparty','contains','房东',"
+                               "'支出','居住',1,'1');"));
+    OpenConnection(ledger.ProgramDir());
+    QCOMPARE(Count(ledger, QStringLiteral("PRAGMA user_version")), qlonglong(kLedgerUserVersion));
+    QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_SZ where DH='SR260105001' "
+                                          "and JE=5000 and Remark='一月'")),
+             1);
+    QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_Rule where Pattern='房东'")),
+             1);
+    QCOMPARE(GetYE(), 5000.0);
+    QVERIFY(purso::RecurringTemplates().isEmpty());
+    purso::AddRecurring(Rent(QDate(2026, 2, 1)));
+    QCOMPARE(purso::PostOccurrences(purso::DueOccurrences(kToday)).Posted.size(), 1);
+    QCOMPARE(GetYE(), 5000 - 3200.5);
 }
 
 QTEST_MAIN(TestStoreRecurring)
