@@ -3,7 +3,7 @@ _purso_cli() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="balance list add item rules recurring export import backup restore verify migrate"
+    local commands="balance list add item rules recurring export report import backup restore verify migrate"
     local command="" subcommand="" i
     for ((i = 1; i < cword; i++)); do
         case "${words[i]}" in
@@ -31,7 +31,7 @@ _purso_cli() {
     --match) COMPREPLY=($(compgen -W "contains equals prefix" -- "$cur")); return ;;
     --format) COMPREPLY=($(compgen -W "table csv json" -- "$cur")); return ;;
     --encoding) COMPREPLY=($(compgen -W "utf-8 gb18030" -- "$cur")); return ;;
-    --from | --to | --date | --item | --amount | --remark | --map | --to-postgresql | --user) return ;;
+    --from | --to | --year | --date | --item | --amount | --remark | --map | --to-postgresql | --user) return ;;
     esac
 
     if [[ -z "$command" ]]; then
@@ -70,6 +70,7 @@ _purso_cli() {
         post) options+=" --dry-run" ;;
         esac ;;
     export) options+=" --from --to -o --encoding" ;;
+    report) options+=" --year -o" ;;
     import) options+=" --dry-run --map"; [[ "$cur" != -* ]] && { _filedir '@(csv|xlsx)'; return; } ;;
     restore) [[ "$cur" != -* ]] && { _filedir; return; } ;;
     migrate)

@@ -96,6 +96,9 @@ public:
     void RecurringButtonClick();
     void CheckDueRecurring();
 
+    // Year report: the year at a glance, previewed, printed or exported.
+    void YearReportButtonClick();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
