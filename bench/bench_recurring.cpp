@@ -15,9 +15,16 @@ namespace {
 
 constexpr int kOccurrences = 120;
 
+// The largest ledger's copy, made once and brought to this schema before
+// either side writes into it.
 const BenchLedger& RecurringCopy() {
-    static const BenchLedger copy =
-        CopyBenchLedger(EnsureBenchLedger(LargestLedgerSize()), QStringLiteral("recurring"));
+    static const BenchLedger copy = [] {
+        BenchLedger made =
+            CopyBenchLedger(EnsureBenchLedger(LargestLedgerSize()), QStringLiteral("recurring"));
+        ConnectBenchLedger(made);
+        DM->ADOConnection1.Close();
+        return made;
+    }();
     return copy;
 }
 
@@ -60,7 +67,7 @@ void RawRecurring(benchmark::State& state) {
     RawStatement record(db.get(), "insert into Base_Occurrence(RecurringId,DueDate,State,DH) "
                                   "values(?1,?2,'posted',?3)");
     RawStatement lower(db.get(), "update Base_ZT set JE=JE-3200.5");
-    long round = 0;
+    static long round = 0; // across repetitions: each round its own records
     for (auto _ : state) {
         ++round;
         db.Exec("BEGIN IMMEDIATE");
