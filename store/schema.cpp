@@ -26,6 +26,8 @@ ColumnDefinition Col(const char* name, ColumnType type, bool notNull = false) {
 // Version 3: the rules that give an imported row its item: the family's own,
 // and the shipped ones the family switched off (the shipped list itself is
 // the program's, so that a new release brings its new rules to every ledger).
+// Version 4: the layouts of tables mapped by hand ("通用表格"), each under its
+// header's signature.
 // Version 4: recurring entries: the templates (numbered by the program, so
 // that a copy between engines keeps what their occurrences point at), and
 // each occurrence posted or skipped, one row per template and due day.
@@ -88,6 +90,17 @@ std::vector<TableDeclaration> Declarations() {
                       .Since = 3}},
          .Order = QStringLiteral("autoid"),
          .CountText = QStringLiteral("分类规则 %1 条")},
+        {.Name = QStringLiteral("Base_TableLayout"),
+         .Since = 4,
+         .Columns = {Col("Signature", T::Text, true), Col("Name", T::Text, true),
+                     Col("Mapping", T::Text, true)},
+         .Indexes = {{.Name = QStringLiteral("Base_TableLayout_Signature"),
+                      .Key = QStringLiteral("Signature"),
+                      .Unique = true,
+                      .Since = 4}},
+         .Order = QStringLiteral("Signature"),
+         .UpsertKey = {QStringLiteral("Signature")},
+         .CountText = QStringLiteral("表格设置 %1 个")},
         {.Name = QStringLiteral("Base_Recurring"),
          .Since = 4,
          .Columns = {Col("Id", T::Amount, true), Col("SZType", T::Text, true),
