@@ -225,47 +225,60 @@ void TestRecurringWindow::templatesWindowAddsPausesAndDeletes() {
     window.Click(window.form->SpeedButton6);
     QVERIFY(window.form->RecurringButton->isVisible());
     QCOMPARE(window.form->RecurringButton->text(), QStringLiteral("定期收支…"));
-    const bool shown =
-        window.Answer<TRecurringWindow>(window.form->RecurringButton, [&](TRecurringWindow& list) {
-            QCOMPARE(list.windowTitle(), QStringLiteral("定期收支"));
-            QVERIFY(list.isSizeGripEnabled());
-            auto* add = list.findChild<QPushButton*>(QStringLiteral("AddRecurringButton"));
-            const bool edited = window.Answer<TRecurringEditor>(add, [&](TRecurringEditor& editor) {
-                auto* type = editor.findChild<QComboBox*>(QStringLiteral("RecurringTypeBox"));
-                type->setCurrentText(kExpense);
-                auto* item = editor.findChild<QComboBox*>(QStringLiteral("RecurringItemBox"));
-                item->setCurrentText(QStringLiteral("通讯"));
-                Press(editor, "RecurringOKButton");
-                QCOMPARE(window.dialogs.Texts().value(0), purso::ExpenseEntryTexts().amountMessage);
-                QTest::keyClicks(
-                    editor.findChild<QLineEdit*>(QStringLiteral("RecurringAmountEdit")),
-                    QStringLiteral("99"));
-                editor.findChild<QComboBox*>(QStringLiteral("RecurringKindBox"))
-                    ->setCurrentIndex(3);
-                editor.findChild<QSpinBox*>(QStringLiteral("RecurringEverySpin"))->setValue(3);
-                editor.findChild<QSpinBox*>(QStringLiteral("RecurringDaySpin"))->setValue(31);
-                editor.findChild<QDateEdit*>(QStringLiteral("RecurringFirstDate"))
-                    ->setDate(QDate(2026, 3, 15));
-                Press(editor, "RecurringOKButton");
-            });
-            QVERIFY(edited);
-            QCOMPARE(Cell(list, "RecurringTable", 0, 1), QStringLiteral("通讯"));
-            QCOMPARE(Cell(list, "RecurringTable", 0, 3), QStringLiteral("每 3 个月的 31 日"));
-            QCOMPARE(Cell(list, "RecurringTable", 0, 5), QStringLiteral("启用"));
-            Press(list, "PauseRecurringButton");
-            QCOMPARE(Cell(list, "RecurringTable", 0, 5), QStringLiteral("暂停"));
-            QCOMPARE(list.findChild<QPushButton*>(QStringLiteral("PauseRecurringButton"))->text(),
-                     QStringLiteral("恢复"));
-            Press(list, "PauseRecurringButton");
-            QCOMPARE(Cell(list, "RecurringTable", 0, 5), QStringLiteral("启用"));
-            QCOMPARE(purso::RecurringTemplates().size(), 1);
-            Press(list, "DeleteRecurringButton");
-            QCOMPARE(window.dialogs.Texts().last(),
-                     QStringLiteral("确定要删除所选的定期收支吗?已记的收支记录保留。"));
-            QCOMPARE(list.findChild<QTableWidget*>(QStringLiteral("RecurringTable"))->rowCount(),
-                     0);
-            Press(list, "CloseRecurringButton");
+    const bool shown = window.Answer<
+        TRecurringWindow>(window.form->RecurringButton, [&](TRecurringWindow& list) {
+        QCOMPARE(list.windowTitle(), QStringLiteral("定期收支"));
+        QVERIFY(list.isSizeGripEnabled());
+        auto* add = list.findChild<QPushButton*>(QStringLiteral("AddRecurringButton"));
+        const bool edited = window.Answer<TRecurringEditor>(add, [&](TRecurringEditor& editor) {
+            auto* type = editor.findChild<QComboBox*>(QStringLiteral("RecurringTypeBox"));
+            type->setCurrentText(kExpense);
+            auto* item = editor.findChild<QComboBox*>(QStringLiteral("RecurringItemBox"));
+            item->setCurrentText(QStringLiteral("通讯"));
+            Press(editor, "RecurringOKButton");
+            QCOMPARE(window.dialogs.Texts().value(0), purso::ExpenseEntryTexts().amountMessage);
+            QTest::keyClicks(editor.findChild<QLineEdit*>(QStringLiteral("RecurringAmountEdit")),
+                             QStringLiteral("99"));
+            editor.findChild<QComboBox*>(QStringLiteral("RecurringKindBox"))->setCurrentIndex(3);
+            editor.findChild<QSpinBox*>(QStringLiteral("RecurringEverySpin"))->setValue(3);
+            editor.findChild<QSpinBox*>(QStringLiteral("RecurringDaySpin"))->setValue(31);
+            editor.findChild<QDateEdit*>(QStringLiteral("RecurringFirstDate"))
+                ->setDate(QDate(2026, 3, 15));
+            Press(editor, "RecurringOKButton");
         });
+        QVERIFY(edited);
+        QCOMPARE(Cell(list, "RecurringTable", 0, 1), QStringLiteral("通讯"));
+        QCOMPARE(Cell(list, "RecurringTable", 0, 3), QStringLiteral("每 3 个月的 31 日"));
+        QCOMPARE(Cell(list, "RecurringTable", 0, 5), QStringLiteral("启用"));
+        // "修改…" opens the editor on the template as stored.
+        auto* edit = list.findChild<QPushButton*>(QStringLiteral("EditRecurringButton"));
+        QVERIFY(window.Answer<TRecurringEditor>(edit, [&](TRecurringEditor& editor) {
+            auto* amount = editor.findChild<QLineEdit*>(QStringLiteral("RecurringAmountEdit"));
+            QCOMPARE(amount->text(), QStringLiteral("99"));
+            QCOMPARE(
+                editor.findChild<QComboBox*>(QStringLiteral("RecurringKindBox"))->currentIndex(),
+                3);
+            QCOMPARE(editor.findChild<QSpinBox*>(QStringLiteral("RecurringEverySpin"))->value(), 3);
+            QCOMPARE(
+                editor.findChild<QComboBox*>(QStringLiteral("RecurringItemBox"))->currentText(),
+                QStringLiteral("通讯"));
+            amount->setText(QStringLiteral("120"));
+            Press(editor, "RecurringOKButton");
+        }));
+        QCOMPARE(Cell(list, "RecurringTable", 0, 2), QStringLiteral("120"));
+        Press(list, "PauseRecurringButton");
+        QCOMPARE(Cell(list, "RecurringTable", 0, 5), QStringLiteral("暂停"));
+        QCOMPARE(list.findChild<QPushButton*>(QStringLiteral("PauseRecurringButton"))->text(),
+                 QStringLiteral("恢复"));
+        Press(list, "PauseRecurringButton");
+        QCOMPARE(Cell(list, "RecurringTable", 0, 5), QStringLiteral("启用"));
+        QCOMPARE(purso::RecurringTemplates().size(), 1);
+        Press(list, "DeleteRecurringButton");
+        QCOMPARE(window.dialogs.Texts().last(),
+                 QStringLiteral("确定要删除所选的定期收支吗?已记的收支记录保留。"));
+        QCOMPARE(list.findChild<QTableWidget*>(QStringLiteral("RecurringTable"))->rowCount(), 0);
+        Press(list, "CloseRecurringButton");
+    });
     QVERIFY(shown);
     QVERIFY(purso::RecurringTemplates().isEmpty());
 }
