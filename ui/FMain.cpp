@@ -108,6 +108,7 @@ void TMainForm::ConnectHandlers() {
     click(RulesButton, &TMainForm::RulesButtonClick, opensBox);
     click(BackupNowButton, &TMainForm::BackupNowButtonClick, opensBox);
     click(RestoreBackupButton, &TMainForm::RestoreBackupButtonClick, opensBox);
+    click(RecurringButton, &TMainForm::RecurringButtonClick, opensBox);
     click(YearReportButton, &TMainForm::YearReportButtonClick, opensBox);
 }
 
@@ -127,6 +128,7 @@ void TMainForm::showEvent(QShowEvent* event) {
         centred_ = true;
         if (const QScreen* screen = this->screen())
             move(MainWindowPosition(size(), frameGeometry().size(), screen->availableGeometry()));
+        StartDueChecks();
     }
     QWidget::showEvent(event);
 }
