@@ -91,6 +91,9 @@ public:
     void BackupNowButtonClick();
     void RestoreBackupButtonClick();
 
+    // Classification rules: the dialog that lists, edits and tries them.
+    void RulesButtonClick();
+
     // Recurring entries: the templates' window, and the due ones asked about
     // once the window shows and whenever the date changes while it runs.
     void RecurringButtonClick();
