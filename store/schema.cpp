@@ -26,6 +26,8 @@ ColumnDefinition Col(const char* name, ColumnType type, bool notNull = false) {
 // Version 3: the rules that give an imported row its item: the family's own,
 // and the shipped ones the family switched off (the shipped list itself is
 // the program's, so that a new release brings its new rules to every ledger).
+// Version 4: the entries deleted in the last 90 days, each with its deletion's
+// time (local "yyyy-MM-dd HH:mm:ss"), so that a deletion can be undone.
 std::vector<TableDeclaration> Declarations() {
     return {
         {.Name = QStringLiteral("Base_SZ"),
@@ -85,6 +87,20 @@ std::vector<TableDeclaration> Declarations() {
                       .Since = 3}},
          .Order = QStringLiteral("autoid"),
          .CountText = QStringLiteral("分类规则 %1 条")},
+        {.Name = QStringLiteral("Base_Deleted"),
+         .Since = 4,
+         .Columns = {Col("autoid", T::Identity), Col("DeletedAt", T::Text, true),
+                     Col("DH", T::VoucherNumber, true), Col("ZTName", T::Text),
+                     Col("InDate", T::Date), Col("SZType", T::Text), Col("SZItem", T::Text),
+                     Col("JE", T::Amount), Col("Remark", T::Text)},
+         .Indexes = {{.Name = QStringLiteral("Base_Deleted_At"),
+                      .Key = QStringLiteral("DeletedAt"),
+                      .Since = 4},
+                     {.Name = QStringLiteral("Base_Deleted_DH"),
+                      .Key = QStringLiteral("DH"),
+                      .Since = 4}},
+         .Order = QStringLiteral("autoid"),
+         .CountText = QStringLiteral("已删除的记录 %1 条")},
     };
 }
 
