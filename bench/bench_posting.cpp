@@ -7,21 +7,7 @@
 #include "store/dm.h"
 #include "store/ledger.h"
 
-#include <map>
-
 namespace {
-
-// Each size's copy, made once: posting grows it, which the read benchmarks must not see.
-const BenchLedger& PostingCopy(int entries) {
-    static std::map<int, BenchLedger> copies;
-    auto it = copies.find(entries);
-    if (it == copies.end())
-        it = copies
-                 .emplace(entries, CopyBenchLedger(EnsureBenchLedger(entries),
-                                                   QStringLiteral("posting-%1").arg(entries)))
-                 .first;
-    return it->second;
-}
 
 // The n-th posted entry: the generator's kind of entry on the days after the ledger's last.
 struct PostedEntry {
@@ -41,7 +27,7 @@ PostedEntry NthEntry(const BenchLedger& ledger, const char* prefix, long n) {
 }
 
 void OursPosting(benchmark::State& state, int entries) {
-    const BenchLedger& ledger = PostingCopy(entries);
+    const BenchLedger& ledger = WritableBenchLedger(entries, QStringLiteral("posting"));
     ConnectBenchLedger(ledger);
     long n = 0;
     for (auto _ : state) {
@@ -65,7 +51,7 @@ void Step(sqlite3* db, sqlite3_stmt* stmt) {
 }
 
 void RawPosting(benchmark::State& state, int entries) {
-    const BenchLedger& ledger = PostingCopy(entries);
+    const BenchLedger& ledger = WritableBenchLedger(entries, QStringLiteral("posting"));
     RawDatabase db(ledger.DatabasePath, SQLITE_OPEN_READWRITE);
     sqlite3_busy_timeout(db.get(), 5000);
     db.Exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; "

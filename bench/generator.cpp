@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -202,4 +203,16 @@ void ConnectBenchLedger(const BenchLedger& ledger) {
     DM->ADOConnection1.ConnectionString = BuildConnectionString(ledger.ProgramDir, settings);
     DM->ADOConnection1.Open();
     MigrateLedger(); // ledgers kept from a run of an older schema
+}
+
+const BenchLedger& WritableBenchLedger(int entries, const QString& purpose) {
+    static std::map<std::pair<QString, int>, BenchLedger> copies;
+    const std::pair<QString, int> key{purpose, entries};
+    auto it = copies.find(key);
+    if (it == copies.end())
+        it = copies
+                 .emplace(key, CopyBenchLedger(EnsureBenchLedger(entries),
+                                               QStringLiteral("%1-%2").arg(purpose).arg(entries)))
+                 .first;
+    return it->second;
 }

@@ -3,7 +3,7 @@ _purso_cli() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="balance list add item rules export import backup restore verify migrate"
+    local commands="balance list add edit delete undelete item rules export import backup restore verify migrate"
     local command="" subcommand="" i
     for ((i = 1; i < cword; i++)); do
         case "${words[i]}" in
@@ -40,7 +40,7 @@ _purso_cli() {
     case "$command" in
     balance) options+=" --raw" ;;
     list) options+=" --from --to --format" ;;
-    add) options+=" --type --item --amount --date --remark" ;;
+    add | edit) options+=" --type --item --amount --date --remark" ;;
     item)
         if [[ -z "$subcommand" ]]; then
             COMPREPLY=($(compgen -W "list add rename delete --help" -- "$cur"))

@@ -30,8 +30,8 @@ void SetYE(double value) {
 void ClearSZ() {
     RunInTransaction(DM->ADOConnection1, [] {
         HoldBalance();
-        PrepareShared({purso::statements::kClearEntries}).ExecSQL();
         // The deletions kept go with the history (the backup before it holds them).
         PrepareShared({purso::statements::kClearKept}).ExecSQL();
+        PrepareShared({purso::statements::kClearEntries}).ExecSQL();
     });
 }

@@ -21,13 +21,7 @@ QString KeptSince() {
 void Keep(const TSZItem& entry) {
     TADOQuery& query = PrepareShared({statements::kKeepDeleted[0], statements::kKeepDeleted[1]});
     BindText(query, QStringLiteral("DeletedAt"), CurrentDateTime().toString(kTimeFormat));
-    BindText(query, QStringLiteral("DH"), entry.DH);
-    BindText(query, QStringLiteral("ZTName"), entry.ZTName);
-    BindText(query, QStringLiteral("InDate"), FormatYMD(entry.InDate));
-    BindText(query, QStringLiteral("SZType"), entry.SZType);
-    BindText(query, QStringLiteral("SZItem"), entry.SZItem);
-    BindFloat(query, QStringLiteral("JE"), entry.JE);
-    BindText(query, QStringLiteral("Remark"), entry.Remark);
+    BindEntry(query, entry);
     query.ExecSQL();
 }
 

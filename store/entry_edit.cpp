@@ -27,13 +27,8 @@ bool KeepsNumber(const TSZItem& before, const TSZItem& after) {
 
 void WriteChange(const QString& dh, const TSZItem& entry) {
     TADOQuery& query = PrepareShared({statements::kChangeEntry});
-    BindText(query, QStringLiteral("NewDH"), entry.DH);
-    BindText(query, QStringLiteral("InDate"), FormatYMD(entry.InDate));
-    BindText(query, QStringLiteral("SZType"), entry.SZType);
-    BindText(query, QStringLiteral("SZItem"), entry.SZItem);
-    BindFloat(query, QStringLiteral("JE"), entry.JE);
-    BindText(query, QStringLiteral("Remark"), entry.Remark);
-    BindText(query, QStringLiteral("dh"), dh);
+    BindEntry(query, entry);
+    BindText(query, QStringLiteral("OldDH"), dh);
     query.ExecSQL();
 }
 

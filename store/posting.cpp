@@ -11,9 +11,7 @@
 
 #include <algorithm>
 
-void InsertEntry(const TSZItem& item) {
-    TADOQuery& query =
-        PrepareShared({purso::statements::kInsertEntry[0], purso::statements::kInsertEntry[1]});
+void BindEntry(TADOQuery& query, const TSZItem& item) {
     BindText(query, QStringLiteral("DH"), item.DH);
     BindText(query, QStringLiteral("ZTName"), item.ZTName);
     BindText(query, QStringLiteral("InDate"), FormatYMD(item.InDate));
@@ -21,6 +19,12 @@ void InsertEntry(const TSZItem& item) {
     BindText(query, QStringLiteral("SZItem"), item.SZItem);
     BindFloat(query, QStringLiteral("JE"), item.JE);
     BindText(query, QStringLiteral("Remark"), item.Remark);
+}
+
+void InsertEntry(const TSZItem& item) {
+    TADOQuery& query =
+        PrepareShared({purso::statements::kInsertEntry[0], purso::statements::kInsertEntry[1]});
+    BindEntry(query, item);
     query.ExecSQL();
 }
 

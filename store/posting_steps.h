@@ -28,6 +28,8 @@ TSZItem ReadEntryRow(const TADOQuery& query);
 // deleted), taken for the rest of it; on the server a writer holding one is
 // waited for, and what it left is read.
 QList<TSZItem> LockedEntries(const QString& dh);
+// Binds the entry's seven columns to the markers of their names.
+void BindEntry(TADOQuery& query, const TSZItem& item);
 // The entry's row as it is, without a check and without the balance.
 void InsertEntry(const TSZItem& item);
 // What the entry does to the balance: its amount, up for income, down for expense.

@@ -41,8 +41,8 @@ QString DeleteByNumberSql(const QString& table);
 inline const QString kLockEntry = QStringLiteral("select * from Base_SZ where dh=:dh for update");
 inline const QString kEntryNumbered = QStringLiteral("select * from Base_SZ where dh=:dh");
 inline const QString kChangeEntry = QStringLiteral(
-    "update Base_SZ set DH=:NewDH,InDate=:InDate,SZType=:SZType,SZItem=:SZItem,JE=:JE,"
-    "Remark=:Remark where dh=:dh");
+    "update Base_SZ set DH=:DH,ZTName=:ZTName,InDate=:InDate,SZType=:SZType,SZItem=:SZItem,"
+    "JE=:JE,Remark=:Remark where DH=:OldDH");
 
 // The entries kept after their deletion, Base_Deleted; a deletion's time is
 // its local "yyyy-MM-dd HH:mm:ss", compared as text.

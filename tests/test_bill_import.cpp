@@ -267,7 +267,9 @@ void TestBillImport::firstSchemaLedgerIsMigrated() {
     LedgerFixture ledger(false);
     // A ledger as the first schema delivered it, with entries of its own.
     ledger.Exec(QStringLiteral("DROP TABLE Base_Import; DROP TABLE Base_ImportMap;"
-                               "DROP TABLE Base_Rule; PRAGMA user_version=1;"
+                               "DROP TABLE Base_Rule;"
+                               "DROP TABLE Base_Deleted;"
+                               "PRAGMA user_version=1;"
                                "INSERT INTO Base_SZ VALUES('SR261101001','A','2026-11-01','收入',"
                                "'工资',5000,'十一月');"
                                "UPDATE Base_ZT SET JE=5000;"
@@ -304,7 +306,8 @@ void TestBillImport::secondSchemaLedgerGetsTheRules() {
     OpenConnection(ledger.ProgramDir());
     Import(kNovember);
     DM->ADOConnection1.Close();
-    ledger.Exec(QStringLiteral("DROP TABLE Base_Rule; PRAGMA user_version=2;"));
+    ledger.Exec(QStringLiteral("DROP TABLE Base_Rule; DROP TABLE Base_Deleted;"
+                               "PRAGMA user_version=2;"));
     OpenConnection(ledger.ProgramDir());
     QCOMPARE(Count(ledger, QStringLiteral("PRAGMA user_version")), kLedgerUserVersion);
     QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_Import")), 3);

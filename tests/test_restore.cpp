@@ -328,17 +328,19 @@ void TestRestore::refusesContentTheProgramCannotWorkWith_data() {
     QTest::addColumn<QString>("craft");
     QTest::addColumn<QString>("reason");
     QTest::newRow("a first-version backup already holding the import tables")
-        << QStringLiteral("PRAGMA user_version=1")
+        << QStringLiteral("DROP TABLE Base_Deleted; PRAGMA user_version=1")
         << QStringLiteral("是第 1 版的账本，却含有以后版本才有的表或索引：Base_Import、");
     QTest::newRow("no entries table")
         << QStringLiteral("DROP TABLE Base_SZ")
         << QStringLiteral("缺少第 %1 版账本应有的表或索引：Base_SZ、").arg(kLedgerUserVersion);
     QTest::newRow("no entries table, of the first version")
         << QStringLiteral("DROP TABLE Base_SZ; DROP TABLE Base_Import; DROP TABLE Base_ImportMap;"
+                          "DROP TABLE Base_Deleted;"
                           "PRAGMA user_version=1")
         << QStringLiteral("缺少第 1 版账本应有的表或索引：Base_SZ、");
     QTest::newRow("no balance table, of the first version")
         << QStringLiteral("DROP TABLE Base_ZT; DROP TABLE Base_Import; DROP TABLE Base_ImportMap;"
+                          "DROP TABLE Base_Deleted;"
                           "PRAGMA user_version=1")
         << QStringLiteral("缺少第 1 版账本应有的表或索引：Base_ZT");
     QTest::newRow("three balance rows, one of them null")
@@ -408,6 +410,7 @@ void TestRestore::backupOfTheFirstSchemaIsBroughtUpToDate() {
     const QString backup = PostTwoEntriesAndBackUp();
     ExecIn(backup,
            QStringLiteral("DROP TABLE Base_Import; DROP TABLE Base_ImportMap; DROP TABLE Base_Rule;"
+                          "DROP TABLE Base_Deleted;"
                           "PRAGMA user_version=1;"));
     PostFortyMore();
     RestoreBackup(backup);

@@ -1,8 +1,10 @@
 // Deleted entries kept for 90 days and put back: under their number, or the
 // day's next when it was taken meanwhile; the balance as it was.
+#include "app/connect.h"
 #include "common/core/errors.h"
 #include "store/deleted_entries.h"
 #include "store/ledger.h"
+#include "store/schema.h"
 #include "tests/fixtures/ledger_fixture.h"
 #include "tests/fixtures/ledger_tables.h"
 #include "tests/fixtures/store_entries.h"
@@ -53,6 +55,7 @@ private slots:
     void restoredDeletionCannotBeRestoredAgain();
     void clearingTheHistoryEmptiesTheKeptDeletions();
     void unknownNumberKeepsNothing();
+    void thirdSchemaLedgerGetsTheTable();
 };
 
 void TestStoreDeleted::deleteThenRestoreGivesTheSameLedger() {
@@ -210,6 +213,23 @@ void TestStoreDeleted::unknownNumberKeepsNothing() {
     QVERIFY(purso::DeleteEntries({QStringLiteral("SR999999999")}).isEmpty());
     QCOMPARE(Count(books.ledger, QStringLiteral("Base_Deleted")), 0);
     QCOMPARE(Count(books.ledger, QStringLiteral("Base_SZ")), 3);
+}
+
+// A ledger file of the version before the kept deletions is migrated at its
+// opening and keeps what it had; its first deletion is kept.
+void TestStoreDeleted::thirdSchemaLedgerGetsTheTable() {
+    if (LedgerFixture::OnServer()) QSKIP("a ledger file's migration");
+    LedgerFixture ledger(false);
+    ledger.Exec(QStringLiteral("DROP TABLE Base_Deleted; PRAGMA user_version=3;"
+                               "INSERT INTO Base_SZ VALUES('SR261101001','A','2026-11-01','收入',"
+                               "'工资',5000,'十一月'); UPDATE Base_ZT SET JE=5000;"));
+    OpenConnection(ledger.ProgramDir());
+    QCOMPARE(ledger.Scalar(QStringLiteral("PRAGMA user_version")).toInt(), kLedgerUserVersion);
+    QCOMPARE(Count(ledger, QStringLiteral("Base_Deleted")), 0);
+    DeleteSZ(QStringLiteral("SR261101001"));
+    QCOMPARE(purso::DeletedEntries().front().Entry.Remark, QStringLiteral("十一月"));
+    QCOMPARE(purso::RestoreLastDeleted(1), QStringList{QStringLiteral("SR261101001")});
+    QCOMPARE(GetYE(), 5000.0);
 }
 
 QTEST_GUILESS_MAIN(TestStoreDeleted)

@@ -1,9 +1,9 @@
 #include "ui/deleted_entries_dialog.h"
 
 #include "common/core/numbers.h"
+#include "ui/read_only_table.h"
 
 #include <QDialogButtonBox>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -33,24 +33,16 @@ TDeletedEntriesDialog::TDeletedEntriesDialog(const QList<purso::DeletedEntry>& k
     resize(760, 360);
     table_->setObjectName(QStringLiteral("DeletedEntriesTable"));
     table_->setAccessibleName(QStringLiteral("已删除的记录"));
-    const QStringList headers{QStringLiteral("删除时间"), QStringLiteral("收支单号"),
-                              QStringLiteral("日期"),     QStringLiteral("收支类型"),
-                              QStringLiteral("收支项目"), QStringLiteral("收支金额"),
-                              QStringLiteral("备注")};
-    table_->setColumnCount(int(headers.size()));
-    table_->setHorizontalHeaderLabels(headers);
-    table_->setRowCount(int(kept.size()));
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QList<QStringList> rows;
+    for (const purso::DeletedEntry& deletion : kept)
+        rows.append(Cells(deletion));
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    for (int row = 0; row < kept.size(); ++row) {
-        const QStringList cells = Cells(kept[row]);
-        for (int column = 0; column < cells.size(); ++column)
-            table_->setItem(row, column, new QTableWidgetItem(cells[column]));
-    }
-    table_->resizeColumnsToContents();
-    if (!kept.isEmpty()) table_->selectRow(0);
+    FillReadOnlyTable(table_,
+                      {QStringLiteral("删除时间"), QStringLiteral("收支单号"),
+                       QStringLiteral("日期"), QStringLiteral("收支类型"),
+                       QStringLiteral("收支项目"), QStringLiteral("收支金额"),
+                       QStringLiteral("备注")},
+                      rows);
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* restore = buttons->addButton(QStringLiteral("恢复"), QDialogButtonBox::AcceptRole);
