@@ -147,7 +147,7 @@ void PostMany(int count) {
                                 .arg(day + 1, 2, 10, QChar(u'0'))
                                 .arg(i % 100 + 1, 3, 10, QChar(u'0')),
                             Day(2024, 4, day + 1), kExpense, (i * 7) % 50 + 0.5,
-                            QStringLiteral("水电费"),
+                            QStringLiteral("餐饮"),
                             i % 3 == 0 ? QStringLiteral("第%1次电费").arg(i) : QString()),
                       balance);
         }
@@ -396,7 +396,7 @@ void TestStoreSearch::indexFollowsSaveDeleteAndClear() {
     const QString dh = SaveSZ(Entry(QStringLiteral("ZC240601001"), Day(2024, 6, 1), kExpense, 88,
                                     QStringLiteral("其他"), QStringLiteral("物业费")));
     QCOMPARE(Found(QStringLiteral("物业")), 1);
-    QCOMPARE(Found(QStringLiteral("物")), 1);
+    QCOMPARE(Found(QStringLiteral("业")), 1);
     CheckFileIndex();
     DeleteSZ(dh);
     QCOMPARE(Found(QStringLiteral("物业")), 0);
