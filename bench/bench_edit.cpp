@@ -75,7 +75,8 @@ void RawEditing(benchmark::State& state, int entries) {
     sqlite3_busy_timeout(db.get(), 5000);
     db.Exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; "
             "PRAGMA cache_size=-65536;");
-    RawStatement update(db.get(), "update Base_SZ set JE=?1 where DH=?2");
+    RawStatement update(db.get(),
+                        "update Base_SZ set JE=?1 where substr(DH,1,8)=substr(?2,1,8) and DH=?2");
     RawStatement move(db.get(), "update Base_ZT set JE=JE+?1");
     RawStatement begin(db.get(), "BEGIN IMMEDIATE");
     RawStatement commit(db.get(), "COMMIT");

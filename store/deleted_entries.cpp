@@ -2,6 +2,7 @@
 
 #include "common/core/errors.h"
 #include "store/dm.h"
+#include "store/entry_search.h"
 #include "store/ledger.h"
 #include "store/posting_steps.h"
 #include "store/shared_query.h"
@@ -52,6 +53,7 @@ QList<qint64> DeleteOne(const QString& dh) {
     // so that the same row can be imported again.
     DeleteByNumber(QStringLiteral("Base_Import"), dh);
     DeleteByNumber(QStringLiteral("Base_SZ"), dh);
+    UpdateEntryTextIndex({dh});
     return kept;
 }
 

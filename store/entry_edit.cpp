@@ -3,6 +3,7 @@
 #include "common/core/decimal_sum.h"
 #include "store/dm.h"
 #include "store/entry_rules.h"
+#include "store/entry_search.h"
 #include "store/posting_steps.h"
 #include "store/shared_query.h"
 #include "store/statements.h"
@@ -58,6 +59,7 @@ EditResult Edit(const QString& dh, const EntryChange& change) {
     }
     ValidateEntry(after);
     WriteChange(dh, after);
+    UpdateEntryTextIndex(result.Renumbered ? QStringList{dh, after.DH} : QStringList{dh});
     MoveBalanceFor(balance, before, after);
     return result;
 }

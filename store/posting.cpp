@@ -4,6 +4,7 @@
 #include "store/amount_range.h"
 #include "store/dm.h"
 #include "store/entry_rules.h"
+#include "store/entry_search.h"
 #include "store/ledger.h"
 #include "store/posting_steps.h"
 #include "store/shared_query.h"
@@ -26,6 +27,7 @@ void InsertEntry(const TSZItem& item) {
         PrepareShared({purso::statements::kInsertEntry[0], purso::statements::kInsertEntry[1]});
     BindEntry(query, item);
     query.ExecSQL();
+    purso::UpdateEntryTextIndex({item.DH});
 }
 
 TSZItem ReadEntryRow(const TADOQuery& query) {

@@ -36,13 +36,19 @@ QString ListingSql(TDateTime from, TDateTime to);
 // A voucher number's rows of table (the entry, or the import record that brought it).
 QString DeleteByNumberSql(const QString& table);
 
-// An entry taken for the rest of the transaction and read (on the server
-// the row waits for a writer holding it, then reads as that writer left it).
-inline const QString kLockEntry = QStringLiteral("select * from Base_SZ where dh=:dh for update");
-inline const QString kEntryNumbered = QStringLiteral("select * from Base_SZ where dh=:dh");
+// An entry found by its number through the index by day (the ledger file
+// keeps no index on the number alone), taken for the rest of the transaction
+// and read: on the server the row waits for a writer holding it, then reads
+// as that writer left it. A select bounds the number on both sides: SQLite
+// would put an equal number into the day's term, which then no longer names
+// the column, and read the whole table (a write keeps the term as written).
+inline const QString kLockEntry = QStringLiteral(
+    "select * from Base_SZ where mid(dh,1,8)=mid(:dh,1,8) and dh>=:dh and dh<=:dh for update");
+inline const QString kEntryNumbered =
+    QStringLiteral("select * from Base_SZ where mid(dh,1,8)=mid(:dh,1,8) and dh>=:dh and dh<=:dh");
 inline const QString kChangeEntry = QStringLiteral(
     "update Base_SZ set DH=:DH,ZTName=:ZTName,InDate=:InDate,SZType=:SZType,SZItem=:SZItem,"
-    "JE=:JE,Remark=:Remark where DH=:OldDH");
+    "JE=:JE,Remark=:Remark where mid(DH,1,8)=mid(:OldDH,1,8) and DH=:OldDH");
 
 // The entries kept after their deletion, Base_Deleted; a deletion's time is
 // its local "yyyy-MM-dd HH:mm:ss", compared as text.
