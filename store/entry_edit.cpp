@@ -59,7 +59,12 @@ EditResult Edit(const QString& dh, const EntryChange& change) {
     }
     ValidateEntry(after);
     WriteChange(dh, after);
-    UpdateEntryTextIndex(result.Renumbered ? QStringList{dh, after.DH} : QStringList{dh});
+    // The text index holds the number, the item and the remark: a change of
+    // the amount alone leaves it as it is.
+    if (result.Renumbered)
+        UpdateEntryTextIndex({dh, after.DH});
+    else if (before.SZItem != after.SZItem || before.Remark != after.Remark)
+        UpdateEntryTextIndex({dh});
     MoveBalanceFor(balance, before, after);
     return result;
 }

@@ -919,8 +919,8 @@ void TestCli::helpForEveryCommand() {
          {QStringLiteral("balance"), QStringLiteral("list"), QStringLiteral("add"),
           QStringLiteral("export"), QStringLiteral("import"), QStringLiteral("backup"),
           QStringLiteral("restore"), QStringLiteral("verify"), QStringLiteral("migrate"),
-          QStringLiteral("item"), QStringLiteral("rules"), QStringLiteral("edit"),
-          QStringLiteral("delete"), QStringLiteral("undelete")}) {
+          QStringLiteral("item"), QStringLiteral("rules"), QStringLiteral("report"),
+          QStringLiteral("edit"), QStringLiteral("delete"), QStringLiteral("undelete")}) {
         QVERIFY2(run.Out.contains(QStringLiteral("  ") + command), qPrintable(command));
         const CliRun help = RunCli({command, QStringLiteral("--help")});
         QCOMPARE(help.ExitCode, 0);

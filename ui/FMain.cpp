@@ -113,6 +113,7 @@ void TMainForm::ConnectHandlers() {
     click(BackupNowButton, &TMainForm::BackupNowButtonClick, opensBox);
     click(RestoreBackupButton, &TMainForm::RestoreBackupButtonClick, opensBox);
     click(DeletedEntriesButton, &TMainForm::DeletedEntriesButtonClick, opensBox);
+    click(YearReportButton, &TMainForm::YearReportButtonClick, opensBox);
 }
 
 // "统计" is the window's default button while the query page is shown: Enter

@@ -98,6 +98,9 @@ public:
     // Deleted entries kept and restored (ui/FMain_deleted_entries.cpp).
     void DeletedEntriesButtonClick();
 
+    // Year report: the year at a glance, previewed, printed or exported.
+    void YearReportButtonClick();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
