@@ -48,7 +48,7 @@ QList<qint64> DeleteOne(const QString& dh) {
     const QList<TSZItem> rows = LockedEntries(dh);
     for (const TSZItem& row : rows)
         Keep(row);
-    const QList<qint64> kept = rows.isEmpty() ? QList<qint64>{} : QList<qint64>{LastKeptOf(dh)};
+    QList<qint64> kept = rows.isEmpty() ? QList<qint64>{} : QList<qint64>{LastKeptOf(dh)};
     // An entry that came from a bill file forgets its import record with it,
     // so that the same row can be imported again.
     DeleteByNumber(QStringLiteral("Base_Import"), dh);
