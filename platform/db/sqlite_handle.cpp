@@ -3,8 +3,8 @@
 #include "common/core/errors.h"
 #include "platform/db/logging.h"
 #include "platform/db/private_files.h"
-#include "platform/db/sqlite_functions.h"
 #include "platform/db/spaced_characters.h"
+#include "platform/db/sqlite_functions.h"
 
 SqliteDatabase OpenSqliteFile(const QString& path, int flags) {
     sqlite3* raw = nullptr;
