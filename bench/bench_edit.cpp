@@ -62,12 +62,6 @@ void OursEditing(benchmark::State& state, int entries) {
     DM->ADOConnection1.Close();
 }
 
-void Step(sqlite3* db, sqlite3_stmt* stmt) {
-    const int done = sqlite3_step(stmt);
-    if (done != SQLITE_DONE && done != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_reset(stmt);
-}
-
 void RawEditing(benchmark::State& state, int entries) {
     const BenchLedger& ledger = WritableBenchLedger(entries, QStringLiteral("editing"));
     const std::vector<EditedEntry> edited = EntriesToEdit(ledger, 1);

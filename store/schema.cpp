@@ -34,6 +34,11 @@ ColumnDefinition Col(const char* name, ColumnType type, bool notNull = false) {
 // (entry_search.cpp); the file's also holds the voucher number as one word.
 // Version 4: the entries deleted in the last 90 days, each with its deletion's
 // time (local "yyyy-MM-dd HH:mm:ss"), so that a deletion can be undone.
+// Version 4: the layouts of tables mapped by hand ("通用表格"), each under its
+// header's signature.
+// Version 4: recurring entries: the templates (numbered by the program, so
+// that a copy between engines keeps what their occurrences point at), and
+// each occurrence posted or skipped, one row per template and due day.
 std::vector<TableDeclaration> Declarations() {
     return {
         {.Name = QStringLiteral("Base_SZ"),
@@ -115,6 +120,41 @@ std::vector<TableDeclaration> Declarations() {
                       .Since = 4}},
          .Order = QStringLiteral("autoid"),
          .CountText = QStringLiteral("已删除的记录 %1 条")},
+        {.Name = QStringLiteral("Base_TableLayout"),
+         .Since = 4,
+         .Columns = {Col("Signature", T::Text, true), Col("Name", T::Text, true),
+                     Col("Mapping", T::Text, true)},
+         .Indexes = {{.Name = QStringLiteral("Base_TableLayout_Signature"),
+                      .Key = QStringLiteral("Signature"),
+                      .Unique = true,
+                      .Since = 4}},
+         .Order = QStringLiteral("Signature"),
+         .UpsertKey = {QStringLiteral("Signature")},
+         .CountText = QStringLiteral("表格设置 %1 个")},
+        {.Name = QStringLiteral("Base_Recurring"),
+         .Since = 4,
+         .Columns = {Col("Id", T::Amount, true), Col("SZType", T::Text, true),
+                     Col("SZItem", T::CaseFreeText, true), Col("JE", T::Amount, true),
+                     Col("Remark", T::Text, true), Col("Kind", T::Text, true),
+                     Col("Step", T::Amount, true), Col("OnDay", T::Amount, true),
+                     Col("OnMonth", T::Amount, true), Col("FirstDate", T::Date, true),
+                     Col("LastDate", T::Date), Col("Paused", T::Text, true)},
+         .Indexes = {{.Name = QStringLiteral("Base_Recurring_Id"),
+                      .Key = QStringLiteral("Id"),
+                      .Unique = true,
+                      .Since = 4}},
+         .Order = QStringLiteral("Id"),
+         .CountText = QStringLiteral("定期收支 %1 笔")},
+        {.Name = QStringLiteral("Base_Occurrence"),
+         .Since = 4,
+         .Columns = {Col("RecurringId", T::Amount, true), Col("DueDate", T::Date, true),
+                     Col("State", T::Text, true), Col("DH", T::Text, true)},
+         .Indexes = {{.Name = QStringLiteral("Base_Occurrence_Due"),
+                      .Key = QStringLiteral("RecurringId, DueDate"),
+                      .Unique = true,
+                      .Since = 4}},
+         .Order = QStringLiteral("RecurringId, DueDate"),
+         .CountText = QStringLiteral("定期收支的到期记录 %1 条")},
     };
 }
 

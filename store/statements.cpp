@@ -37,6 +37,10 @@ QString RememberChoiceSql(const SqlDialect& dialect) {
     return UpsertSql(dialect, QStringLiteral("Base_ImportMap"));
 }
 
+QString KeepTableLayoutSql(const SqlDialect& dialect) {
+    return UpsertSql(dialect, QStringLiteral("Base_TableLayout"));
+}
+
 QString SetVersionSql(int version) {
     return QStringLiteral("PRAGMA user_version=%1").arg(version);
 }
@@ -115,6 +119,21 @@ QStringList StoreStatementTexts(const SqlDialect& dialect) {
                       kLastRuleOrder,
                       kSwitchOnShippedRule,
                       RememberChoiceSql(dialect),
+                      kRecurringTemplates,
+                      kLastRecurringId,
+                      kAddRecurring.join(u'\n'),
+                      kUpdateRecurring,
+                      kDeleteRecurring,
+                      kDeleteOccurrencesOf,
+                      kRecordedOccurrences,
+                      kOccurrenceRecorded,
+                      kRecordOccurrence.join(u'\n'),
+                      kRenameRecurringItem,
+                      kRecurringOfItem,
+                      kDeleteOccurrencesOfItem,
+                      kDeleteRecurringOfItem,
+                      kTableLayouts,
+                      KeepTableLayoutSql(dialect),
                       kReadVersion,
                       SetVersionSql(kLedgerUserVersion),
                       kEntryAmounts,

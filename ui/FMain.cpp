@@ -113,6 +113,7 @@ void TMainForm::ConnectHandlers() {
     click(BackupNowButton, &TMainForm::BackupNowButtonClick, opensBox);
     click(RestoreBackupButton, &TMainForm::RestoreBackupButtonClick, opensBox);
     click(DeletedEntriesButton, &TMainForm::DeletedEntriesButtonClick, opensBox);
+    click(RecurringButton, &TMainForm::RecurringButtonClick, opensBox);
     click(YearReportButton, &TMainForm::YearReportButtonClick, opensBox);
 }
 
@@ -132,6 +133,7 @@ void TMainForm::showEvent(QShowEvent* event) {
         centred_ = true;
         if (const QScreen* screen = this->screen())
             move(MainWindowPosition(size(), frameGeometry().size(), screen->availableGeometry()));
+        StartDueChecks();
     }
     QWidget::showEvent(event);
 }
