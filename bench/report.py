@@ -13,12 +13,12 @@ import platform
 import subprocess
 import sys
 
-SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup", "export", "import", "recurring", "charts", "year_report", "server"]
+SUITES = ["listing", "voucher", "posting", "edit", "grid", "statement", "preview", "startup", "export", "import", "recurring", "charts", "year_report", "server"]
 
 # The quick suites run several times over and each side's median is taken: on
 # a shared machine a single run of either can land in different weather. (The
 # repetitions are not interleaved: each switch would reopen a ledger cold.)
-REPETITIONS = {"listing": 7, "voucher": 7, "posting": 5, "startup": 5, "charts": 3, "year_report": 3, "recurring": 5, "server": 5}
+REPETITIONS = {"listing": 7, "voucher": 7, "posting": 5, "edit": 5, "startup": 5, "charts": 3, "year_report": 3, "recurring": 5, "server": 5}
 
 
 def run_suite(build, suite, timeout):
@@ -134,6 +134,10 @@ def build_rows(table, sizes, pages):
         case = f"entry@{size}"
         rep.add("posting", case, rep.get("posting", case, "ours"),
                 rep.get("posting", case, "ref"), "ms", "≤ 1.3x", 1.3)
+    for size in sizes:
+        case = f"entry@{size}"
+        rep.add("edit", case, rep.get("edit", case, "ours"),
+                rep.get("edit", case, "ref"), "ms", "≤ 1.3x", 1.3)
     for size in sizes:
         case = f"rows@{size}"
         ours, ref = rep.get("grid", case, "ours"), rep.get("grid", case, "ref")

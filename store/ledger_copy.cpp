@@ -3,6 +3,7 @@
 #include "common/core/numbers.h"
 #include "platform/db/bulk_append.h"
 #include "store/entry_rules.h"
+#include "store/entry_search.h"
 #include "store/schema.h"
 #include "store/statements.h"
 
@@ -23,6 +24,16 @@ qlonglong Count(TADOQuery& query, TADOConnection& ledger, const QString& table) 
     query.SQL.Add(sql::CountRowsSql(table));
     query.Open();
     return static_cast<qlonglong>(query.FieldByName(QStringLiteral("N")).AsFloat());
+}
+
+// The schema version the ledger holds: a server ledger not yet migrated (its
+// backup before the migration is such a copy) has none of the later tables.
+int StoredVersion(TADOConnection& ledger) {
+    TADOQuery query;
+    query.Connection = &ledger;
+    query.SQL.Add(sql::kReadVersion);
+    query.Open();
+    return static_cast<int>(query.Fields(0).AsFloat());
 }
 
 // The cell's text as stored, as UTF-8; a number that SQLite keeps in a text
@@ -124,8 +135,10 @@ LedgerTotals ReadTotals(TADOConnection& ledger) {
     query.SQL.Add(sql::kBalanceAmount);
     query.Open();
     totals.Balance = query.IsEmpty() ? 0 : query.FieldByName(QStringLiteral("JE")).AsFloat();
+    const int version = StoredVersion(ledger);
     for (const TableDeclaration& table : LedgerTables())
-        if (table.Name != kEntries) totals.Rows.push_back(Count(query, ledger, table.Name));
+        if (table.Name != kEntries)
+            totals.Rows.push_back(table.Since <= version ? Count(query, ledger, table.Name) : 0);
     return totals;
 }
 
@@ -153,12 +166,16 @@ LedgerTotals CopyLedger(TADOConnection& source, TADOConnection& target, CopyInto
                 EmptyTarget(target);
             else
                 RefuseFilledTarget(target);
+            const int version = StoredVersion(source);
             for (const TableDeclaration& table : LedgerTables()) {
+                if (table.Since > version) continue; // none of its rows yet
                 if (table.SingleRow)
                     CopySingleRow(source, target, table);
                 else
                     CopyRows(source, target, table);
             }
+            // The file's text index is derived from the entries just copied.
+            purso::RebuildEntryTextIndex(target);
             copied = ReadTotals(target);
             if (!(copied == expected))
                 throw EDatabaseError(QStringLiteral("迁移后核对不一致：原账本%1；新账本%2")
