@@ -5,8 +5,8 @@
 #include "bench/context.h"
 #include "bench/harness.h"
 #include "bench/raw_sqlite.h"
-#include "store/dm.h"
 #include "platform/db/spaced_characters.h"
+#include "store/dm.h"
 #include "store/ledger.h"
 #include "store/schema.h"
 

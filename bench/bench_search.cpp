@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kScreen = 40; // rows on a screen of the window
+constexpr int kScreen = kSearchScreen;
 
 const QString kText = QStringLiteral("电费");
 
@@ -24,7 +24,8 @@ double ReadRows(sqlite3* db, const std::string& sql) {
     while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
         sqlite3_stmt* s = stmt.get();
         for (int column : {0, 1, 2, 3, 5})
-            seen += double(std::strlen(reinterpret_cast<const char*>(sqlite3_column_text(s, column))));
+            seen +=
+                double(std::strlen(reinterpret_cast<const char*>(sqlite3_column_text(s, column))));
         seen += sqlite3_column_double(s, 4);
     }
     return seen;
@@ -55,16 +56,7 @@ const std::string kScanned = "where Remark like '%电费%' or SZItem like '%电�
 
 void OursText(benchmark::State& state, int entries) {
     UseLedger(entries);
-    purso::EntryFilter filter;
-    filter.Text = kText;
-    int count = 0;
-    for (auto _ : state) {
-        const auto selection = purso::SelectEntries(filter, {});
-        benchmark::DoNotOptimize(selection->Fetch(0, kScreen));
-        benchmark::DoNotOptimize(selection->Totals());
-        count = selection->Count();
-    }
-    state.counters["rows"] = count;
+    SearchToFirstScreen(state, kText);
 }
 
 void RawText(benchmark::State& state, int entries, const std::string& where) {
@@ -83,8 +75,8 @@ void OursByAmount(benchmark::State& state, int entries) {
 
 void RawByAmount(benchmark::State& state, int entries) {
     RawDatabase db(UseLedger(entries).DatabasePath, SQLITE_OPEN_READONLY);
-    const std::string sql = std::string(kColumns) + "order by JE, InDate, DH, rowid limit " +
-                            std::to_string(kScreen);
+    const std::string sql =
+        std::string(kColumns) + "order by JE, InDate, DH, rowid limit " + std::to_string(kScreen);
     for (auto _ : state)
         benchmark::DoNotOptimize(ReadRows(db.get(), sql));
 }

@@ -77,8 +77,8 @@ int EntryKeys::IndexOf(TADOQuery& query, const QString& dh) const {
             wanted.insert(qint64(query.Fields(0).AsFloat()));
         query.Close();
     }
-    const auto found = std::find_if(keys_.begin(), keys_.end(),
-                                    [&](qint64 key) { return wanted.count(key) > 0; });
+    const auto found =
+        std::find_if(keys_.begin(), keys_.end(), [&](qint64 key) { return wanted.count(key) > 0; });
     return found == keys_.end() ? -1 : int(found - keys_.begin());
 }
 

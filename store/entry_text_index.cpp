@@ -23,9 +23,8 @@ QString Quoted(const QString& text) {
 const QString& FillSql() {
     static const QString fill = [] {
         const auto& tables = LedgerVirtualTables();
-        const auto index = std::find_if(tables.begin(), tables.end(), [](const auto& table) {
-            return table.Name == kTextIndex;
-        });
+        const auto index = std::find_if(tables.begin(), tables.end(),
+                                        [](const auto& table) { return table.Name == kTextIndex; });
         return index->Fill;
     }();
     return fill;
@@ -34,9 +33,9 @@ const QString& FillSql() {
 // The index's rows of one voucher number, found through the number's word;
 // a number that is no single word (none of the program's making) by reading
 // the index's own copy of every number.
-void DropIndexed(const QString& dh) {
+void DropIndexed(TADOQuery& index, const QString& dh) {
     const bool oneWord = MayBeginVoucherNumber(dh);
-    TADOQuery& query = PrepareShared(
+    TADOQuery& query = Prepare(index, 
         {oneWord ? QStringLiteral("delete from Base_SZText where rowid in (select rowid from "
                                   "Base_SZText where Base_SZText match :words) and DH=:dh")
                  : QStringLiteral("delete from Base_SZText where DH=:dh")});
@@ -46,9 +45,9 @@ void DropIndexed(const QString& dh) {
 }
 
 // The entries of the number as they are now, through the index by day.
-void IndexEntries(const QString& dh) {
+void IndexEntries(TADOQuery& index, const QString& dh) {
     TADOQuery& query =
-        PrepareShared({FillSql(), QStringLiteral(" where mid(DH,1,8)=:day and DH=:dh")});
+        Prepare(index, {FillSql(), QStringLiteral(" where mid(DH,1,8)=:day and DH=:dh")});
     BindText(query, QStringLiteral("day"), dh.left(8));
     BindText(query, QStringLiteral("dh"), dh);
     query.ExecSQL();
@@ -86,9 +85,12 @@ QString FileTextQuery(const QString& text) {
 
 void UpdateEntryTextIndex(const QStringList& changedVoucherNumbers) {
     if (DM->ADOConnection1.Server()) return;
+    // A query of its own: the shared one keeps the statement of the write.
+    TADOQuery index;
+    index.Connection = &DM->ADOConnection1;
     for (const QString& dh : changedVoucherNumbers) {
-        DropIndexed(dh);
-        IndexEntries(dh);
+        DropIndexed(index, dh);
+        IndexEntries(index, dh);
     }
 }
 

@@ -107,9 +107,10 @@ std::vector<VirtualTableDeclaration> VirtualDeclarations() {
         {.Name = QStringLiteral("Base_SZText"),
          .Since = 4,
          .Using = QStringLiteral("fts5(DH, Remark, Item, columnsize=0)"),
-         .Fill = QStringLiteral("insert into Base_SZText(rowid, DH, Remark, Item) select rowid, DH, "
-                                "spaced_characters(Remark), spaced_characters(SZItem) "
-                                "from Base_SZ")},
+         .Fill =
+             QStringLiteral("insert into Base_SZText(rowid, DH, Remark, Item) select rowid, DH, "
+                            "spaced_characters(Remark), spaced_characters(SZItem) "
+                            "from Base_SZ")},
     };
 }
 
@@ -141,7 +142,8 @@ QString AddedIn(int version, const SqlDialect& dialect, bool server) {
     if (!server)
         for (const VirtualTableDeclaration& table : LedgerVirtualTables())
             if (table.Since == version)
-                sql += QStringLiteral("CREATE VIRTUAL TABLE %1 USING %2;\n").arg(table.Name, table.Using);
+                sql += QStringLiteral("CREATE VIRTUAL TABLE %1 USING %2;\n")
+                           .arg(table.Name, table.Using);
     return sql;
 }
 
