@@ -6,6 +6,7 @@
 #include "store/entry_search.h"
 #include "store/schema.h"
 #include "store/shared_query.h"
+#include "store/statements.h"
 
 #include <algorithm>
 
@@ -35,10 +36,8 @@ const QString& FillSql() {
 // the index's own copy of every number.
 void DropIndexed(TADOQuery& index, const QString& dh) {
     const bool oneWord = MayBeginVoucherNumber(dh);
-    TADOQuery& query = Prepare(index, 
-        {oneWord ? QStringLiteral("delete from Base_SZText where rowid in (select rowid from "
-                                  "Base_SZText where Base_SZText match :words) and DH=:dh")
-                 : QStringLiteral("delete from Base_SZText where DH=:dh")});
+    TADOQuery& query = Prepare(
+        index, {oneWord ? statements::kDropIndexedNumber : statements::kDropIndexedOddNumber});
     if (oneWord) BindText(query, QStringLiteral("words"), QStringLiteral("DH : ") + Quoted(dh));
     BindText(query, QStringLiteral("dh"), dh);
     query.ExecSQL();
@@ -46,8 +45,7 @@ void DropIndexed(TADOQuery& index, const QString& dh) {
 
 // The entries of the number as they are now, through the index by day.
 void IndexEntries(TADOQuery& index, const QString& dh) {
-    TADOQuery& query =
-        Prepare(index, {FillSql(), QStringLiteral(" where mid(DH,1,8)=:day and DH=:dh")});
+    TADOQuery& query = Prepare(index, {FillSql(), statements::kOfOneNumber});
     BindText(query, QStringLiteral("day"), dh.left(8));
     BindText(query, QStringLiteral("dh"), dh);
     query.ExecSQL();
@@ -98,7 +96,7 @@ void RebuildEntryTextIndex(TADOConnection& ledger) {
     if (ledger.Server()) return;
     TADOQuery query;
     query.Connection = &ledger;
-    for (const QString& statement : {QStringLiteral("delete from Base_SZText"), FillSql()}) {
+    for (const QString& statement : {statements::kClearTextIndex, FillSql()}) {
         query.SQL.Clear();
         query.SQL.Add(statement);
         query.ExecSQL();

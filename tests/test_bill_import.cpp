@@ -139,8 +139,9 @@ void TestBillImport::storesEveryNewRowOnce() {
     // The text index holds what the import stored.
     purso::EntryFilter water;
     water.Text = QStringLiteral("矿泉");
-    QCOMPARE(purso::SelectEntries(water, {})->Count(),
-             Count(ledger, QStringLiteral("select count(*) from Base_SZ where Remark like '%矿泉%'")));
+    QCOMPARE(
+        purso::SelectEntries(water, {})->Count(),
+        Count(ledger, QStringLiteral("select count(*) from Base_SZ where Remark like '%矿泉%'")));
     QVERIFY(purso::SelectEntries(water, {})->Count() > 0);
     QCOMPARE(GetYE(), 1000 - 10 - 3.5 - 28.16 + 200);
     QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_Import")), 3);
