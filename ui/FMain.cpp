@@ -107,6 +107,7 @@ void TMainForm::ConnectHandlers() {
     click(ImportBillButton, &TMainForm::ImportBillButtonClick, opensBox);
     click(BackupNowButton, &TMainForm::BackupNowButtonClick, opensBox);
     click(RestoreBackupButton, &TMainForm::RestoreBackupButtonClick, opensBox);
+    click(YearReportButton, &TMainForm::YearReportButtonClick, opensBox);
 }
 
 // "统计" is the window's default button while the query page is shown: Enter

@@ -91,6 +91,9 @@ public:
     void BackupNowButtonClick();
     void RestoreBackupButtonClick();
 
+    // Year report: the year at a glance, previewed, printed or exported.
+    void YearReportButtonClick();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
