@@ -1,7 +1,8 @@
 // Finding and sorting entries: a text filter to the first screen of rows and
 // the totals, beside raw SQLite asking the same text index the same question
 // and beside a raw LIKE scan of every remark; the first screen sorted by
-// amount beside a raw ORDER BY ... LIMIT on the same index.
+// amount beside a raw ORDER BY ... LIMIT on the same index; the heap a
+// selection of every entry takes, its first screen shown and then every key read.
 #include "bench/context.h"
 #include "bench/harness.h"
 #include "bench/raw_sqlite.h"
@@ -81,6 +82,22 @@ void RawByAmount(benchmark::State& state, int entries) {
         benchmark::DoNotOptimize(ReadRows(db.get(), sql));
 }
 
+void OursHeap(benchmark::State& state, int entries) {
+    UseLedger(entries);
+    std::size_t screen = 0, keys = 0;
+    for (auto _ : state) {
+        const std::size_t before = HeapInUse();
+        const auto selection = purso::SelectEntries({}, {purso::EntrySortKey::Amount, true});
+        benchmark::DoNotOptimize(selection->Fetch(0, kScreen));
+        benchmark::DoNotOptimize(selection->Totals());
+        screen = HeapInUse() - before;
+        benchmark::DoNotOptimize(selection->IndexOf(QStringLiteral("ZC000000000")));
+        keys = HeapInUse() - before;
+    }
+    state.counters["screen_kb"] = double(screen) / 1024;
+    state.counters["keys_kb"] = double(keys) / 1024;
+}
+
 void RegisterAll() {
     for (int entries : LedgerSizes()) {
         const std::string size = SizeLabel(entries);
@@ -91,6 +108,8 @@ void RegisterAll() {
         RegisterCase("search by amount", "first-screen@" + size,
                      {{"ours", [=](benchmark::State& s) { OursByAmount(s, entries); }},
                       {"ref", [=](benchmark::State& s) { RawByAmount(s, entries); }}});
+        RegisterCase("search heap", "all@" + size,
+                     {{"ours", [=](benchmark::State& s) { OursHeap(s, entries); }}}, 1);
     }
 }
 

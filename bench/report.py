@@ -151,6 +151,17 @@ def build_rows(table, sizes, pages):
         rep.add("search: by amount, first screen (ref: raw ORDER BY … LIMIT)", case,
                 rep.get("search by amount", case, "ours"),
                 rep.get("search by amount", case, "ref"), "ms", "≤ 1.5x", 1.5)
+        case = f"all@{size}"
+        rep.add("search: heap of a selection of every entry, first screen and totals", case,
+                rep.get("search heap", case, "ours", "screen_kb"), None, "KiB", "see flatness",
+                float("inf"), 0, ref_expected=False)
+        rep.add("search: the same with every key read (SQLite's page cache included)", case,
+                rep.get("search heap", case, "ours", "keys_kb"), None, "KiB", "8 B an entry",
+                float("inf"), 0, ref_expected=False)
+    small, large = f"all@{sizes[0]}", f"all@{sizes[-1]}"
+    rep.add("search heap flatness", f"first screen: {sizes[-1]} vs {sizes[0]}",
+            rep.get("search heap", large, "ours", "screen_kb"),
+            rep.get("search heap", small, "ours", "screen_kb"), "KiB", "flat (≤ 1.5x)", 1.5)
     for size in sizes:
         case = f"rows@{size}"
         ours, ref = rep.get("grid", case, "ours"), rep.get("grid", case, "ref")
