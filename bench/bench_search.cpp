@@ -49,10 +49,10 @@ double ScreenAndTotals(sqlite3* db, const std::string& where) {
     return seen;
 }
 
-// The text index's own question: the characters of the text as a phrase in
-// the remark or the item.
+// The text index's own question: the pairs of characters of the text as a
+// phrase in the remark or the item.
 const std::string kIndexed = "where rowid in (select rowid from Base_SZText where Base_SZText "
-                             "match '{Remark Item} : \"电 费 \"')";
+                             "match 'Pairs : \"电费 \"')";
 const std::string kScanned = "where Remark like '%电费%' or SZItem like '%电费%'";
 
 void OursText(benchmark::State& state, int entries) {

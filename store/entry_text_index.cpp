@@ -53,11 +53,14 @@ void IndexEntries(TADOQuery& index, const QString& dh) {
 
 } // namespace
 
-QString SpacedCharacters(const QString& text) {
+QString SpacedCharacters(const QString& text, int width) {
+    const QList<uint> characters = text.toUcs4();
     QString spaced;
-    spaced.reserve(text.size() * 2);
-    for (const char32_t c : text.toUcs4()) {
-        spaced += QString::fromUcs4(&c, 1);
+    for (qsizetype i = 0; i + width <= characters.size(); ++i) {
+        for (qsizetype c = i; c < i + width; ++c) {
+            const auto character = char32_t(characters[c]);
+            spaced += QString::fromUcs4(&character, 1);
+        }
         spaced += u' ';
     }
     return spaced;
@@ -76,7 +79,9 @@ bool MayBeginVoucherNumber(const QString& text) {
 }
 
 QString FileTextQuery(const QString& text) {
-    QString query = QStringLiteral("{Remark Item} : ") + Quoted(SpacedCharacters(text));
+    const bool one = text.toUcs4().size() == 1;
+    QString query = one ? QStringLiteral("Chars : ") + Quoted(SpacedCharacters(text))
+                        : QStringLiteral("Pairs : ") + Quoted(SpacedCharacters(text, 2));
     if (MayBeginVoucherNumber(text)) query += QStringLiteral(" OR DH : ") + Quoted(text) + u'*';
     return query;
 }

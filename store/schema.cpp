@@ -31,7 +31,9 @@ ColumnDefinition Col(const char* name, ColumnType type, bool notNull = false) {
 // on the file the FTS5 table Base_SZText and on the server a GIN index of its
 // own. Both hold every character of the remark and the item as a word of its
 // own, so that a text of any length, one character too, is a phrase of them
-// (entry_search.cpp); the file's also holds the voucher number as one word.
+// (entry_text_index.h); the file's also holds each pair of characters as a
+// word (a text of two or more is the phrase of its pairs, far fewer entries
+// to walk than the phrase of its characters) and the voucher number as one.
 std::vector<TableDeclaration> Declarations() {
     return {
         {.Name = QStringLiteral("Base_SZ"),
@@ -106,11 +108,11 @@ std::vector<VirtualTableDeclaration> VirtualDeclarations() {
     return {
         {.Name = QStringLiteral("Base_SZText"),
          .Since = 4,
-         .Using = QStringLiteral("fts5(DH, Remark, Item, columnsize=0)"),
-         .Fill =
-             QStringLiteral("insert into Base_SZText(rowid, DH, Remark, Item) select rowid, DH, "
-                            "spaced_characters(Remark), spaced_characters(SZItem) "
-                            "from Base_SZ")},
+         .Using = QStringLiteral("fts5(DH, Chars, Pairs, columnsize=0)"),
+         .Fill = QStringLiteral(
+             "insert into Base_SZText(rowid, DH, Chars, Pairs) select rowid, DH, "
+             "spaced_characters(ifnull(Remark,'') || ' ' || ifnull(SZItem,''), 1), "
+             "spaced_characters(ifnull(Remark,'') || ' ' || ifnull(SZItem,''), 2) from Base_SZ")},
     };
 }
 
