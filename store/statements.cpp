@@ -37,6 +37,10 @@ QString RememberChoiceSql(const SqlDialect& dialect) {
     return UpsertSql(dialect, QStringLiteral("Base_ImportMap"));
 }
 
+QString KeepTableLayoutSql(const SqlDialect& dialect) {
+    return UpsertSql(dialect, QStringLiteral("Base_TableLayout"));
+}
+
 QString SetVersionSql(int version) {
     return QStringLiteral("PRAGMA user_version=%1").arg(version);
 }
@@ -105,6 +109,8 @@ QStringList StoreStatementTexts(const SqlDialect& dialect) {
                       kLastRuleOrder,
                       kSwitchOnShippedRule,
                       RememberChoiceSql(dialect),
+                      kTableLayouts,
+                      KeepTableLayoutSql(dialect),
                       kReadVersion,
                       SetVersionSql(kLedgerUserVersion),
                       kEntryAmounts,
