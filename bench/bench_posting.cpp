@@ -63,11 +63,6 @@ void OursPosting(benchmark::State& state, int entries) {
     DM->ADOConnection1.Close();
 }
 
-void Step(sqlite3* db, sqlite3_stmt* stmt) {
-    if (sqlite3_step(stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_reset(stmt);
-}
-
 // The text index's upkeep of one number, as UpdateEntryTextIndex runs it.
 class RawIndexUpkeep {
 public:

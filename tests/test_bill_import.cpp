@@ -275,8 +275,8 @@ void TestBillImport::unknownFileStoresNothing() {
 void TestBillImport::firstSchemaLedgerIsMigrated() {
     LedgerFixture ledger(false);
     // A ledger as the first schema delivered it, with entries of its own.
-    ledger.Exec(SchemaDowngradeSql(1) +
-                QStringLiteral(";INSERT INTO Base_SZ VALUES('SR261101001','A','2026-11-01','收入',"
+    ledger.Exec(SchemaAsOfSql(1) +
+                QStringLiteral("INSERT INTO Base_SZ VALUES('SR261101001','A','2026-11-01','收入',"
                                "'工资',5000,'十一月');"
                                "UPDATE Base_ZT SET JE=5000;"
                                "INSERT INTO Base_SZItem(Item,Type) VALUES('工资','收入');"));
@@ -312,7 +312,7 @@ void TestBillImport::secondSchemaLedgerGetsTheRules() {
     OpenConnection(ledger.ProgramDir());
     Import(kNovember);
     DM->ADOConnection1.Close();
-    ledger.Exec(SchemaDowngradeSql(2));
+    ledger.Exec(SchemaAsOfSql(2));
     OpenConnection(ledger.ProgramDir());
     QCOMPARE(Count(ledger, QStringLiteral("PRAGMA user_version")), kLedgerUserVersion);
     QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_Import")), 3);

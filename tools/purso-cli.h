@@ -71,6 +71,7 @@ int RunVerify(const QString& programDir, const QStringList& arguments);
 int RunMigrate(const QString& programDir, const QStringList& arguments);
 int RunItem(const QString& programDir, const QStringList& arguments);
 int RunRules(const QString& programDir, const QStringList& arguments);
+int RunRecurring(const QString& programDir, const QStringList& arguments);
 
 class Listing;
 

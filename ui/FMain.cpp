@@ -107,6 +107,7 @@ void TMainForm::ConnectHandlers() {
     click(ImportBillButton, &TMainForm::ImportBillButtonClick, opensBox);
     click(BackupNowButton, &TMainForm::BackupNowButtonClick, opensBox);
     click(RestoreBackupButton, &TMainForm::RestoreBackupButtonClick, opensBox);
+    click(RecurringButton, &TMainForm::RecurringButtonClick, opensBox);
     click(YearReportButton, &TMainForm::YearReportButtonClick, opensBox);
 }
 
@@ -126,6 +127,7 @@ void TMainForm::showEvent(QShowEvent* event) {
         centred_ = true;
         if (const QScreen* screen = this->screen())
             move(MainWindowPosition(size(), frameGeometry().size(), screen->availableGeometry()));
+        StartDueChecks();
     }
     QWidget::showEvent(event);
 }

@@ -91,6 +91,11 @@ public:
     void BackupNowButtonClick();
     void RestoreBackupButtonClick();
 
+    // Recurring entries: the templates' window, and the due ones asked about
+    // once the window shows and whenever the date changes while it runs.
+    void RecurringButtonClick();
+    void CheckDueRecurring();
+
     // Year report: the year at a glance, previewed, printed or exported.
     void YearReportButtonClick();
 
@@ -121,6 +126,11 @@ private:
     // The query page's last listing; none after a listing failed.
     std::shared_ptr<const Listing> listing_;
     QPointer<TChartForm> chartForm_; // a child window, made on first use
+    // Recurring entries: the day last checked for due ones, the timer that
+    // notices a new day, and whether the due dialog is on screen.
+    void StartDueChecks();
+    QDate dueCheckedOn_;
+    bool dueDialogShown_ = false;
 };
 
 extern TMainForm* MainForm;

@@ -3,7 +3,21 @@
 #include "platform/widgets/dialogs.h"
 #include "store/item_rules.h"
 #include "store/ledger.h"
+#include "store/recurring.h"
 #include "ui/FMain.h"
+
+namespace {
+
+// What goes with a deleted item, one line each ("一并删除：定期收支 2 笔");
+// nothing when nothing depends on it.
+QString GoesWithItemText(const QStringList& dependents) {
+    QString text;
+    for (const QString& dependent : dependents)
+        if (!dependent.isEmpty()) text += QStringLiteral("\n一并删除：") + dependent;
+    return text;
+}
+
+} // namespace
 
 void TMainForm::SetSZItemMode(std::uint8_t mode) {
     SZItemEditMode = mode;
@@ -52,8 +66,13 @@ void TMainForm::SZItemDelButtonClick() {
         ShowMessage(QStringLiteral("请在列表中选择要删除的收支项目!"));
         return;
     }
-    if (!ConfirmBox(QStringLiteral("确定要删除所选的收支项目吗?"))) return;
-    DeleteSZItem(SZItemStringGrid->Cells(1, row), SZItemStringGrid->Cells(2, row));
+    const QString item = SZItemStringGrid->Cells(1, row);
+    const QString type = SZItemStringGrid->Cells(2, row);
+    if (!ConfirmBox(QStringLiteral("确定要删除所选的收支项目吗?") +
+                    GoesWithItemText({purso::RecurringDependingOn(item, type)})))
+        return;
+    purso::DeleteRecurringOfItem(item, type);
+    DeleteSZItem(item, type);
     SetSZItemMode(kSZItemBrowseMode);
 }
 
@@ -78,7 +97,9 @@ void TMainForm::SZItemEditOKButtonClick() {
     }
     if (edit == ItemEdit::Add)
         AddSZItem(name, type);
-    else
+    else {
         UpdateSZItem(currentName, currentType, name, type);
+        purso::RenameRecurringItem(currentName, currentType, name, type);
+    }
     SetSZItemMode(kSZItemBrowseMode);
 }
