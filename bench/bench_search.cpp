@@ -1,7 +1,8 @@
 // Finding and sorting entries: a text filter to the first screen of rows and
 // the totals, beside raw SQLite asking the same text index the same question
 // and beside a raw LIKE scan of every remark; the first screen sorted by
-// amount beside a raw ORDER BY ... LIMIT on the same index.
+// amount beside a raw ORDER BY ... LIMIT on the same index; the heap a
+// selection of every entry takes, its first screen shown and then every key read.
 #include "bench/context.h"
 #include "bench/harness.h"
 #include "bench/raw_sqlite.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int kScreen = 40; // rows on a screen of the window
+constexpr int kScreen = kSearchScreen;
 
 const QString kText = QStringLiteral("电费");
 
@@ -24,7 +25,8 @@ double ReadRows(sqlite3* db, const std::string& sql) {
     while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
         sqlite3_stmt* s = stmt.get();
         for (int column : {0, 1, 2, 3, 5})
-            seen += double(std::strlen(reinterpret_cast<const char*>(sqlite3_column_text(s, column))));
+            seen +=
+                double(std::strlen(reinterpret_cast<const char*>(sqlite3_column_text(s, column))));
         seen += sqlite3_column_double(s, 4);
     }
     return seen;
@@ -47,24 +49,15 @@ double ScreenAndTotals(sqlite3* db, const std::string& where) {
     return seen;
 }
 
-// The text index's own question: the characters of the text as a phrase in
-// the remark or the item.
+// The text index's own question: the pairs of characters of the text as a
+// phrase in the remark or the item.
 const std::string kIndexed = "where rowid in (select rowid from Base_SZText where Base_SZText "
-                             "match '{Remark Item} : \"电 费 \"')";
+                             "match 'Pairs : \"电费 \"')";
 const std::string kScanned = "where Remark like '%电费%' or SZItem like '%电费%'";
 
 void OursText(benchmark::State& state, int entries) {
     UseLedger(entries);
-    purso::EntryFilter filter;
-    filter.Text = kText;
-    int count = 0;
-    for (auto _ : state) {
-        const auto selection = purso::SelectEntries(filter, {});
-        benchmark::DoNotOptimize(selection->Fetch(0, kScreen));
-        benchmark::DoNotOptimize(selection->Totals());
-        count = selection->Count();
-    }
-    state.counters["rows"] = count;
+    SearchToFirstScreen(state, kText);
 }
 
 void RawText(benchmark::State& state, int entries, const std::string& where) {
@@ -83,10 +76,26 @@ void OursByAmount(benchmark::State& state, int entries) {
 
 void RawByAmount(benchmark::State& state, int entries) {
     RawDatabase db(UseLedger(entries).DatabasePath, SQLITE_OPEN_READONLY);
-    const std::string sql = std::string(kColumns) + "order by JE, InDate, DH, rowid limit " +
-                            std::to_string(kScreen);
+    const std::string sql =
+        std::string(kColumns) + "order by JE, InDate, DH, rowid limit " + std::to_string(kScreen);
     for (auto _ : state)
         benchmark::DoNotOptimize(ReadRows(db.get(), sql));
+}
+
+void OursHeap(benchmark::State& state, int entries) {
+    UseLedger(entries);
+    std::size_t screen = 0, keys = 0;
+    for (auto _ : state) {
+        const std::size_t before = HeapInUse();
+        const auto selection = purso::SelectEntries({}, {purso::EntrySortKey::Amount, true});
+        benchmark::DoNotOptimize(selection->Fetch(0, kScreen));
+        benchmark::DoNotOptimize(selection->Totals());
+        screen = HeapInUse() - before;
+        benchmark::DoNotOptimize(selection->IndexOf(QStringLiteral("ZC000000000")));
+        keys = HeapInUse() - before;
+    }
+    state.counters["screen_kb"] = double(screen) / 1024;
+    state.counters["keys_kb"] = double(keys) / 1024;
 }
 
 void RegisterAll() {
@@ -99,6 +108,8 @@ void RegisterAll() {
         RegisterCase("search by amount", "first-screen@" + size,
                      {{"ours", [=](benchmark::State& s) { OursByAmount(s, entries); }},
                       {"ref", [=](benchmark::State& s) { RawByAmount(s, entries); }}});
+        RegisterCase("search heap", "all@" + size,
+                     {{"ours", [=](benchmark::State& s) { OursHeap(s, entries); }}}, 1);
     }
 }
 

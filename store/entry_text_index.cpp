@@ -6,6 +6,7 @@
 #include "store/entry_search.h"
 #include "store/schema.h"
 #include "store/shared_query.h"
+#include "store/statements.h"
 
 #include <algorithm>
 
@@ -36,27 +37,18 @@ const QString& FillSql() {
 // The index's rows of one voucher number, found through the number's word;
 // a number that is no single word (none of the program's making) by reading
 // the index's own copy of every number.
-void DropIndexed(const QString& dh) {
+void DropIndexed(TADOQuery& index, const QString& dh) {
     const bool oneWord = MayBeginVoucherNumber(dh);
-    TADOQuery query;
-    query.Connection = &DM->ADOConnection1;
-    Prepare(query,
-            {oneWord ? QStringLiteral("delete from Base_SZText where rowid in (select rowid from "
-                                      "Base_SZText where Base_SZText match :words) and DH=:dh")
-                     : QStringLiteral("delete from Base_SZText where DH=:dh")});
+    TADOQuery& query = Prepare(
+        index, {oneWord ? statements::kDropIndexedNumber : statements::kDropIndexedOddNumber});
     if (oneWord) BindText(query, QStringLiteral("words"), QStringLiteral("DH : ") + Quoted(dh));
     BindText(query, QStringLiteral("dh"), dh);
     query.ExecSQL();
 }
 
-// The entries of the number as they are now, through the index by day. The
-// number is bounded on both sides, not compared for equality: SQLite would
-// put an equal number into the day's term, which then no longer names the
-// column, and read the whole table.
-void IndexEntries(const QString& dh) {
-    TADOQuery query;
-    query.Connection = &DM->ADOConnection1;
-    Prepare(query, {FillSql(), QStringLiteral(" where mid(DH,1,8)=:day and DH>=:dh and DH<=:dh")});
+// The entries of the number as they are now, through the index by day.
+void IndexEntries(TADOQuery& index, const QString& dh) {
+    TADOQuery& query = Prepare(index, {FillSql(), statements::kOfOneNumber});
     BindText(query, QStringLiteral("day"), dh.left(8));
     BindText(query, QStringLiteral("dh"), dh);
     query.ExecSQL();
@@ -64,11 +56,14 @@ void IndexEntries(const QString& dh) {
 
 } // namespace
 
-QString SpacedCharacters(const QString& text) {
+QString SpacedCharacters(const QString& text, int width) {
+    const QList<uint> characters = text.toUcs4();
     QString spaced;
-    spaced.reserve(text.size() * 2);
-    for (const char32_t c : text.toUcs4()) {
-        spaced += QString::fromUcs4(&c, 1);
+    for (qsizetype i = 0; i + width <= characters.size(); ++i) {
+        for (qsizetype c = i; c < i + width; ++c) {
+            const auto character = char32_t(characters[c]);
+            spaced += QString::fromUcs4(&character, 1);
+        }
         spaced += u' ';
     }
     return spaced;
@@ -87,16 +82,21 @@ bool MayBeginVoucherNumber(const QString& text) {
 }
 
 QString FileTextQuery(const QString& text) {
-    QString query = QStringLiteral("{Remark Item} : ") + Quoted(SpacedCharacters(text));
+    const bool one = text.toUcs4().size() == 1;
+    QString query = one ? QStringLiteral("Chars : ") + Quoted(SpacedCharacters(text))
+                        : QStringLiteral("Pairs : ") + Quoted(SpacedCharacters(text, 2));
     if (MayBeginVoucherNumber(text)) query += QStringLiteral(" OR DH : ") + Quoted(text) + u'*';
     return query;
 }
 
 void UpdateEntryTextIndex(const QStringList& changedVoucherNumbers) {
     if (DM->ADOConnection1.Server()) return;
+    // A query of its own: the shared one keeps the statement of the write.
+    TADOQuery index;
+    index.Connection = &DM->ADOConnection1;
     for (const QString& dh : changedVoucherNumbers) {
-        DropIndexed(dh);
-        IndexEntries(dh);
+        DropIndexed(index, dh);
+        IndexEntries(index, dh);
     }
 }
 
@@ -104,7 +104,7 @@ void RebuildEntryTextIndex(TADOConnection& ledger) {
     if (ledger.Server()) return;
     TADOQuery query;
     query.Connection = &ledger;
-    for (const QString& statement : {QStringLiteral("delete from Base_SZText"), FillSql()}) {
+    for (const QString& statement : {statements::kClearTextIndex, FillSql()}) {
         query.SQL.Clear();
         query.SQL.Add(statement);
         query.ExecSQL();

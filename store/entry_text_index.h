@@ -2,19 +2,21 @@
 // The text index of the entries, as the search asks it. On a ledger file it
 // is the FTS5 table Base_SZText (store/schema.cpp): keyed by the entry's
 // rowid, the voucher number one word, the remark and the item with each
-// character a word of its own (spaced_characters). On the server it is the GIN
-// index Base_SZ_Text over the same words. A text is then found as the phrase
-// of its characters: any length, one character too, whichever language; the
-// index gives every entry holding the phrase (letters in any case, marks
-// dropped as the tokenizer drops them), and the search checks each against the
-// text itself.
+// character a word of its own (Chars) and each pair of characters a word of
+// its own (Pairs; spaced_characters). On the server it is the GIN index
+// Base_SZ_Text over the characters. A text is then found as the phrase of its
+// characters, or on a file of its pairs when it has two or more: any length,
+// one character too, whichever language; the index gives every entry holding
+// the phrase (letters in any case, punctuation dropped as the tokenizer drops
+// it), and the search checks each against the text itself.
 #include <QString>
 
 namespace purso {
 
-// The text as the phrase of its characters, each followed by a space, for the
-// tokenizer to read as the index's words are read.
-QString SpacedCharacters(const QString& text);
+// Each run of width characters of the text (from each character on) followed
+// by a space, as spaced_characters writes the index's words, for the
+// tokenizer to read as it reads them.
+QString SpacedCharacters(const QString& text, int width = 1);
 
 // Whether the index can find the text: it holds a letter or a digit, which
 // the tokenizers keep as words (a text of punctuation only is looked for in
@@ -25,9 +27,9 @@ bool IndexFinds(const QString& text);
 // letters and digits only.
 bool MayBeginVoucherNumber(const QString& text);
 
-// The FTS5 query of the file's index for text: the phrase in the remark or
-// the item, or, when the text may begin a voucher number, a voucher number
-// beginning with it.
+// The FTS5 query of the file's index for text: the phrase of its characters
+// (one) or of its pairs (two or more) in the remark or the item, or, when the
+// text may begin a voucher number, a voucher number beginning with it.
 QString FileTextQuery(const QString& text);
 
 } // namespace purso

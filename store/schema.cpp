@@ -26,12 +26,6 @@ ColumnDefinition Col(const char* name, ColumnType type, bool notNull = false) {
 // Version 3: the rules that give an imported row its item: the family's own,
 // and the shipped ones the family switched off (the shipped list itself is
 // the program's, so that a new release brings its new rules to every ledger).
-// Version 4: the entries found by their text and sorted by amount: an index
-// on the amount (then date and number, the order's ties) and the text index,
-// on the file the FTS5 table Base_SZText and on the server a GIN index of its
-// own. Both hold every character of the remark and the item as a word of its
-// own, so that a text of any length, one character too, is a phrase of them
-// (entry_search.cpp); the file's also holds the voucher number as one word.
 // Version 4: the entries deleted in the last 90 days, each with its deletion's
 // time (local "yyyy-MM-dd HH:mm:ss"), so that a deletion can be undone.
 // Version 4: the layouts of tables mapped by hand ("通用表格"), each under its
@@ -39,6 +33,14 @@ ColumnDefinition Col(const char* name, ColumnType type, bool notNull = false) {
 // Version 4: recurring entries: the templates (numbered by the program, so
 // that a copy between engines keeps what their occurrences point at), and
 // each occurrence posted or skipped, one row per template and due day.
+// Version 4: the entries found by their text and sorted by amount: an index
+// on the amount (then date and number, the order's ties) and the text index,
+// on the file the FTS5 table Base_SZText and on the server a GIN index of its
+// own. Both hold every character of the remark and the item as a word of its
+// own, so that a text of any length, one character too, is a phrase of them
+// (entry_text_index.h); the file's also holds each pair of characters as a
+// word (a text of two or more is the phrase of its pairs, far fewer entries
+// to walk than the phrase of its characters) and the voucher number as one.
 std::vector<TableDeclaration> Declarations() {
     return {
         {.Name = QStringLiteral("Base_SZ"),
@@ -162,11 +164,11 @@ std::vector<VirtualTableDeclaration> VirtualDeclarations() {
     return {
         {.Name = QStringLiteral("Base_SZText"),
          .Since = 4,
-         .Using = QStringLiteral("fts5(DH, Remark, Item, columnsize=0)"),
-         .Fill =
-             QStringLiteral("insert into Base_SZText(rowid, DH, Remark, Item) select rowid, DH, "
-                            "spaced_characters(Remark), spaced_characters(SZItem) "
-                            "from Base_SZ")},
+         .Using = QStringLiteral("fts5(DH, Chars, Pairs, columnsize=0)"),
+         .Fill = QStringLiteral(
+             "insert into Base_SZText(rowid, DH, Chars, Pairs) select rowid, DH, "
+             "spaced_characters(ifnull(Remark,'') || ' ' || ifnull(SZItem,''), 1), "
+             "spaced_characters(ifnull(Remark,'') || ' ' || ifnull(SZItem,''), 2) from Base_SZ")},
     };
 }
 

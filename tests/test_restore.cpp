@@ -34,7 +34,7 @@ struct Books {
     double balance = 0;
 };
 
-Books BooksIn(const QString& path) {
+Books ReadBooks(const QString& path) {
     SqliteDatabase db = OpenSqliteFile(path, SQLITE_OPEN_READWRITE);
     Books books;
     SqliteStatement check = PrepareStatement(db.get(), QStringLiteral("PRAGMA integrity_check"));
@@ -48,6 +48,18 @@ Books BooksIn(const QString& path) {
     if (sqlite3_step(balance.get()) == SQLITE_ROW)
         books.balance = sqlite3_column_double(balance.get(), 0);
     return books;
+}
+
+// A file the engine can no longer read (a journal played into pages it does
+// not belong to) tells why in place of its integrity.
+Books BooksIn(const QString& path) {
+    try {
+        return ReadBooks(path);
+    } catch (const EDatabaseError& error) {
+        Books unread;
+        unread.integrity = error.Message();
+        return unread;
+    }
 }
 
 const QStringList kBackedUpEntries{QStringLiteral("SR080315001"), QStringLiteral("ZC080315001")};

@@ -220,8 +220,8 @@ void TestStoreDeleted::unknownNumberKeepsNothing() {
 void TestStoreDeleted::thirdSchemaLedgerGetsTheTable() {
     if (LedgerFixture::OnServer()) QSKIP("a ledger file's migration");
     LedgerFixture ledger(false);
-    ledger.Exec(SchemaDowngradeSql(3) +
-                QStringLiteral(";INSERT INTO Base_SZ VALUES('SR261101001','A','2026-11-01','收入',"
+    ledger.Exec(SchemaAsOfSql(3) +
+                QStringLiteral("INSERT INTO Base_SZ VALUES('SR261101001','A','2026-11-01','收入',"
                                "'工资',5000,'十一月'); UPDATE Base_ZT SET JE=5000;"));
     OpenConnection(ledger.ProgramDir());
     QCOMPARE(ledger.Scalar(QStringLiteral("PRAGMA user_version")).toInt(), kLedgerUserVersion);

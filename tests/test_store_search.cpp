@@ -467,8 +467,8 @@ void TestStoreSearch::versionThreeLedgerGetsItsIndex() {
     }
     LedgerFixture fixture(false);
     constexpr int kEntries = 100000;
-    fixture.Exec(SchemaDowngradeSql(3) +
-                 QStringLiteral(";WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n "
+    fixture.Exec(SchemaAsOfSql(3) +
+                 QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n "
                                 "WHERE i<") +
                  QString::number(kEntries - 1) +
                  QStringLiteral(") INSERT INTO Base_SZ SELECT printf('ZC%09d', i), 'A', "

@@ -58,7 +58,11 @@ void CheckDatabaseFile(const QString& path, const ExpectedFile& expected) {
     if (version < 1) Refuse(expected, path, QStringLiteral("版本信息无效"));
     const qint64 declared = DeclaredSize(header);
     const qint64 actual = QFileInfo(path).size();
-    if (actual < declared)
+    // A write killed as it grew the file leaves the header ahead of the pages
+    // and its rollback journal beside it, which the engine plays back first,
+    // the file's own size with it.
+    const bool journalBeside = QFileInfo(path + QStringLiteral("-journal")).size() > 0;
+    if (actual < declared && !journalBeside)
         Refuse(expected, path,
                QStringLiteral("不完整（长度 %1 字节，应为 %2 字节）").arg(actual).arg(declared));
 }

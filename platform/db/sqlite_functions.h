@@ -8,3 +8,12 @@
 // shows, the sum exact; null over no rows or only nulls, as sum() is.
 inline constexpr const char* kDecimalTotalFunction = "decimal_total";
 void AddDecimalTotal(sqlite3* db);
+
+// spaced_characters(text [, width]): each run of width characters of the text
+// (1 unless given; 2: each character with the next), from each character on,
+// followed by a space, so that the file's text index (an FTS5 table with the
+// unicode61 tokenizer, which takes a run of letters as one word) holds each
+// character, and each pair of them, as a word of its own and finds a text of
+// any length as a phrase. A null is the empty text. (spaced_characters.cpp)
+inline constexpr const char* kSpacedCharactersFunction = "spaced_characters";
+void AddSpacedCharacters(sqlite3* db);
