@@ -3,7 +3,7 @@ _purso_cli() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="balance list add item rules export import backup restore verify migrate"
+    local commands="balance list add item rules budget export import backup restore verify migrate"
     local command="" subcommand="" i
     for ((i = 1; i < cword; i++)); do
         case "${words[i]}" in
@@ -12,7 +12,7 @@ _purso_cli() {
         *)
             if [[ -z "$command" ]]; then
                 command="${words[i]}"
-                [[ "$command" != item && "$command" != rules ]] && break
+                [[ "$command" != item && "$command" != rules && "$command" != budget ]] && break
             else
                 subcommand="${words[i]}"
                 break
@@ -29,7 +29,7 @@ _purso_cli() {
     --match) COMPREPLY=($(compgen -W "contains equals prefix" -- "$cur")); return ;;
     --format) COMPREPLY=($(compgen -W "table csv json" -- "$cur")); return ;;
     --encoding) COMPREPLY=($(compgen -W "utf-8 gb18030" -- "$cur")); return ;;
-    --from | --to | --date | --item | --amount | --remark | --map | --to-postgresql | --user) return ;;
+    --from | --to | --date | --item | --amount | --remark | --map | --to-postgresql | --user | --month) return ;;
     esac
 
     if [[ -z "$command" ]]; then
@@ -58,6 +58,13 @@ _purso_cli() {
         add) options+=" --field --match --type" ;;
         test) options+=" --type" ;;
         esac ;;
+    budget)
+        if [[ -z "$subcommand" ]]; then
+            COMPREPLY=($(compgen -W "set clear list status --help" -- "$cur"))
+            return
+        fi
+        options+=" --month"
+        [[ "$subcommand" == set || "$subcommand" == clear ]] && options+=" --total" ;;
     export) options+=" --from --to -o --encoding" ;;
     import) options+=" --dry-run --map"; [[ "$cur" != -* ]] && { _filedir '@(csv|xlsx)'; return; } ;;
     restore) [[ "$cur" != -* ]] && { _filedir; return; } ;;

@@ -26,6 +26,9 @@ ColumnDefinition Col(const char* name, ColumnType type, bool notNull = false) {
 // Version 3: the rules that give an imported row its item: the family's own,
 // and the shipped ones the family switched off (the shipped list itself is
 // the program's, so that a new release brings its new rules to every ledger).
+// Version 4: the budgets, an amount per expense item for every month ("") or
+// for one ("yyyy-MM"), the item "" standing for all expense; the entries'
+// index by item and date, over which one item's month is summed.
 std::vector<TableDeclaration> Declarations() {
     return {
         {.Name = QStringLiteral("Base_SZ"),
@@ -38,7 +41,10 @@ std::vector<TableDeclaration> Declarations() {
                      {.Name = QStringLiteral("Base_SZ_DH"),
                       .Key = QStringLiteral("DH"),
                       .Unique = true,
-                      .ServerOnly = true}},
+                      .ServerOnly = true},
+                     {.Name = QStringLiteral("Base_SZ_ItemDate"),
+                      .Key = QStringLiteral("SZItem, InDate"),
+                      .Since = 4}},
          .Order = QStringLiteral("DH")},
         {.Name = QStringLiteral("Base_SZItem"),
          .Columns = {Col("autoid", T::Identity), Col("Item", T::CaseFreeText),
@@ -85,6 +91,17 @@ std::vector<TableDeclaration> Declarations() {
                       .Since = 3}},
          .Order = QStringLiteral("autoid"),
          .CountText = QStringLiteral("分类规则 %1 条")},
+        {.Name = QStringLiteral("Base_Budget"),
+         .Since = 4,
+         .Columns = {Col("SZItem", T::CaseFreeText, true), Col("Month", T::Text, true),
+                     Col("JE", T::Amount, true)},
+         .Indexes = {{.Name = QStringLiteral("Base_Budget_Item"),
+                      .Key = QStringLiteral("SZItem, Month"),
+                      .Unique = true,
+                      .Since = 4}},
+         .Order = QStringLiteral("SZItem, Month"),
+         .UpsertKey = {QStringLiteral("SZItem"), QStringLiteral("Month")},
+         .CountText = QStringLiteral("预算 %1 条")},
     };
 }
 

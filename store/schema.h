@@ -15,7 +15,7 @@ class TADOConnection;
 
 // The schema's version, kept in the ledger's header (user_version) and on the
 // server in Purso_Meta: one more than the last version with each change.
-inline constexpr int kLedgerUserVersion = 3;
+inline constexpr int kLedgerUserVersion = 4;
 
 namespace purso {
 

@@ -22,6 +22,10 @@ QString RememberChoiceSql(const SqlDialect& dialect) {
     return UpsertSql(dialect, QStringLiteral("Base_ImportMap"));
 }
 
+QString SetBudgetSql(const SqlDialect& dialect) {
+    return UpsertSql(dialect, QStringLiteral("Base_Budget"));
+}
+
 QString SetVersionSql(int version) {
     return QStringLiteral("PRAGMA user_version=%1").arg(version);
 }
@@ -88,6 +92,16 @@ QStringList StoreStatementTexts(const SqlDialect& dialect) {
                       kDeleteRule,
                       kLastRuleOrder,
                       kSwitchOnShippedRule,
+                      kItemBudgets,
+                      kMonthBudgets,
+                      kAllBudgets,
+                      kClearBudget,
+                      kRenameItemBudgets,
+                      kDeleteItemBudgets,
+                      kCountItemBudgets,
+                      SetBudgetSql(dialect),
+                      kItemSpent,
+                      kMonthSpent,
                       RememberChoiceSql(dialect),
                       kReadVersion,
                       SetVersionSql(kLedgerUserVersion),

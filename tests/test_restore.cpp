@@ -13,6 +13,7 @@
 #include "store/restore.h"
 #include "store/schema.h"
 #include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/ledger_tables.h"
 #include "tests/fixtures/store_entries.h"
 
 #include <QCoreApplication>
@@ -334,12 +335,10 @@ void TestRestore::refusesContentTheProgramCannotWorkWith_data() {
         << QStringLiteral("DROP TABLE Base_SZ")
         << QStringLiteral("缺少第 %1 版账本应有的表或索引：Base_SZ、").arg(kLedgerUserVersion);
     QTest::newRow("no entries table, of the first version")
-        << QStringLiteral("DROP TABLE Base_SZ; DROP TABLE Base_Import; DROP TABLE Base_ImportMap;"
-                          "PRAGMA user_version=1")
+        << QStringLiteral("DROP TABLE Base_SZ;") + BackToVersionSql(1)
         << QStringLiteral("缺少第 1 版账本应有的表或索引：Base_SZ、");
     QTest::newRow("no balance table, of the first version")
-        << QStringLiteral("DROP TABLE Base_ZT; DROP TABLE Base_Import; DROP TABLE Base_ImportMap;"
-                          "PRAGMA user_version=1")
+        << QStringLiteral("DROP TABLE Base_ZT;") + BackToVersionSql(1)
         << QStringLiteral("缺少第 1 版账本应有的表或索引：Base_ZT");
     QTest::newRow("three balance rows, one of them null")
         << QStringLiteral(
@@ -406,9 +405,7 @@ void TestRestore::keepsTheBackupBeingRestored() {
 void TestRestore::backupOfTheFirstSchemaIsBroughtUpToDate() {
     LedgerFixture ledger;
     const QString backup = PostTwoEntriesAndBackUp();
-    ExecIn(backup,
-           QStringLiteral("DROP TABLE Base_Import; DROP TABLE Base_ImportMap; DROP TABLE Base_Rule;"
-                          "PRAGMA user_version=1;"));
+    ExecIn(backup, BackToVersionSql(1));
     PostFortyMore();
     RestoreBackup(backup);
     QCOMPARE(GetYE(), kBackedUpBalance);

@@ -19,8 +19,8 @@
 
 namespace {
 
-const std::array<CliCommand, 11>& Commands() {
-    static const std::array<CliCommand, 11> commands{{
+const std::array<CliCommand, 12>& Commands() {
+    static const std::array<CliCommand, 12> commands{{
         {"balance", QStringLiteral("显示账户余额"), RunBalance},
         {"list", QStringLiteral("列出一段日期内的收支记录及合计"), RunList},
         {"add", QStringLiteral("记一笔收入或支出"), RunAdd},
@@ -28,6 +28,7 @@ const std::array<CliCommand, 11>& Commands() {
         {"export", QStringLiteral("把一段日期内的收支记录导出为 xlsx、csv 或 pdf 文件"), RunExport},
         {"import", QStringLiteral("从账单文件导入收支记录"), RunImportCommand},
         {"rules", QStringLiteral("查看、添加、删除或试用导入账单的分类规则"), RunRules},
+        {"budget", QStringLiteral("设定、列出支出项目的预算，查看一个月预算的执行"), RunBudget},
         {"backup", QStringLiteral("备份账本"), RunBackup},
         {"restore", QStringLiteral("用备份文件恢复账本"), RunRestore},
         {"verify", QStringLiteral("检查账本文件是否完好、余额是否相符"), RunVerify},

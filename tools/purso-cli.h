@@ -70,6 +70,7 @@ int RunVerify(const QString& programDir, const QStringList& arguments);
 int RunMigrate(const QString& programDir, const QStringList& arguments);
 int RunItem(const QString& programDir, const QStringList& arguments);
 int RunRules(const QString& programDir, const QStringList& arguments);
+int RunBudget(const QString& programDir, const QStringList& arguments);
 
 class Listing;
 

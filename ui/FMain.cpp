@@ -107,6 +107,11 @@ void TMainForm::ConnectHandlers() {
     click(ImportBillButton, &TMainForm::ImportBillButtonClick, opensBox);
     click(BackupNowButton, &TMainForm::BackupNowButtonClick, opensBox);
     click(RestoreBackupButton, &TMainForm::RestoreBackupButtonClick, opensBox);
+    click(BudgetsButton, &TMainForm::BudgetsButtonClick);
+    // The expense page's budget line follows the item and the date.
+    ConnectGuarded(ZCItemComboBox, &QComboBox::currentTextChanged, this,
+                   [this] { ShowZCBudget(); });
+    ConnectGuarded(ZCDateTimePicker, &TDateTimePicker::Change, this, [this] { ShowZCBudget(); });
 }
 
 // "统计" is the window's default button while the query page is shown: Enter

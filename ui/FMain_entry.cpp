@@ -27,12 +27,14 @@ void TMainForm::InitSRPage() {
 }
 void TMainForm::InitZCPage() {
     InitEntryPage(*expensePage_);
+    ShowZCBudget();
 }
 void TMainForm::SRSaveButtonClick() {
     SaveEntryPage(*incomePage_);
 }
 void TMainForm::ZCSaveButtonClick() {
-    SaveEntryPage(*expensePage_);
+    if (const std::optional<TSZItem> saved = SaveEntryPage(*expensePage_))
+        TellBudgetOverrun(*saved);
 }
 void TMainForm::SRDateTimePickerChange() {
     EntryDateChange(*incomePage_);
@@ -78,7 +80,7 @@ void TMainForm::EntryAmountKeyPress(const EntryPage& page, char& key) {
     key = EditKeyFilter(key, page.amountEdit);
 }
 
-void TMainForm::SaveEntryPage(const EntryPage& page) {
+std::optional<TSZItem> TMainForm::SaveEntryPage(const EntryPage& page) {
     TSZItem item;
     item.DH = page.dhEdit->text();
     item.ZTName = QStringLiteral("A");
@@ -96,10 +98,11 @@ void TMainForm::SaveEntryPage(const EntryPage& page) {
     } catch (const purso::EEntryRefused& refusal) {
         ShowMessage(refusal.Message());
         FocusRefusedField(page, refusal.Field());
-        return;
+        return std::nullopt;
     }
     SaveSZ(item);
     ShowYE();
     ShowMessage(page.savedMessage);
     InitEntryPage(page);
+    return item;
 }

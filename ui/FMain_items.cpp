@@ -1,6 +1,8 @@
 // The item settings page: the catalogue's grid and its editor, in three modes.
 #include "common/core/text.h"
 #include "platform/widgets/dialogs.h"
+#include "store/budgets.h"
+#include "store/entry_rules.h"
 #include "store/item_rules.h"
 #include "store/ledger.h"
 #include "ui/FMain.h"
@@ -52,8 +54,21 @@ void TMainForm::SZItemDelButtonClick() {
         ShowMessage(QStringLiteral("请在列表中选择要删除的收支项目!"));
         return;
     }
-    if (!ConfirmBox(QStringLiteral("确定要删除所选的收支项目吗?"))) return;
-    DeleteSZItem(SZItemStringGrid->Cells(1, row), SZItemStringGrid->Cells(2, row));
+    const QString item = SZItemStringGrid->Cells(1, row);
+    const QString type = SZItemStringGrid->Cells(2, row);
+    // What the ledger keeps of the item besides its name goes with it: the user is told first.
+    const bool expense = type == purso::kExpenseType;
+    QStringList goesWith;
+    if (const QString budgets = expense ? purso::ItemBudgetsText(item) : QString();
+        !budgets.isEmpty())
+        goesWith << budgets;
+    const QString question = QStringLiteral("确定要删除所选的收支项目吗?");
+    if (!ConfirmBox(goesWith.isEmpty() ? question
+                                       : question + QStringLiteral("\n该项目的%1将一并删除。")
+                                                        .arg(goesWith.join(QStringLiteral("、")))))
+        return;
+    DeleteSZItem(item, type);
+    if (expense) purso::DeleteItemBudgets(item);
     SetSZItemMode(kSZItemBrowseMode);
 }
 
@@ -78,7 +93,9 @@ void TMainForm::SZItemEditOKButtonClick() {
     }
     if (edit == ItemEdit::Add)
         AddSZItem(name, type);
-    else
+    else {
         UpdateSZItem(currentName, currentType, name, type);
+        if (currentType == purso::kExpenseType) purso::RenameItemBudgets(currentName, name);
+    }
     SetSZItemMode(kSZItemBrowseMode);
 }
