@@ -36,14 +36,30 @@ private:
     TADOQuery query_;
 };
 
-void BindMonthDays(TADOQuery& query, const QString& month) {
+QDate CheckedMonth(const QString& month) {
     const QDate first = MonthOfKey(month);
     if (!first.isValid()) throw EConvertError(QStringLiteral("月份“%1”无效").arg(month));
+    return first;
+}
+
+void BindMonthDays(TADOQuery& query, const QString& month) {
+    const QDate first = CheckedMonth(month);
     // Dates are bound as their stored "yyyy-MM-dd" text, so that the indexes serve the range.
-    BindText(query, QStringLiteral("FirstDay"), first.toString(QStringLiteral("yyyy-MM-dd")));
+    BindText(query, QStringLiteral("FirstDay"), FormatYMD(DateToDateTime(first)));
     BindText(query, QStringLiteral("LastDay"),
-             first.addMonths(1).addDays(-1).toString(QStringLiteral("yyyy-MM-dd")));
+             FormatYMD(DateToDateTime(first.addDays(first.daysInMonth() - 1))));
     BindText(query, QStringLiteral("SZType"), kIncomeType);
+}
+
+// The digits of text from..from+count, or -1 where one is not a digit.
+int DigitsAt(const QString& text, qsizetype from, qsizetype count) {
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
 }
 
 double Cents(const DecimalTotal& total) {
@@ -126,9 +142,14 @@ QString MonthKey(const QDate& day) {
     return day.toString(QStringLiteral("yyyy-MM"));
 }
 
+// Read by hand: the expense page reads a month at every pick of an item, and
+// the toolkit's date parser costs more than the budget's two reads.
 QDate MonthOfKey(const QString& month) {
-    if (month.size() != 7) return {};
-    return QDate::fromString(month + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    if (month.size() != 7 || month[4] != u'-') return {};
+    const int year = DigitsAt(month, 0, 4);
+    const int number = DigitsAt(month, 5, 2);
+    if (year < 1 || number < 1 || number > 12) return {};
+    return {year, number, 1};
 }
 
 double ReadBudgetAmount(const QString& text) {
@@ -144,8 +165,7 @@ void SetBudget(const QString& item, const QString& month, double amount) {
     CheckAmountInRange(amount);
     if (amount < 0 || amount >= kBudgetLimit)
         throw EConvertError(QStringLiteral("预算金额超出范围!"));
-    if (!month.isEmpty() && !MonthOfKey(month).isValid())
-        throw EConvertError(QStringLiteral("月份“%1”无效").arg(month));
+    if (!month.isEmpty()) CheckedMonth(month);
     CheckItemName(item);
     TADOQuery& query = PrepareShared({sql::SetBudgetSql(DM->ADOConnection1.Dialect())});
     BindText(query, QStringLiteral("SZItem"), item);
@@ -167,10 +187,11 @@ std::optional<Budget> BudgetOf(const QString& item, const QString& month) {
     BindBudgetMonths(*query, month);
     query->Open();
     std::optional<Budget> budget;
+    const TField monthField = query->FieldByName(QStringLiteral("Month"));
+    const TField amount = query->FieldByName(QStringLiteral("JE"));
     for (; !query->Eof(); query->Next()) {
-        const bool override = !query->FieldByName(QStringLiteral("Month")).AsString().isEmpty();
         if (budget && budget->Override) continue;
-        budget = Budget{query->FieldByName(QStringLiteral("JE")).AsFloat(), override};
+        budget = Budget{amount.AsFloat(), !monthField.AsString().isEmpty()};
     }
     query->Close();
     return budget;
@@ -193,6 +214,16 @@ double SpentIn(const QString& item, const QString& month) {
         spent.Add(amount.AsFloat());
     query->Close();
     return Cents(spent);
+}
+
+ItemMonth ReadItemMonth(const QString& item, const QString& month) {
+    ItemMonth read;
+    // One read lock for both on the file, one snapshot on the server.
+    RunInSnapshot(DM->ADOConnection1, [&] {
+        read.Budgeted = BudgetOf(item, month);
+        if (read.Budgeted) read.Spent = SpentIn(item, month);
+    });
+    return read;
 }
 
 double BudgetLine::Left() const {
@@ -240,8 +271,7 @@ QList<StoredBudget> AllBudgets() {
 }
 
 int CopyPreviousMonthBudgets(const QString& month) {
-    const QDate first = MonthOfKey(month);
-    if (!first.isValid()) throw EConvertError(QStringLiteral("月份“%1”无效").arg(month));
+    const QDate first = CheckedMonth(month);
     QList<StoredBudget> previous;
     const QString previousMonth = MonthKey(first.addMonths(-1));
     for (const StoredBudget& budget : AllBudgets())

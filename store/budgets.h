@@ -43,6 +43,14 @@ std::optional<Budget> BudgetOf(const QString& item, const QString& month);
 // the query page's totals; for kTotalBudget, of every expense entry.
 double SpentIn(const QString& item, const QString& month);
 
+// The two together, read from one state of the ledger: what the expense page
+// shows as an item is picked.
+struct ItemMonth {
+    std::optional<Budget> Budgeted; // none without a budget
+    double Spent = 0;
+};
+ItemMonth ReadItemMonth(const QString& item, const QString& month);
+
 struct BudgetLine {
     QString Item; // kTotalBudget for the line of all expense
     std::optional<double> Amount{};

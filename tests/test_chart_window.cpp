@@ -513,6 +513,8 @@ void TestChartWindow::budgetTabShowsTheMonthsBudgets() {
             red += picture.pixelColor(x, y) == spent->selectedColor();
     QVERIFY2(red > 50, qPrintable(QString::number(red)));
     // Another month: the chart and its table follow.
+    QTest::mouseClick(charts->ViewToggle, Qt::LeftButton);
+    QCOMPARE(charts->BudgetTable->rowCount(), 4); // the total, 餐饮, 交通, 居住
     charts->BudgetMonthEdit->setDate(QDate(2024, 2, 1));
     QCOMPARE(charts->BudgetChartView->chart()->title(),
              QStringLiteral("2024-02 预算执行  已用：70 元  总预算：3000 元"));

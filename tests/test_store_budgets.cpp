@@ -113,6 +113,12 @@ void TestStoreBudgets::spentIsTheMonthsExpenseAddedAsDecimals() {
     QCOMPARE(SpentIn(kFood, kOctober), 100.0);
     QCOMPARE(SpentIn(kRent, kOctober), 0.0);
     QCOMPARE(SpentIn(kTotalBudget, kNovember), 1003.25);
+    // What the expense page reads: nothing spent is told without a budget.
+    QVERIFY(!ReadItemMonth(kFood, kNovember).Budgeted);
+    SetBudget(kFood, kStandingMonth, 3);
+    const ItemMonth read = ReadItemMonth(kFood, kNovember);
+    QCOMPARE(read.Budgeted->Amount, 3.0);
+    QCOMPARE(read.Spent, 3.25);
     QVERIFY_THROWS_EXCEPTION(EConvertError, SpentIn(kFood, QStringLiteral("2026-13")));
 }
 

@@ -22,6 +22,14 @@ QString MonthName(const QString& month) {
     return month == purso::kStandingMonth ? QStringLiteral("每月") : month;
 }
 
+// "“餐饮”每月的预算", "全部支出在 2026-11 的预算".
+QString BudgetName(const QString& item, const QString& month) {
+    const QString subject =
+        item == purso::kTotalBudget ? QStringLiteral("全部支出") : QStringLiteral("“%1”").arg(item);
+    return subject + (month == purso::kStandingMonth ? QStringLiteral("每月的预算")
+                                                     : QStringLiteral("在 %1 的预算").arg(month));
+}
+
 void AddMonthOption(CommandParser& parser, const QString& description) {
     parser.Add(ValueOption(kMonthOption, description, QStringLiteral("yyyy-MM")));
 }
@@ -29,7 +37,7 @@ void AddMonthOption(CommandParser& parser, const QString& description) {
 // The --month option's month; without it, fallback.
 QString MonthOption(const CommandParser& parser, const QString& fallback) {
     if (!parser.IsSet(kMonthOption)) return fallback;
-    const QString month = parser.Value(kMonthOption);
+    QString month = parser.Value(kMonthOption);
     if (!purso::MonthOfKey(month).isValid())
         throw UsageError(QStringLiteral("--month 应是 yyyy-MM 形式的月份，不能是“%1”").arg(month));
     return month;
@@ -46,7 +54,7 @@ void AddItemArguments(CommandParser& parser) {
 // The budget's item: --total, or the first positional, an expense item of the catalogue.
 QString ItemArgument(const CommandParser& parser, const QStringList& positionals) {
     if (parser.IsSet(kTotalOption)) return purso::kTotalBudget;
-    const QString item = positionals.constFirst().trimmed();
+    QString item = positionals.constFirst().trimmed();
     if (!SZItemExists(item, purso::kExpenseType))
         throw EConvertError(QStringLiteral("没有名为“%1”的支出项目").arg(item));
     return item;
@@ -71,8 +79,7 @@ int SetBudgetCommand(const QString& programDir, const QStringList& arguments) {
     const LedgerSession session(programDir, LedgerAccess::Write);
     const QString item = ItemArgument(parser, positionals);
     purso::SetBudget(item, month, amount);
-    PrintOut(QStringLiteral("已设定 %1 %2的预算：%3 元")
-                 .arg(ItemName(item), MonthName(month), FloatToStr(amount)));
+    PrintOut(QStringLiteral("已设定%1：%2 元").arg(BudgetName(item, month), FloatToStr(amount)));
     return kExitDone;
 }
 
@@ -91,7 +98,7 @@ int ClearBudgetCommand(const QString& programDir, const QStringList& arguments) 
     const LedgerSession session(programDir, LedgerAccess::Write);
     const QString item = ItemArgument(parser, positionals);
     purso::ClearBudget(item, month);
-    PrintOut(QStringLiteral("已取消 %1 %2的预算").arg(ItemName(item), MonthName(month)));
+    PrintOut(QStringLiteral("已取消%1").arg(BudgetName(item, month)));
     return kExitDone;
 }
 

@@ -22,12 +22,10 @@ QString EntryMonth(TDateTime day) {
 // "“餐饮”本月已超出预算 12.5 元（预算 800 元）。", or for the total
 // "本月支出已超出总预算 …"; "" while the month is within the budget.
 QString OverrunText(const QString& item, const QString& month) {
-    const std::optional<purso::Budget> budget = purso::BudgetOf(item, month);
-    if (!budget) return {};
-    const double spent = purso::SpentIn(item, month);
-    if (spent <= budget->Amount) return {};
-    const QString over = CentText(spent - budget->Amount);
-    const QString amount = FloatToStr(budget->Amount);
+    const purso::ItemMonth read = purso::ReadItemMonth(item, month);
+    if (!read.Budgeted || read.Spent <= read.Budgeted->Amount) return {};
+    const QString over = CentText(read.Spent - read.Budgeted->Amount);
+    const QString amount = FloatToStr(read.Budgeted->Amount);
     return item == purso::kTotalBudget
                ? QStringLiteral("本月支出已超出总预算 %1 元（预算 %2 元）。").arg(over, amount)
                : QStringLiteral("“%1”本月已超出预算 %2 元（预算 %3 元）。").arg(item, over, amount);
@@ -52,13 +50,13 @@ void TMainForm::BudgetsButtonClick() {
 void TMainForm::ShowZCBudget() {
     const QString item = Trim(ZCItemComboBox->currentText());
     const QString month = EntryMonth(ZCDateTimePicker->Date());
-    const std::optional<purso::Budget> budget =
-        item.isEmpty() ? std::nullopt : purso::BudgetOf(item, month);
-    ZCBudgetLabel->setVisible(budget.has_value());
-    if (!budget) return;
+    const purso::ItemMonth read =
+        item.isEmpty() ? purso::ItemMonth{} : purso::ReadItemMonth(item, month);
+    ZCBudgetLabel->setVisible(read.Budgeted.has_value());
+    if (!read.Budgeted) return;
     ShowWholeText(ZCBudgetLabel,
                   QStringLiteral("本月已用 %1 元 / 预算 %2 元")
-                      .arg(CentText(purso::SpentIn(item, month)), FloatToStr(budget->Amount)),
+                      .arg(CentText(read.Spent), FloatToStr(read.Budgeted->Amount)),
                   Panel1->width() - 4);
 }
 

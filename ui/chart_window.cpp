@@ -130,11 +130,15 @@ TChartForm::TChartForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addLayout(buttons);
     ConnectGuarded(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
     connect(ViewToggle, &QPushButton::toggled, this, [this](bool tables) { ShowTables(tables); });
-    ConnectGuarded(ItemCountSpin, &QSpinBox::valueChanged, this, [this] { ShowShares(); });
+    ConnectGuarded(ItemCountSpin, &QSpinBox::valueChanged, this, [this] {
+        ShowShares();
+        FillTables();
+    });
     ConnectGuarded(BudgetMonthEdit, &QDateEdit::dateChanged, this, [this] {
         if (!figures_) return;
         figures_->Budgets = purso::ReadMonthBudgets(purso::MonthKey(BudgetMonthEdit->date()));
         ShowBudgets();
+        FillTables();
     });
     resize(900, 560);
 }
@@ -167,21 +171,22 @@ void TChartForm::ShowChart(QChartView* view, QChart* chart) {
     delete old;
 }
 
+// "  合计收入：…" or "  合计支出：…", the totals as the query page shows them.
+QString TChartForm::TotalTitle(bool income) const {
+    return income ? QStringLiteral("  合计收入：") + AmountText(TotalIncome(*figures_))
+                  : QStringLiteral("  合计支出：") + AmountText(TotalExpense(*figures_));
+}
+
 void TChartForm::ShowFigures(const ChartFigures& figures) {
     figures_ = figures;
-    // The titles carry the range and its totals, as the query page shows them.
+    // The titles carry the range and its totals.
     range_ = FormatYMD(figures.From) + QStringLiteral("至") + FormatYMD(figures.To);
-    const QString income = QStringLiteral("  合计收入：") + AmountText(TotalIncome(figures));
-    const QString expense = QStringLiteral("  合计支出：") + AmountText(TotalExpense(figures));
     rangeName_ = CompactDate(figures.From) + u'-' + CompactDate(figures.To);
     const ChartGrain grain = GrainOf(figures.From, figures.To);
-    const std::vector<PeriodTotals> periods = TotalsByPeriod(figures, grain);
-    ShowChart(PeriodChartView, PeriodChart(periods, range_ + income + expense, font()));
-    PeriodTable->Show(PeriodFigures(periods));
+    ShowChart(PeriodChartView, PeriodChart(TotalsByPeriod(figures, grain),
+                                           range_ + TotalTitle(true) + TotalTitle(false), font()));
     ShowShares();
-    const std::vector<BalancePoint> balances = DailyBalances(figures);
-    ShowChart(BalanceChartView, BalanceChart(balances, range_, font()));
-    BalanceTable->Show(BalanceFigures(balances));
+    ShowChart(BalanceChartView, BalanceChart(DailyBalances(figures), range_, font()));
     {
         // The figures brought the month's budgets already.
         const QSignalBlocker quiet(BudgetMonthEdit);
@@ -190,19 +195,16 @@ void TChartForm::ShowFigures(const ChartFigures& figures) {
     ShowBudgets();
     ChartTabs->setTabText(ChartTabs->indexOf(PeriodChartView->parentWidget()),
                           PeriodCaption(grain));
+    FillTables();
 }
 
 void TChartForm::ShowShares() {
     if (!figures_) return;
     const int kept = ItemCountSpin->value();
-    const QString income = QStringLiteral("  合计收入：") + AmountText(TotalIncome(*figures_));
-    const QString expense = QStringLiteral("  合计支出：") + AmountText(TotalExpense(*figures_));
-    const std::vector<ItemTotal> spent = LargestItems(figures_->ExpenseItems, kept);
-    const std::vector<ItemTotal> earned = LargestItems(figures_->IncomeItems, kept);
-    ShowChart(ExpenseChartView, ShareChart(spent, range_ + expense, font()));
-    ShowChart(IncomeChartView, ShareChart(earned, range_ + income, font()));
-    ExpenseTable->Show(ShareFigures(spent));
-    IncomeTable->Show(ShareFigures(earned));
+    ShowChart(ExpenseChartView, ShareChart(LargestItems(figures_->ExpenseItems, kept),
+                                           range_ + TotalTitle(false), font()));
+    ShowChart(IncomeChartView, ShareChart(LargestItems(figures_->IncomeItems, kept),
+                                          range_ + TotalTitle(true), font()));
 }
 
 void TChartForm::ShowBudgets() {
@@ -211,10 +213,23 @@ void TChartForm::ShowBudgets() {
     QString title = budgets.Month + QStringLiteral(" 预算执行  已用：") + AmountText(total.Spent);
     if (total.Amount) title += QStringLiteral("  总预算：") + AmountText(*total.Amount);
     ShowChart(BudgetChartView, BudgetChart(budgets, title, font()));
-    BudgetTable->Show(BudgetFigures(budgets));
+}
+
+// The tables are filled only while they are shown: a long range's table of
+// days would hold up the charts' first paint for nothing.
+void TChartForm::FillTables() {
+    if (!figures_ || !ViewToggle->isChecked()) return;
+    const int kept = ItemCountSpin->value();
+    PeriodTable->Show(
+        PeriodFigures(TotalsByPeriod(*figures_, GrainOf(figures_->From, figures_->To))));
+    ExpenseTable->Show(ShareFigures(LargestItems(figures_->ExpenseItems, kept)));
+    IncomeTable->Show(ShareFigures(LargestItems(figures_->IncomeItems, kept)));
+    BalanceTable->Show(BalanceFigures(DailyBalances(*figures_)));
+    BudgetTable->Show(BudgetFigures(figures_->Budgets));
 }
 
 void TChartForm::ShowTables(bool tables) {
+    FillTables();
     for (QStackedWidget* stack : stacks_)
         stack->setCurrentIndex(tables ? 1 : 0);
     SaveButton->setEnabled(!tables);

@@ -56,6 +56,8 @@ private:
     void ShowShares();
     void ShowBudgets();
     void ShowTables(bool tables);
+    void FillTables();
+    QString TotalTitle(bool income) const;
     std::optional<ChartFigures> figures_;
     QString range_;     // "yyyy-MM-dd至yyyy-MM-dd", in the titles
     QString rangeName_; // "yyyyMMdd-yyyyMMdd", in the saved files' names
