@@ -13,12 +13,12 @@ import platform
 import subprocess
 import sys
 
-SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup", "export", "import", "charts", "server"]
+SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup", "export", "import", "charts", "budgets", "server"]
 
 # The quick suites run several times over and each side's median is taken: on
 # a shared machine a single run of either can land in different weather. (The
 # repetitions are not interleaved: each switch would reopen a ledger cold.)
-REPETITIONS = {"listing": 7, "voucher": 7, "posting": 5, "startup": 5, "charts": 3, "server": 5}
+REPETITIONS = {"listing": 7, "voucher": 7, "posting": 5, "startup": 5, "charts": 3, "budgets": 7, "server": 5}
 
 
 def run_suite(build, suite, timeout):
@@ -253,6 +253,10 @@ def build_rows(table, sizes, pages):
     painted = rep.get("charts", case, "ours")
     rep.add("chart window: click to first paint", case, painted, None, "ms", "≤ 150 ms", 150.0,
             painted, ref_expected=False)
+    for operation, kase in (("budget line after picking an item", f"line@{largest}"),
+                            ("budget window's month", f"month-40-items@{largest}")):
+        rep.add(operation, kase, rep.get("budgets", kase, "ours"),
+                rep.get("budgets", kase, "ref"), "ms", "≤ 1.5x", 1.5)
     return rep.rows
 
 
@@ -314,7 +318,9 @@ def write(out, rows, started, seconds):
         "sqlite3; CSV export — a bare fwrite loop of the same bytes, made ready before the clock runs; statement "
         "PDF export — the bare QPainter loop of the statement row, beside ours through the temporary file and rename; "
         "chart data — the same GROUP BY statements (sums by day, by type and item, after the range; the "
-        "balance row) on the bare sqlite3 API, each over the whole range at once.",
+        "balance row) on the bare sqlite3 API, each over the whole range at once; budget line — the item's "
+        "budget and the sum of its month on the (SZItem, InDate) index by two bare statements; budget window — "
+        "the catalogue, the month's budgets and a GROUP BY of the month's expense by item, on the bare API.",
         "",
     ]
     with open(out, "w", encoding="utf-8") as f:
