@@ -13,12 +13,12 @@ import platform
 import subprocess
 import sys
 
-SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup", "export", "import", "charts", "budgets", "server"]
+SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup", "export", "import", "charts", "year_report", "budgets", "server"]
 
 # The quick suites run several times over and each side's median is taken: on
 # a shared machine a single run of either can land in different weather. (The
 # repetitions are not interleaved: each switch would reopen a ledger cold.)
-REPETITIONS = {"listing": 7, "voucher": 7, "posting": 5, "startup": 5, "charts": 3, "budgets": 7, "server": 5}
+REPETITIONS = {"listing": 7, "voucher": 7, "posting": 5, "startup": 5, "charts": 3, "year_report": 3, "budgets": 7, "server": 5}
 
 
 def run_suite(build, suite, timeout):
@@ -257,6 +257,10 @@ def build_rows(table, sizes, pages):
                             ("budget window's month", f"month-40-items@{largest}")):
         rep.add(operation, kase, rep.get("budgets", kase, "ours"),
                 rep.get("budgets", kase, "ref"), "ms", "≤ 1.5x", 1.5)
+    for case, operation, limit in ((f"figures@{largest}", "year report figures", 1.5),
+                                   ("pdf-60items", "year report to PDF", 1.3)):
+        rep.add(operation, case, rep.get("year report", case, "ours"),
+                rep.get("year report", case, "ref"), "ms", f"≤ {limit}x", limit)
     return rep.rows
 
 
@@ -318,7 +322,11 @@ def write(out, rows, started, seconds):
         "sqlite3; CSV export — a bare fwrite loop of the same bytes, made ready before the clock runs; statement "
         "PDF export — the bare QPainter loop of the statement row, beside ours through the temporary file and rename; "
         "chart data — the same GROUP BY statements (sums by day, by type and item, after the range; the "
-        "balance row) on the bare sqlite3 API, each over the whole range at once; budget line — the item's "
+        "balance row) on the bare sqlite3 API, each over the whole range at once; year report figures — "
+        "the raw GROUP BY type, item, month of the year with sum() on the bare sqlite3 API (ours adds each "
+        "group up as decimals and reads the later entries and the balance); year report to PDF — a bare "
+        "QPainter loop drawing the same table of sixty items (the same texts right-justified in the same "
+        "cells, the same rules, A4 landscape) into QPdfWriter; budget line — the item's "
         "budget and the sum of its month on the (SZItem, InDate) index by two bare statements; budget window — "
         "the catalogue, the month's budgets and a GROUP BY of the month's expense by item, on the bare API.",
         "",

@@ -3,7 +3,7 @@ _purso_cli() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="balance list add item rules budget export import backup restore verify migrate"
+    local commands="balance list add item rules budget export report import backup restore verify migrate"
     local command="" subcommand="" i
     for ((i = 1; i < cword; i++)); do
         case "${words[i]}" in
@@ -29,7 +29,7 @@ _purso_cli() {
     --match) COMPREPLY=($(compgen -W "contains equals prefix" -- "$cur")); return ;;
     --format) COMPREPLY=($(compgen -W "table csv json" -- "$cur")); return ;;
     --encoding) COMPREPLY=($(compgen -W "utf-8 gb18030" -- "$cur")); return ;;
-    --from | --to | --date | --item | --amount | --remark | --map | --to-postgresql | --user | --month) return ;;
+    --from | --to | --year | --date | --item | --amount | --remark | --map | --to-postgresql | --user | --month) return ;;
     esac
 
     if [[ -z "$command" ]]; then
@@ -66,6 +66,7 @@ _purso_cli() {
         options+=" --month"
         [[ "$subcommand" == set || "$subcommand" == clear ]] && options+=" --total" ;;
     export) options+=" --from --to -o --encoding" ;;
+    report) options+=" --year -o" ;;
     import) options+=" --dry-run --map"; [[ "$cur" != -* ]] && { _filedir '@(csv|xlsx)'; return; } ;;
     restore) [[ "$cur" != -* ]] && { _filedir; return; } ;;
     migrate)

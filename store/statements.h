@@ -36,11 +36,15 @@ QString ListingSql(TDateTime from, TDateTime to);
 // A voucher number's rows of table (the entry, or the import record that brought it).
 QString DeleteByNumberSql(const QString& table);
 
-// The charts' income less expense of the entries after a day bound as its
-// stored "yyyy-MM-dd" text; only the type bound as SZType is income.
-inline const QString kLaterNet =
-    QStringLiteral("select sum(case when SZType=:SZType then JE else -JE end) as JE from Base_SZ "
-                   "where InDate>:LastDay");
+// Income less expense of the entries after a day bound as its stored
+// "yyyy-MM-dd" text, added up as the totals are (the charts' and the year
+// report's balance before those entries); only the type bound as SZType is income.
+QString LaterNetSql(const SqlDialect& dialect);
+// The year report's sums: per type (Income 1 for the type bound as SZType,
+// else 0), item (SZItem) and month (SZMonth, 1 to 12) of the days from
+// FirstDay to LastDay, bound as their stored text, the amounts added up as
+// the totals are (JE).
+QString YearFiguresSql(const SqlDialect& dialect);
 
 // The item catalogue, Base_SZItem.
 inline const QString kItemsOfType =

@@ -890,7 +890,8 @@ void TestCli::helpForEveryCommand() {
          {QStringLiteral("balance"), QStringLiteral("list"), QStringLiteral("add"),
           QStringLiteral("export"), QStringLiteral("import"), QStringLiteral("backup"),
           QStringLiteral("restore"), QStringLiteral("verify"), QStringLiteral("migrate"),
-          QStringLiteral("item"), QStringLiteral("rules"), QStringLiteral("budget")}) {
+          QStringLiteral("item"), QStringLiteral("rules"), QStringLiteral("report"),
+          QStringLiteral("budget")}) {
         QVERIFY2(run.Out.contains(QStringLiteral("  ") + command), qPrintable(command));
         const CliRun help = RunCli({command, QStringLiteral("--help")});
         QCOMPARE(help.ExitCode, 0);

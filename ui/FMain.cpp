@@ -112,6 +112,7 @@ void TMainForm::ConnectHandlers() {
     ConnectGuarded(ZCItemComboBox, &QComboBox::currentTextChanged, this,
                    [this] { ShowZCBudget(); });
     ConnectGuarded(ZCDateTimePicker, &TDateTimePicker::Change, this, [this] { ShowZCBudget(); });
+    click(YearReportButton, &TMainForm::YearReportButtonClick, opensBox);
 }
 
 // "统计" is the window's default button while the query page is shown: Enter

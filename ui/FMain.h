@@ -99,6 +99,9 @@ public:
     void BudgetsButtonClick();
     void ShowZCBudget();
 
+    // Year report: the year at a glance, previewed, printed or exported.
+    void YearReportButtonClick();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;

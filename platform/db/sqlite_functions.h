@@ -1,0 +1,10 @@
+#pragma once
+// The functions of our own that every SQLite handle of the program knows, so
+// that a statement adds up amounts as the rest of the program does.
+#include <sqlite3.h>
+
+// decimal_total(x): the aggregate that adds x up as purso::DecimalTotal
+// (common/core/decimal_total.h) does: each amount as the decimal its text
+// shows, the sum exact; null over no rows or only nulls, as sum() is.
+inline constexpr const char* kDecimalTotalFunction = "decimal_total";
+void AddDecimalTotal(sqlite3* db);
