@@ -2,6 +2,7 @@
 
 #include "common/core/decimal_total.h"
 #include "common/core/errors.h"
+#include "common/core/numbers.h"
 #include "common/roundfloat.h"
 #include "store/amount_range.h"
 #include "store/dm.h"
@@ -49,17 +50,6 @@ void BindMonthDays(TADOQuery& query, const QString& month) {
     BindText(query, QStringLiteral("LastDay"),
              FormatYMD(DateToDateTime(first.addDays(first.daysInMonth() - 1))));
     BindText(query, QStringLiteral("SZType"), kIncomeType);
-}
-
-// The digits of text from..from+count, or -1 where one is not a digit.
-int DigitsAt(const QString& text, qsizetype from, qsizetype count) {
-    int value = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9') return -1;
-        value = value * 10 + (c - u'0');
-    }
-    return value;
 }
 
 double Cents(const DecimalTotal& total) {
