@@ -28,7 +28,7 @@ QString BenchMonth() {
 // with a standing budget and, for every other one, an override this month.
 const BenchLedger& BudgetLedger() {
     static const BenchLedger ledger = [] {
-        const BenchLedger copy =
+        BenchLedger copy =
             CopyBenchLedger(EnsureBenchLedger(LargestLedgerSize()), QStringLiteral("budgets"));
         ConnectBenchLedger(copy);
         QStringList items = SZItemNames(QStringLiteral("支出"));
