@@ -8,6 +8,7 @@
 #include "bench/raw_sqlite.h"
 #include "exchange/bill_import.h"
 #include "exchange/bill_reader.h"
+#include "exchange/remembered_tables.h"
 #include "exchange/rule_matcher.h"
 #include "store/dm.h"
 #include "ui/import_dialog.h"
@@ -17,6 +18,14 @@
 #include <map>
 
 namespace {
+
+// The path, once the text is written there.
+QString Written(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        throw std::runtime_error("cannot write the statement");
+    return path;
+}
 
 // A WeChat-like statement: the preamble, the header, then rows on the days
 // after the ledger's last, 100 a day, about one in five income, quoted
@@ -41,10 +50,7 @@ QString Statement(int rows) {
                     .arg(n)
                     .toUtf8();
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        throw std::runtime_error("cannot write the statement");
-    return path;
+    return Written(path, text);
 }
 
 // A fresh copy of the largest ledger for every iteration: an import of the
@@ -120,16 +126,18 @@ void RawImport(benchmark::State& state, int rows) {
     }
 }
 
+// The counterparties of the Alipay-like statement and the table of the same rows.
+const char* const kParties[] = {"美团外卖", "肯德基",   "瑞幸咖啡", "滴滴出行", "国家电网",
+                                "中国移动", "盒马鲜生", "京东商城", "拼多多",   "张三",
+                                "李四便利", "王记面馆", "小区超市", "社区诊所", "某某物业",
+                                "新华书店", "万达影城", "中国石化", "12306",    "朋友"};
+
 // An Alipay-like statement of a family's spending: counterparties and goods
 // from a list of chain shops, apps, utilities and people, about half of them
 // known to the shipped rules, Alipay's own categories, one in six income.
 QString AlipayStatement(int rows) {
     const QString path = QDir::tempPath() + QStringLiteral("/purso-bench-alipay-%1.csv").arg(rows);
     if (QFile::exists(path)) return path;
-    static const char* const kParties[] = {
-        "美团外卖", "肯德基",   "瑞幸咖啡", "滴滴出行", "国家电网", "中国移动", "盒马鲜生",
-        "京东商城", "拼多多",   "张三",     "李四便利", "王记面馆", "小区超市", "社区诊所",
-        "某某物业", "新华书店", "万达影城", "中国石化", "12306",    "朋友"};
     static const char* const kCategories[] = {"餐饮美食", "日用百货", "交通出行",
                                               "充值缴费", "生活服务", "其他"};
     QByteArray text("------------------------------------------------------------\n"
@@ -149,10 +157,45 @@ QString AlipayStatement(int rows) {
                     .arg(n)
                     .toUtf8();
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        throw std::runtime_error("cannot write the statement");
-    return path;
+    return Written(path, text);
+}
+
+// The same rows as AlipayStatement's in a bank's table ("通用表格"): the date
+// and the time in columns of their own, one signed amount, the counterparty
+// and the goods as the remark.
+const QStringList kTableHeader{QStringLiteral("交易日期"), QStringLiteral("交易时间"),
+                               QStringLiteral("交易对方"), QStringLiteral("摘要"),
+                               QStringLiteral("金额")};
+
+QString TableStatement(int rows) {
+    const QString path = QDir::tempPath() + QStringLiteral("/purso-bench-table-%1.csv").arg(rows);
+    if (QFile::exists(path)) return path;
+    QByteArray text("账户交易明细\n" + kTableHeader.join(u',').toUtf8() + '\n');
+    const QDateTime first(LedgerLastDay().addDays(1), QTime(8, 0));
+    for (int n = 0; n < rows; ++n) {
+        const QDateTime time = first.addDays(n / 100).addSecs((n % 100) * 300);
+        const bool income = n % 6 == 5;
+        text +=
+            QStringLiteral("%1,%2,%3,%4,%5%6\n")
+                .arg(time.toString(QStringLiteral("yyyy-MM-dd")),
+                     time.toString(QStringLiteral("HH:mm:ss")),
+                     QString::fromUtf8(kParties[(n * 7) % 20]),
+                     QStringLiteral("订单%1").arg(n % 97), income ? QString() : QStringLiteral("-"),
+                     QString::number(1 + (n * 37 % 50000) / 100.0, 'f', 2))
+                .toUtf8();
+    }
+    return Written(path, text);
+}
+
+MappedTable TableLayout() {
+    TableMapping mapping;
+    mapping.Name = QStringLiteral("银行卡");
+    mapping.DateColumn = 0;
+    mapping.TimeColumn = 1;
+    mapping.CounterpartyColumn = 2;
+    mapping.RemarkColumn = 3;
+    mapping.AmountColumn = 4;
+    return {mapping, HeaderSignature(kTableHeader)};
 }
 
 // The shipped rules behind 200 of a family's own, on counterparties the
@@ -196,6 +239,26 @@ void ImportWithRules(benchmark::State& state, int rows, bool withRules) {
     }
 }
 
+// The same rows as a remembered table: found by its header, read by its
+// mapping, planned with the rules and stored.
+void ImportTable(benchmark::State& state, int rows) {
+    const QString path = TableStatement(rows);
+    const QList<purso::ClassifyRule> rules = ShippedAndFamilyRules();
+    for (auto _ : state) {
+        ConnectBenchLedger(FreshLedger(state));
+        state.PauseTiming();
+        RememberTable(TableLayout());
+        state.ResumeTiming();
+        std::optional<KnownBill> bill = ReadKnownOrRemembered(ReadBillFile(path), path);
+        if (!bill || !bill->Table) throw std::runtime_error("the table is not recognised");
+        const ImportPlan plan = PlanImport(std::move(bill->Read), rules);
+        StorePlannedImport(plan, DefaultMapping(plan));
+        state.PauseTiming();
+        DM->ADOConnection1.Close();
+        state.ResumeTiming();
+    }
+}
+
 // From the file to the preview dialog painted, on the ledger as it stands.
 void OursPreview(benchmark::State& state, int rows) {
     const QString path = Statement(rows);
@@ -219,6 +282,11 @@ void RegisterAll() {
     RegisterCase("import an Alipay statement with the rules", "alipay@100k",
                  {{"ours", [](benchmark::State& s) { ImportWithRules(s, 100000, true); }},
                   {"ref", [](benchmark::State& s) { ImportWithRules(s, 100000, false); }}},
+                 2);
+    RegisterCase("import a bank's table (通用表格) against the same rows as an Alipay statement",
+                 "table@100k",
+                 {{"ours", [](benchmark::State& s) { ImportTable(s, 100000); }},
+                  {"ref", [](benchmark::State& s) { ImportWithRules(s, 100000, true); }}},
                  2);
     for (const int rows : {10000, 100000}) {
         const std::string kase = "statement@" + SizeLabel(rows);

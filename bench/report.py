@@ -244,6 +244,10 @@ def build_rows(table, sizes, pages):
         rep.add("import preview dialog shown", case, shown, None, "ms",
                 "≤ 1000 ms at 100k", 1000.0 if size == "100k" else float("inf"),
                 shown if size == "100k" else 0, ref_expected=False)
+    table = "import a bank's table (通用表格) against the same rows as an Alipay statement"
+    rep.add("import (read + plan + store) a remembered bank's table vs an Alipay statement of the same rows",
+            "table@100k", rep.get(table, "table@100k", "ours"), rep.get(table, "table@100k", "ref"),
+            "ms", "≤ 1.2x", 1.2)
     largest = sizes[-1]
     for rng in ("year", "tenyears"):
         case = f"{rng}@{largest}"

@@ -10,8 +10,16 @@ QString BillSourceKey(BillSource source) {
         return QStringLiteral("wechat");
     case BillSource::Purso:
         return QStringLiteral("purso");
+    case BillSource::Table:
+        return QStringLiteral("table");
     }
     return {};
+}
+
+QString BillRemark(const QString& counterparty, const QString& goods) {
+    if (goods.isEmpty()) return counterparty.left(kLongestRemark);
+    if (counterparty.isEmpty()) return goods.left(kLongestRemark);
+    return (counterparty + QStringLiteral(" / ") + goods).left(kLongestRemark);
 }
 
 void Bill::Skip(SkippedRow row) {

@@ -8,10 +8,18 @@
 #include <optional>
 #include <utility>
 
-enum class BillSource { Alipay, WeChat, Purso };
+// Table: any other table, read by a layout the user set once ("通用表格").
+enum class BillSource { Alipay, WeChat, Purso, Table };
 
 // The name a source is recorded under in the ledger's import records.
 QString BillSourceKey(BillSource source);
+
+// The longest remark an imported row brings.
+constexpr qsizetype kLongestRemark = 200;
+
+// A row's remark: the other party and the goods (or the table's remark),
+// those given joined by " / ", cut to kLongestRemark.
+QString BillRemark(const QString& counterparty, const QString& goods);
 
 struct BillEntry {
     qsizetype Line = 0; // where the row stands in the file

@@ -6,20 +6,16 @@
 #include "exchange/bill_amount.h"
 #include "exchange/bill_layouts.h"
 #include "exchange/bill_text.h"
-#include "exchange/csv_reader.h"
-#include "exchange/xlsx_reader.h"
+#include "exchange/table_cells.h"
+#include "exchange/table_rows.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <cmath>
 
 namespace {
 
-constexpr qsizetype kLongestRemark = 200;
-constexpr qsizetype kPreambleLines = 200; // the header stands within the first lines
-constexpr qsizetype kLongestHeaderLine = qsizetype{64} * 1024;
 const QString kIncome = QStringLiteral("收入");
 const QString kExpense = QStringLiteral("支出");
 
@@ -48,12 +44,7 @@ std::optional<QDateTime> ParseTime(const QString& text) {
         if (time.isValid()) return time;
     }
     // A workbook may store the time as a serial date: days since 1899-12-30.
-    double serial = 0;
-    if (!TryStrToFloat(text, serial) || !(serial >= 1 && serial < 2958466)) return std::nullopt;
-    const double days = std::floor(serial);
-    const QDate day = QDate(1899, 12, 30).addDays(qint64(days));
-    const int seconds = int(std::lround((serial - days) * 86400.0));
-    return QDateTime(day, QTime(0, 0)).addSecs(seconds);
+    return SpreadsheetSerialTime(text);
 }
 
 // Our export puts an apostrophe before a text that a spreadsheet would run as
@@ -153,12 +144,7 @@ private:
     // Counterparty and goods joined; "/" is how WeChat writes "none".
     QString Remark() const {
         if (layout_.FromPurso) return Unguarded(Cell(BillColumn::Goods));
-        QStringList parts;
-        for (const BillColumn column : {BillColumn::Counterparty, BillColumn::Goods}) {
-            const QString part = Cell(column);
-            if (!part.isEmpty() && part != layout_.NeutralDirection) parts.append(part);
-        }
-        return parts.join(QStringLiteral(" / ")).left(kLongestRemark);
+        return BillRemark(Given(BillColumn::Counterparty), Given(BillColumn::Goods));
     }
 
     // A bill names few categories over many rows: each row shares its text.
@@ -176,131 +162,75 @@ private:
     QHash<QString, QString> categories_;
 };
 
-// Looks for a known header among the first rows, then reads the rows after it
-// into the bill as they come.
+// Reads the rows after a known header into the bill as they come.
 class TableReader {
 public:
-    // False once the rows are of no more use: the table has ended, or no
-    // header stood where it would.
+    explicit TableReader(const QByteArray& bytes) : bytes_(bytes) {}
+
+    // True for a known header, whose layout then reads the rows after it.
+    bool Header(const SheetRow& row) {
+        const auto header = MatchHeader(row.Texts());
+        if (!header) return false;
+        bill_.Entries.reserve(std::min(MostTableRows(bytes_), kSheetRows));
+        bill_.Source = header->Layout->Source;
+        reader_.emplace(*header, bill_);
+        return true;
+    }
+    // False once the table has ended.
     bool Take(const SheetRow& row) {
-        if (reader_) {
-            // A bill holds at most as many rows as a sheet, whatever its form.
-            if (++rows_ > kSheetRows)
-                throw EConvertError(QStringLiteral("账单超过 %1 行").arg(kSheetRows));
-            return reader_->Read(row);
-        }
-        if (const auto header = MatchHeader(row.Texts())) {
-            Start(*header);
-            return true;
-        }
-        return ++preamble_ < kPreambleLines;
+        // A bill holds at most as many rows as a sheet, whatever its form.
+        if (++rows_ > kSheetRows)
+            throw EConvertError(QStringLiteral("账单超过 %1 行").arg(kSheetRows));
+        return reader_->Read(row);
     }
-    void Start(const HeaderMatch& header) {
-        bill_.Source = header.Layout->Source;
-        reader_.emplace(header, bill_);
-    }
-    SheetRowSink Sink() {
-        return [this](SheetRow&& row) { return Take(row); };
-    }
-    bool Found() const { return reader_.has_value(); }
     Bill Result() { return std::move(bill_); }
-    void Reserve(qsizetype rows) { bill_.Entries.reserve(std::min(rows, kSheetRows)); }
 
 private:
+    const QByteArray& bytes_;
     Bill bill_;
     std::optional<RowReader> reader_;
-    qsizetype preamble_ = 0;
     qsizetype rows_ = 0; // after the header
 };
 
-// The next line of the text without its end (CR LF, LF or CR); false at the
-// text's end. A line longer than any header is passed over and read empty.
-bool NextLine(TextCursor& text, QString& line) {
-    if (text.AtEnd()) return false;
-    line.clear();
-    bool tooLong = false;
-    while (!text.AtEnd()) {
-        const QChar c = text.Take();
-        if (c == u'\n') break;
-        if (c == u'\r') {
-            text.TakeIf(u'\n');
-            break;
-        }
-        if (line.size() < kLongestHeaderLine)
-            line.append(c);
-        else
-            tooLong = true;
-    }
-    if (tooLong) line.clear();
-    return true;
-}
+} // namespace
 
-// The preamble above a CSV table is free text that need not be valid CSV, so
-// the header is looked for line by line and only the table is read as
-// records: a fault there is the file's, and told with its line.
-void ReadCsvTable(TextCursor& text, TableReader& table) {
-    QString line;
-    for (qsizetype number = 1; number <= kPreambleLines && NextLine(text, line); ++number) {
-        std::optional<HeaderMatch> match;
-        try {
-            const SheetRows header = ReadCsv(line, number);
-            if (!header.isEmpty()) match = MatchHeader(header.first().Texts());
-        } catch (const EConvertError&) {
-            // a preamble line with an odd quote is no header
-        }
-        if (!match) continue;
-        table.Start(*match);
-        ReadCsv(text, table.Sink(), number + 1);
-        return;
-    }
-}
-
-bool LooksLikeZip(const QByteArray& bytes) {
-    return bytes.startsWith("PK\x03\x04");
-}
-
-// A CSV's text is decoded a piece at a time as the records are read; no
-// more lines can follow than the file has line ends.
-void ReadTable(const QByteArray& bytes, TableReader& table) {
-    if (LooksLikeZip(bytes)) return ReadXlsxFirstSheet(bytes, table.Sink());
-    std::optional<BillTextReader> reader;
+std::optional<Bill> ReadKnownBill(const QByteArray& bytes, const QString& name) {
+    TableReader table(bytes);
+    TableRowsRead read = TableRowsRead::NoHeader;
     try {
-        reader.emplace(bytes);
-    } catch (const EConvertError&) {
-        return; // bytes that are no text are no bill we know
-    }
-    table.Reserve(std::max(bytes.count('\n'), bytes.count('\r')));
-    TextCursor text([&](QString& piece) { return reader->Next(piece); });
-    ReadCsvTable(text, table);
-}
-
-Bill ReadBillData(const QByteArray& bytes, const QString& name) {
-    TableReader table;
-    try {
-        ReadTable(bytes, table);
+        read = ReadTableRows(
+            bytes, std::nullopt, [&](const SheetRow& row) { return table.Header(row); },
+            [&](SheetRow&& row) { return table.Take(row); });
     } catch (const EConvertError& error) {
         throw EConvertError(
             QStringLiteral("无法读取账单文件：%1（%2）").arg(name, error.Message()));
     }
-    if (!table.Found())
-        throw EConvertError(QStringLiteral("无法识别的账单文件：%1（可以导入：支付宝账单 CSV、"
-                                           "微信支付账单 CSV/XLSX、本程序导出的 CSV/XLSX）")
-                                .arg(name));
+    if (read != TableRowsRead::Read) return std::nullopt;
     return table.Result();
 }
 
-} // namespace
-
-Bill ReadBillBytes(const QByteArray& bytes, const QString& name) {
-    return ReadBillData(bytes, name);
+QString UnrecognisedBillText(const QString& name) {
+    return QStringLiteral("无法识别的账单文件：%1（可以导入：支付宝账单 CSV、"
+                          "微信支付账单 CSV/XLSX、本程序导出的 CSV/XLSX）")
+        .arg(name);
 }
 
-Bill ReadBill(const QString& path) {
+Bill ReadBillBytes(const QByteArray& bytes, const QString& name) {
+    std::optional<Bill> bill = ReadKnownBill(bytes, name);
+    if (!bill) throw EConvertError(UnrecognisedBillText(name));
+    return std::move(*bill);
+}
+
+QByteArray ReadBillFile(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EConvertError(QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString()));
     if (file.size() > kLargestBillFile)
         throw EConvertError(QStringLiteral("账单文件超过 100 MB，不能导入：%1").arg(name));
-    return ReadBillData(file.readAll(), name);
+    return file.readAll();
+}
+
+Bill ReadBill(const QString& path) {
+    return ReadBillBytes(ReadBillFile(path), QFileInfo(path).fileName());
 }

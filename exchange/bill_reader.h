@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 // Larger files are refused before they are read.
 constexpr qint64 kLargestBillFile = 100LL * 1024 * 1024;
@@ -16,3 +17,11 @@ constexpr qint64 kLargestBillFile = 100LL * 1024 * 1024;
 Bill ReadBill(const QString& path);
 // The same over the file's bytes; name is what messages call the file.
 Bill ReadBillBytes(const QByteArray& bytes, const QString& name);
+// The bill, or none when no known table stands in the bytes (a broken known
+// table fails as ReadBill does).
+std::optional<Bill> ReadKnownBill(const QByteArray& bytes, const QString& name);
+// "无法识别的账单文件：NAME（可以导入：…）".
+QString UnrecognisedBillText(const QString& name);
+// The file's bytes, refused as ReadBill refuses a file it cannot open or
+// one over 100 MB.
+QByteArray ReadBillFile(const QString& path);

@@ -33,11 +33,17 @@ bool StartsWithMark(const QByteArray& bytes) {
 
 } // namespace
 
-BillTextReader::BillTextReader(const QByteArray& bytes) : bytes_(bytes) {
-    if (StartsWithMark(bytes)) {
+BillTextReader::BillTextReader(const QByteArray& bytes, std::optional<BillEncoding> encoding)
+    : bytes_(bytes) {
+    if (StartsWithMark(bytes) && encoding.value_or(BillEncoding::Utf8) == BillEncoding::Utf8) {
         pos_ = 3;
         if (!IsText(bytes, pos_, BillEncoding::Utf8))
             throw EConvertError(QStringLiteral("文件以 UTF-8 标记开头，但内容不是 UTF-8 文本"));
+    } else if (encoding) {
+        encoding_ = *encoding;
+        if (!IsText(bytes, 0, encoding_))
+            throw EConvertError(
+                QStringLiteral("文件不是 %1 编码的文本").arg(EncodingName(encoding_)));
     } else if (!IsText(bytes, 0, BillEncoding::Utf8)) {
         encoding_ = BillEncoding::Gb18030;
         if (!IsText(bytes, 0, BillEncoding::Gb18030))
@@ -61,4 +67,17 @@ BillText DecodeBillText(const QByteArray& bytes) {
     while (reader.Next(piece))
         result.Text += piece;
     return result;
+}
+
+QString EncodingName(BillEncoding encoding) {
+    return encoding == BillEncoding::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("GB18030");
+}
+
+QString BillTextProblem(const QByteArray& bytes, std::optional<BillEncoding> encoding) {
+    try {
+        BillTextReader reader(bytes, encoding);
+    } catch (const EConvertError& error) {
+        return error.Message();
+    }
+    return {};
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
+#include <optional>
 
 enum class BillEncoding { Utf8, Gb18030 };
 
@@ -18,13 +19,22 @@ struct BillText {
 // EConvertError.
 BillText DecodeBillText(const QByteArray& bytes);
 
+// "UTF-8", "GB18030": as the window names them.
+QString EncodingName(BillEncoding encoding);
+// Why the bytes are no text in the encoding (or in either, when none is
+// given), as BillTextReader fails.
+QString BillTextProblem(const QByteArray& bytes, std::optional<BillEncoding> encoding);
+
 // The same text a piece at a time, so that a large file is never held as
 // text whole (its UTF-16 takes up to twice the bytes). The bytes must
 // outlive the reader.
 class BillTextReader {
 public:
-    // Decides the encoding as DecodeBillText does, failing as it does.
-    explicit BillTextReader(const QByteArray& bytes);
+    // Decides the encoding as DecodeBillText does, failing as it does; or
+    // takes the one given (a UTF-8 mark is still dropped), failing when the
+    // bytes are no text in it.
+    explicit BillTextReader(const QByteArray& bytes,
+                            std::optional<BillEncoding> encoding = std::nullopt);
     BillEncoding Encoding() const { return encoding_; }
     // The next piece of text; false at the end.
     bool Next(QString& piece);

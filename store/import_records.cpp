@@ -20,10 +20,7 @@ void RecordImport(const ImportedEntry& entry, const QString& dh) {
 }
 
 void RememberChoice(const CategoryChoice& choice) {
-    TADOConnection& ledger = DM->ADOConnection1;
-    // The dialect of the engine the ledger is on spells the upsert.
-    if (!ledger.Connected()) ledger.Open();
-    TADOQuery& query = PrepareShared({purso::statements::RememberChoiceSql(ledger.Dialect())});
+    TADOQuery& query = PrepareInLedgerDialect(purso::statements::RememberChoiceSql);
     BindText(query, QStringLiteral("Source"), choice.Source);
     BindText(query, QStringLiteral("SZType"), choice.Type);
     BindText(query, QStringLiteral("Category"), choice.Category);

@@ -26,9 +26,11 @@ ColumnDefinition Col(const char* name, ColumnType type, bool notNull = false) {
 // Version 3: the rules that give an imported row its item: the family's own,
 // and the shipped ones the family switched off (the shipped list itself is
 // the program's, so that a new release brings its new rules to every ledger).
-// Version 4: the budgets, an amount per expense item for every month ("") or
-// for one ("yyyy-MM"), the item "" standing for all expense; the entries'
-// index by item and date, over which one item's month is summed.
+// Version 4: the layouts of tables mapped by hand ("通用表格"), each under its
+// header's signature.
+// Version 4 also: the budgets, an amount per expense item for every month
+// ("") or for one ("yyyy-MM"), the item "" standing for all expense; the
+// entries' index by item and date, over which one item's month is summed.
 std::vector<TableDeclaration> Declarations() {
     return {
         {.Name = QStringLiteral("Base_SZ"),
@@ -91,6 +93,17 @@ std::vector<TableDeclaration> Declarations() {
                       .Since = 3}},
          .Order = QStringLiteral("autoid"),
          .CountText = QStringLiteral("分类规则 %1 条")},
+        {.Name = QStringLiteral("Base_TableLayout"),
+         .Since = 4,
+         .Columns = {Col("Signature", T::Text, true), Col("Name", T::Text, true),
+                     Col("Mapping", T::Text, true)},
+         .Indexes = {{.Name = QStringLiteral("Base_TableLayout_Signature"),
+                      .Key = QStringLiteral("Signature"),
+                      .Unique = true,
+                      .Since = 4}},
+         .Order = QStringLiteral("Signature"),
+         .UpsertKey = {QStringLiteral("Signature")},
+         .CountText = QStringLiteral("表格设置 %1 个")},
         {.Name = QStringLiteral("Base_Budget"),
          .Since = 4,
          .Columns = {Col("SZItem", T::CaseFreeText, true), Col("Month", T::Text, true),

@@ -6,6 +6,12 @@ TADOQuery& PrepareShared(std::initializer_list<QString> lines) {
     return Prepare(DM->ADOQuery1, lines);
 }
 
+TADOQuery& PrepareInLedgerDialect(QString (*statement)(const SqlDialect&)) {
+    TADOConnection& ledger = DM->ADOConnection1;
+    if (!ledger.Connected()) ledger.Open();
+    return PrepareShared({statement(ledger.Dialect())});
+}
+
 TADOQuery& Prepare(TADOQuery& query, std::initializer_list<QString> lines) {
     query.Close();
     query.SQL.Clear();

@@ -37,6 +37,10 @@ QString RememberChoiceSql(const SqlDialect& dialect) {
     return UpsertSql(dialect, QStringLiteral("Base_ImportMap"));
 }
 
+QString KeepTableLayoutSql(const SqlDialect& dialect) {
+    return UpsertSql(dialect, QStringLiteral("Base_TableLayout"));
+}
+
 QString SetBudgetSql(const SqlDialect& dialect) {
     return UpsertSql(dialect, QStringLiteral("Base_Budget"));
 }
@@ -119,6 +123,8 @@ QStringList StoreStatementTexts(const SqlDialect& dialect) {
                       kItemSpent,
                       kMonthSpent,
                       RememberChoiceSql(dialect),
+                      kTableLayouts,
+                      KeepTableLayoutSql(dialect),
                       kReadVersion,
                       SetVersionSql(kLedgerUserVersion),
                       kEntryAmounts,

@@ -94,6 +94,11 @@ inline const QString kSwitchOnShippedRule = QStringLiteral(
     "delete from Base_Rule where Origin=:Origin and Field=:Field and MatchKind=:MatchKind and "
     "Pattern=:Pattern and SZType=:SZType");
 
+// The layouts of tables mapped by hand, Base_TableLayout.
+inline const QString kTableLayouts =
+    QStringLiteral("select Signature, Name, Mapping from Base_TableLayout order by Signature");
+// The layout, replacing the one of the same header signature.
+QString KeepTableLayoutSql(const SqlDialect& dialect);
 // The budgets, Base_Budget: an amount per item and month ("yyyy-MM", or ""
 // for the standing amount); the item "" is the total of all expense.
 inline const QString kItemBudgets = QStringLiteral(

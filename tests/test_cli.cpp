@@ -1,12 +1,14 @@
 // purso-cli as scripts run it: a child process on a program folder, its
 // output, its exit code and what the ledger holds afterwards.
 #include "app/single_instance.h"
+#include "exchange/remembered_tables.h"
 #include "platform/db/sqlite_handle.h"
 #include "store/connection_settings.h"
 #include "store/delivery.h"
 #include "tests/fixtures/bill_files.h"
 #include "tests/fixtures/cli_process.h"
 #include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/table_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,6 +130,7 @@ private slots:
     void listsAndExportsWithoutADisplay_data();
     void listsAndExportsWithoutADisplay();
     void importsWithDefaultAndChosenItems();
+    void importReadsARememberedTableByItself();
     void ownExportComesBackOnlyWhenChanged_data();
     void ownExportComesBackOnlyWhenChanged();
     void backsUpAndRestores();
@@ -597,6 +600,54 @@ void TestCli::importsWithDefaultAndChosenItems() {
     run = folder.Run({QStringLiteral("import"), bill});
     QVERIFY2(run.Out.contains(QStringLiteral("已导入 0 条记录")), qPrintable(run.Out));
     QCOMPARE(StoredEntries(folder.Dir()), after);
+}
+
+// A table no layout reads is refused until it has been mapped once in the
+// window; then it is read by itself, and a second import adds nothing.
+void TestCli::importReadsARememberedTableByItself() {
+    const CliFolder folder;
+    QTemporaryDir out;
+    const QString bill = out.filePath(QStringLiteral("wallet.csv"));
+    const QStringList header{QStringLiteral("日期"), QStringLiteral("金额"),
+                             QStringLiteral("对方")};
+    QFile file(bill);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        TableCsv({header,
+                  {QStringLiteral("2024-03-05"), QStringLiteral("-20"), QStringLiteral("面馆")},
+                  {QStringLiteral("2024-03-06"), QStringLiteral("100"), QStringLiteral("朋友")}}));
+    file.close();
+    const QStringList before = StoredEntries(folder.Dir());
+    CliRun run = folder.Run({QStringLiteral("import"), bill});
+    QCOMPARE(run.ExitCode, 1);
+    QVERIFY2(run.Err.contains(
+                 QStringLiteral("无法识别的账单文件：wallet.csv。其他银行或信用卡的表格请先在"
+                                "窗口的“数据管理”→“导入账单…”中按“通用表格”设置一次")),
+             qPrintable(run.Err));
+    QCOMPARE(StoredEntries(folder.Dir()), before);
+
+    TableMapping mapping;
+    mapping.Name = QStringLiteral("钱包");
+    mapping.DateColumn = 0;
+    mapping.AmountColumn = 1;
+    mapping.CounterpartyColumn = 2;
+    const auto quoted = [](const QString& text) {
+        return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+    };
+    folder.Exec(
+        QStringLiteral("insert into Base_TableLayout(Signature,Name,Mapping) values(%1,%2,%3)")
+            .arg(quoted(HeaderSignature(header)), quoted(mapping.Name),
+                 quoted(MappingText(mapping))));
+    run = folder.Run({QStringLiteral("import"), bill});
+    QCOMPARE(run.ExitCode, 0);
+    QVERIFY2(run.Out.startsWith(
+                 QStringLiteral("已按上次的设置读取“钱包”。\n已导入 2 条记录（收入 1 条 100 元，"
+                                "支出 1 条 20 元）")),
+             qPrintable(run.Out));
+    QCOMPARE(StoredEntries(folder.Dir()).size(), before.size() + 2);
+    run = folder.Run({QStringLiteral("import"), bill});
+    QVERIFY2(run.Out.contains(QStringLiteral("已导入 0 条记录")), qPrintable(run.Out));
+    QCOMPARE(StoredEntries(folder.Dir()).size(), before.size() + 2);
 }
 
 void TestCli::ownExportComesBackOnlyWhenChanged_data() {

@@ -4,9 +4,11 @@
 #include "store/ledger.h"
 #include "tests/fixtures/bill_files.h"
 #include "tests/fixtures/store_entries.h"
+#include "tests/fixtures/table_files.h"
 #include "tests/fixtures/window_driver.h"
 #include "ui/import_dialog.h"
 #include "ui/restore_dialog.h"
+#include "ui/table_mapping_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -61,6 +65,30 @@ public:
         dialogSeen = Answer<TImportDialog>(form->ImportBillButton, answer);
     }
 
+    // "导入账单…" with the open dialog answering path; each modal dialog that
+    // shows is handed to the next step, which must take a dialog of its type.
+    using Step = std::function<bool(QWidget&)>;
+    template <class Dialog> static Step On(const std::function<void(Dialog&)>& answer) {
+        return [answer](QWidget& shown) {
+            auto* dialog = qobject_cast<Dialog*>(&shown);
+            if (dialog) answer(*dialog);
+            return dialog != nullptr;
+        };
+    }
+    qsizetype ImportThrough(const QString& path, const QList<Step>& steps) {
+        dialogs.AnswerNextOpen(path);
+        qsizetype taken = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* shown = QApplication::activeModalWidget();
+            if (!shown || !shown->isVisible() || taken == steps.size()) return;
+            if (steps[taken](*shown)) ++taken;
+        });
+        poll.start(10);
+        Click(form->ImportBillButton);
+        return taken;
+    }
+
     void Restore(const std::function<void(TRestoreDialog&)>& answer) {
         dialogSeen = Answer<TRestoreDialog>(form->RestoreBackupButton, answer);
     }
@@ -90,6 +118,60 @@ void Press(QDialog& dialog, const char* name) {
     QTest::mouseClick(dialog.findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
 }
 
+QComboBox* Combo(QDialog& dialog, const char* name) {
+    return dialog.findChild<QComboBox*>(QString::fromLatin1(name));
+}
+
+// Opens the box and picks the text, as a click on the box and on its item would.
+void Pick(QDialog& dialog, const char* name, const QString& text) {
+    QComboBox* box = Combo(dialog, name);
+    QVERIFY2(box->findText(text) >= 0, qPrintable(text));
+    box->setFocus();
+    box->setCurrentIndex(box->findText(text));
+}
+
+// Clicks the preview's row that shows the file's line.
+void ClickLine(QDialog& dialog, int line) {
+    auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("TablePreview"));
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (table->verticalHeaderItem(row)->text() == QString::number(line)) {
+            const QRect cell = table->visualRect(table->model()->index(row, 0));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+            return;
+        }
+    QFAIL("no such line in the preview");
+}
+
+QString LabelText(QDialog& dialog, const char* name) {
+    auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QString();
+}
+
+// The import dialog of a table just mapped: the mapping can be changed, no
+// remembered one is named, the counts begin with counts; then button.
+DataPage::Step PlanOfTable(const QString& counts, const char* button) {
+    return DataPage::On<TImportDialog>([counts, button](TImportDialog& dialog) {
+        QVERIFY(dialog.findChild<QPushButton*>(QStringLiteral("ChangeTableButton")));
+        QVERIFY(!dialog.findChild<QLabel*>(QStringLiteral("RecognisedTableLabel")));
+        QVERIFY2(LabelText(dialog, "ImportCountsLabel").startsWith(counts),
+                 qPrintable(LabelText(dialog, "ImportCountsLabel")));
+        Press(dialog, button);
+    });
+}
+
+// A wallet's export: two free lines above the header, a signed amount.
+QByteArray WalletCsv(const char* encoding = "UTF-8") {
+    return TableCsv({{QStringLiteral("账户明细")},
+                     {QStringLiteral("户名：张三")},
+                     {QStringLiteral("日期"), QStringLiteral("摘要"), QStringLiteral("金额"),
+                      QStringLiteral("对方")},
+                     {QStringLiteral("2026-11-15"), QStringLiteral("午饭"),
+                      QStringLiteral("-28.50"), QStringLiteral("面馆")},
+                     {QStringLiteral("2026-11-16"), QStringLiteral("工资"),
+                      QStringLiteral("8,000.00"), QStringLiteral("某某公司")}},
+                    encoding);
+}
+
 } // namespace
 
 class TestDataPage : public QObject {
@@ -104,6 +186,8 @@ private slots:
     void wheelChangesAMappingOnlyInTheFocusedBox();
     void enterImportsOnlyFromTheImportButton();
     void unknownFileIsToldAndNothingChanges();
+    void unknownTableIsMappedOnceThenReadByItself();
+    void mappingThatReadsNoRowSaysWhyAndStaysOpen();
     void backupNowTellsItsName();
     void restoreBringsTheOldBooksBack();
     void restoreThatIsCancelledOrRefusedChangesNothing();
@@ -381,14 +465,144 @@ void TestDataPage::enterImportsOnlyFromTheImportButton() {
     QCOMPARE(page.ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(), 2);
 }
 
+// Bytes that are no text are told as before; a table no layout knows opens
+// "通用表格", whose "取消" changes nothing.
 void TestDataPage::unknownFileIsToldAndNothingChanges() {
     DataPage page;
-    page.Import(page.WriteBill("a,b,c\n1,2,3\n"), [](TImportDialog& dialog) { dialog.reject(); });
+    page.Import(page.WriteBill("\xff\xfe\xff"), [](TImportDialog& dialog) { dialog.reject(); });
     QVERIFY(!page.dialogSeen);
     QCOMPARE(page.dialogs.Texts(),
              QStringList{QStringLiteral("无法识别的账单文件：bill.csv（可以导入：支付宝账单 CSV、"
                                         "微信支付账单 CSV/XLSX、本程序导出的 CSV/XLSX）")});
     QCOMPARE(page.dialogs.shown[0].kind, ScriptedDialogs::Kind::Notice);
+
+    const qsizetype taken = page.ImportThrough(
+        page.WriteBill("a,b,c\n1,2,3\n"), {DataPage::On<TTableMappingDialog>([](auto& dialog) {
+            QVERIFY(LabelText(dialog, "TableNoticeLabel")
+                        .startsWith(
+                            QStringLiteral("无法识别的账单文件：bill.csv。可以按“通用表格”读取")));
+            Press(dialog, "CancelButton");
+        })});
+    QCOMPARE(taken, 1);
+    QCOMPARE(page.dialogs.Texts().size(), 1);
+    QCOMPARE(
+        page.ledger.Scalar(QStringLiteral("select count(*) from Base_TableLayout")).toLongLong(),
+        0);
+}
+
+// The first time the person picks the header and the columns; the import
+// stores the rows and remembers the mapping; the next time the same table
+// goes straight to the import dialog, which says so and offers the mapping again.
+void TestDataPage::unknownTableIsMappedOnceThenReadByItself() {
+    DataPage page;
+    const QString path = page.WriteBill(WalletCsv());
+    const auto storedBefore =
+        page.ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong();
+    qsizetype taken = page.ImportThrough(
+        path, {DataPage::On<TTableMappingDialog>([](TTableMappingDialog& dialog) {
+                   QCOMPARE(LabelText(dialog, "DetectedEncodingLabel"),
+                            QStringLiteral("检测为 UTF-8"));
+                   ClickLine(dialog, 1);
+                   QCOMPARE(LabelText(dialog, "HeaderRowLabel"),
+                            QStringLiteral("表头：第 1 行（在下表中点选表头所在的行）"));
+                   ClickLine(dialog, 3);
+                   QCOMPARE(Combo(dialog, "DateColumnCombo")->currentText(),
+                            QStringLiteral("第 1 列：日期"));
+                   QCOMPARE(Combo(dialog, "AmountColumnCombo")->currentText(),
+                            QStringLiteral("第 3 列：金额"));
+                   Pick(dialog, "CounterpartyColumnCombo", QStringLiteral("第 4 列：对方"));
+                   Pick(dialog, "RemarkColumnCombo", QStringLiteral("第 2 列：摘要"));
+                   Pick(dialog, "NegativeCombo", QStringLiteral("支出"));
+                   auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("TableNameEdit"));
+                   QCOMPARE(name->text(), QStringLiteral("bill"));
+                   name->selectAll();
+                   QInputMethodEvent typed; // the name as an input method commits it
+                   typed.setCommitString(QStringLiteral("钱包"));
+                   QCoreApplication::sendEvent(name, &typed);
+                   Press(dialog, "OkButton");
+               }),
+               PlanOfTable(QStringLiteral("将导入 2 条：收入 1 条 8000 元，支出 1 条 28.5 元。"),
+                           "ImportButton")});
+    QCOMPARE(taken, 2);
+    QCOMPARE(page.ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(),
+             storedBefore + 2);
+    QCOMPARE(page.ledger.Scalar(QStringLiteral("select Remark from Base_SZ where JE=28.5")),
+             QVariant(QStringLiteral("面馆 / 午饭")));
+    QCOMPARE(page.ledger.Scalar(QStringLiteral("select Name from Base_TableLayout")),
+             QVariant(QStringLiteral("钱包")));
+
+    taken = page.ImportThrough(
+        path,
+        {DataPage::On<TImportDialog>([](TImportDialog& dialog) {
+             QCOMPARE(LabelText(dialog, "RecognisedTableLabel"),
+                      QStringLiteral("已按上次的设置读取“钱包”。"));
+             QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("ImportButton"))->isEnabled());
+             Press(dialog, "ChangeTableButton");
+         }),
+         DataPage::On<TTableMappingDialog>([](TTableMappingDialog& dialog) {
+             QCOMPARE(LabelText(dialog, "TableNoticeLabel"),
+                      QStringLiteral("更改“钱包”的设置：点选表头所在的行，再选择各列的含义。"));
+             QCOMPARE(Combo(dialog, "CounterpartyColumnCombo")->currentText(),
+                      QStringLiteral("第 4 列：对方"));
+             Pick(dialog, "NegativeCombo", QStringLiteral("收入"));
+             Press(dialog, "OkButton");
+         }),
+         // The other reading of the sign makes other rows: new to the ledger.
+         PlanOfTable(QStringLiteral("将导入 2 条：收入 1 条 28.5 元，支出 1 条 8000 元。"),
+                     "CancelButton")});
+    QCOMPARE(taken, 3);
+    QCOMPARE(page.ledger.Scalar(QStringLiteral("select count(*) from Base_SZ")).toLongLong(),
+             storedBefore + 2);
+    // A cancelled import keeps the mapping it was read by.
+    QVERIFY(page.ledger.Scalar(QStringLiteral("select Mapping from Base_TableLayout"))
+                .toString()
+                .contains(QStringLiteral("\"negative\":\"expense\"")));
+}
+
+// A format or a column that reads no row is told, naming the line, and the
+// dialog stays open for the person to put it right; an encoding the bytes
+// are not in is told above the preview.
+void TestDataPage::mappingThatReadsNoRowSaysWhyAndStaysOpen() {
+    DataPage page;
+    const qsizetype taken = page.ImportThrough(
+        page.WriteBill(WalletCsv("GB18030")),
+        {DataPage::On<TTableMappingDialog>([&page](TTableMappingDialog& dialog) {
+             QCOMPARE(LabelText(dialog, "DetectedEncodingLabel"), QStringLiteral("检测为 GB18030"));
+             QCOMPARE(Combo(dialog, "EncodingCombo")->currentText(), QStringLiteral("GB18030"));
+             Pick(dialog, "EncodingCombo", QStringLiteral("UTF-8"));
+             QCOMPARE(LabelText(dialog, "HeaderRowLabel"),
+                      QStringLiteral("文件不是 UTF-8 编码的文本"));
+             Pick(dialog, "EncodingCombo", QStringLiteral("GB18030"));
+             QCOMPARE(Combo(dialog, "DateColumnCombo")->currentText(),
+                      QStringLiteral("第 1 列：日期"));
+             Pick(dialog, "DateFormatCombo", QStringLiteral("yyyyMMdd"));
+             Press(dialog, "OkButton");
+             QVERIFY(dialog.isVisible());
+             Pick(dialog, "DateFormatCombo", QStringLiteral("yyyy-MM-dd"));
+             Pick(dialog, "AmountColumnCombo", QStringLiteral("第 2 列：摘要"));
+             Press(dialog, "OkButton");
+             QVERIFY(dialog.isVisible());
+             Pick(dialog, "AmountColumnCombo", QStringLiteral("（无）"));
+             Press(dialog, "OkButton");
+             QCOMPARE(
+                 page.dialogs.Texts(),
+                 (QStringList{QStringLiteral("按此设置读不出任何记录：第 4 行：日期“2026-11-15”"
+                                             "不是“yyyyMMdd”格式的日期"),
+                              QStringLiteral("按此设置读不出任何记录：第 4 行：摘要“午饭”不是数字"),
+                              QStringLiteral("请选择金额列")}));
+             Pick(dialog, "AmountColumnCombo", QStringLiteral("第 3 列：金额"));
+             Press(dialog, "OkButton");
+         }),
+         DataPage::On<TImportDialog>([](TImportDialog& dialog) {
+             QCOMPARE(
+                 dialog.findChild<QTableView*>(QStringLiteral("ImportTable"))->model()->rowCount(),
+                 2);
+             Press(dialog, "CancelButton");
+         })});
+    QCOMPARE(taken, 2);
+    QCOMPARE(
+        page.ledger.Scalar(QStringLiteral("select count(*) from Base_TableLayout")).toLongLong(),
+        0);
 }
 
 void TestDataPage::backupNowTellsItsName() {

@@ -3,6 +3,7 @@
 // proposes unless --map names another.
 #include "exchange/bill_import.h"
 #include "exchange/bill_reader.h"
+#include "exchange/remembered_tables.h"
 #include "tools/purso-cli.h"
 
 #include <QFileInfo>
@@ -64,7 +65,8 @@ int RunImportCommand(const QString& programDir, const QStringList& arguments) {
     CommandParser parser(
         QStringLiteral("purso-cli import 文件 [--dry-run] [--map 类别=项目 ...]"),
         QStringLiteral(
-            "从支付宝、微信支付的账单或本程序导出的 csv、xlsx 导入收支记录，与数据管理的"
+            "从支付宝、微信支付的账单、本程序导出的 csv、xlsx，或在窗口中按“通用表格”设置过的"
+            "银行、信用卡表格导入收支记录，与数据管理的"
             "“导入账单”相同：已导入过的记录和账本中已有的记录跳过，导入前先备份账本。账单中的每个类"
             "别"
             "记到导入窗口默认给出的项目（同名的已有项目，否则新建），--map 可另行指定。"),
@@ -83,7 +85,12 @@ int RunImportCommand(const QString& programDir, const QStringList& arguments) {
     const bool dryRun = parser.IsSet(QStringLiteral("dry-run"));
 
     const LedgerSession session(programDir, dryRun ? LedgerAccess::Read : LedgerAccess::Write);
-    const ImportPlan plan = PlanImport(ReadBill(path));
+    const QString name = QFileInfo(path).fileName();
+    std::optional<KnownBill> bill = ReadKnownOrRemembered(ReadBillFile(path), name);
+    if (!bill) throw EConvertError(MapInWindowText(name));
+    if (bill->Table)
+        PrintOut(QStringLiteral("已按上次的设置读取“%1”。").arg(bill->Table->Mapping.Name));
+    const ImportPlan plan = PlanImport(std::move(bill->Read));
     const QList<ImportMapping> mapping = Mapping(plan, chosen);
     if (dryRun) {
         PrintPreview(plan, mapping);

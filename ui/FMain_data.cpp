@@ -1,14 +1,11 @@
-// The data page: bills brought in from the payment apps, backups taken and
+// The data page: bills brought in from the payment apps and other tables, backups taken and
 // restored from the window.
-#include "common/core/errors.h"
-#include "exchange/bill_import.h"
-#include "exchange/bill_reader.h"
 #include "platform/widgets/dialogs.h"
 #include "store/backup.h"
 #include "store/backup_catalog.h"
 #include "store/restore.h"
 #include "ui/FMain.h"
-#include "ui/import_dialog.h"
+#include "ui/bill_import_flow.h"
 #include "ui/restore_dialog.h"
 
 #include <QFileInfo>
@@ -38,18 +35,8 @@ void TMainForm::ImportBillButtonClick() {
                      QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
                      QStringLiteral("账单文件 (*.csv *.xlsx)")});
     if (path.isEmpty()) return;
-    Bill bill;
-    try {
-        bill = ReadBill(path);
-    } catch (const EConvertError& error) {
-        // A file we cannot read changes nothing: the user is told and may pick another.
-        ShowMessage(error.Message());
-        return;
-    }
-    const ImportPlan plan = PlanImport(std::move(bill));
-    TImportDialog dialog(plan, this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    const QString done = RunImport(plan, dialog.Mapping(), dialog.Overrides());
+    const QString done = ImportBillFile(path, this);
+    if (done.isEmpty()) return;
     ShowYE();
     ShowLastBackup();
     ShowMessage(done);

@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -159,6 +160,22 @@ void TImportDialog::showEvent(QShowEvent* event) {
 }
 
 TImportDialog::~TImportDialog() = default;
+
+void TImportDialog::OfferTableChange(const QString& rememberedName) {
+    auto* line = new QHBoxLayout;
+    if (!rememberedName.isEmpty()) {
+        auto* told =
+            new QLabel(QStringLiteral("已按上次的设置读取“%1”。").arg(rememberedName), this);
+        told->setObjectName(QStringLiteral("RecognisedTableLabel"));
+        line->addWidget(told);
+    }
+    line->addStretch(1);
+    auto* change = new QPushButton(QStringLiteral("更改表格设置…"), this);
+    change->setObjectName(QStringLiteral("ChangeTableButton"));
+    connect(change, &QPushButton::clicked, this, [this] { done(kChangeTable); });
+    line->addWidget(change);
+    qobject_cast<QVBoxLayout*>(layout())->insertLayout(0, line);
+}
 
 QWidget* TImportDialog::MakeMappingArea() {
     auto* box = new QGroupBox(QStringLiteral("项目对应"), this);

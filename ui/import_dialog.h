@@ -17,6 +17,12 @@ public:
     explicit TImportDialog(const ImportPlan& plan, QWidget* parent = nullptr);
     ~TImportDialog() override;
 
+    // What exec() returns when the user asks to change a table's mapping.
+    static constexpr int kChangeTable = 2;
+    // For a table read by a mapping ("通用表格"): "已按上次的设置读取“NAME”。"
+    // when a remembered one read it (name not empty), and "更改表格设置…".
+    void OfferTableChange(const QString& rememberedName);
+
     // The item chosen for every category, in the plan's order ("" where the
     // rows keep their items by the rules).
     QList<ImportMapping> Mapping() const;
