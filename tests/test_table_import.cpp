@@ -11,6 +11,7 @@
 #include "store/dm.h"
 #include "store/table_layouts.h"
 #include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/ledger_tables.h"
 #include "tests/fixtures/table_files.h"
 
 #include <QDateTime>
@@ -344,8 +345,8 @@ void TestTableImport::cellsThatDoNotReadNameTheirLine() {
 // A ledger of the third schema gets the layouts' table and keeps what it had.
 void TestTableImport::thirdSchemaLedgerGetsTheLayouts() {
     LedgerFixture ledger(false);
-    ledger.Exec(QStringLiteral("DROP TABLE Base_TableLayout; PRAGMA user_version=3;"
-                               "INSERT INTO Base_SZ VALUES('SR261101001','A','2026-11-01','收入',"
+    ledger.Exec(BackToVersionSql(3) +
+                QStringLiteral("INSERT INTO Base_SZ VALUES('SR261101001','A','2026-11-01','收入',"
                                "'工资',5000,'');"));
     OpenConnection(ledger.ProgramDir());
     QCOMPARE(ledger.Scalar(QStringLiteral("PRAGMA user_version")).toLongLong(), 4);
