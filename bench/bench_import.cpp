@@ -75,11 +75,6 @@ void OursImport(benchmark::State& state, int rows) {
     }
 }
 
-void Step(sqlite3* db, sqlite3_stmt* stmt) {
-    if (sqlite3_step(stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_reset(stmt);
-}
-
 void RawImport(benchmark::State& state, int rows) {
     const QString path = Statement(rows);
     for (auto _ : state) {

@@ -59,11 +59,6 @@ void OursPosting(benchmark::State& state, int entries) {
     DM->ADOConnection1.Close();
 }
 
-void Step(sqlite3* db, sqlite3_stmt* stmt) {
-    if (sqlite3_step(stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_reset(stmt);
-}
-
 void RawPosting(benchmark::State& state, int entries) {
     const BenchLedger& ledger = PostingCopy(entries);
     RawDatabase db(ledger.DatabasePath, SQLITE_OPEN_READWRITE);

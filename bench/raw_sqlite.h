@@ -38,3 +38,9 @@ public:
 private:
     sqlite3* db_ = nullptr;
 };
+
+// Runs a statement that returns no rows and makes it ready for its next bindings.
+inline void Step(sqlite3* db, sqlite3_stmt* stmt) {
+    if (sqlite3_step(stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+    sqlite3_reset(stmt);
+}

@@ -13,12 +13,12 @@ import platform
 import subprocess
 import sys
 
-SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup", "export", "import", "charts", "year_report", "budgets", "server"]
+SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup", "export", "import", "recurring", "charts", "year_report", "budgets", "server"]
 
 # The quick suites run several times over and each side's median is taken: on
 # a shared machine a single run of either can land in different weather. (The
 # repetitions are not interleaved: each switch would reopen a ledger cold.)
-REPETITIONS = {"listing": 7, "voucher": 7, "posting": 5, "startup": 5, "charts": 3, "year_report": 3, "budgets": 7, "server": 5}
+REPETITIONS = {"listing": 7, "voucher": 7, "posting": 5, "startup": 5, "charts": 3, "year_report": 3, "recurring": 5, "budgets": 7, "server": 5}
 
 
 def run_suite(build, suite, timeout):
@@ -249,6 +249,10 @@ def build_rows(table, sizes, pages):
             "table@100k", rep.get(table, "table@100k", "ours"), rep.get(table, "table@100k", "ref"),
             "ms", "≤ 1.2x", 1.2)
     largest = sizes[-1]
+    case = f"due@120 in {largest}"
+    rep.add("post due recurring entries in one transaction", case,
+            rep.get("recurring", case, "ours"), rep.get("recurring", case, "ref"), "ms", "≤ 1.3x",
+            1.3)
     for rng in ("year", "tenyears"):
         case = f"{rng}@{largest}"
         rep.add("chart data", case, rep.get("charts", case, "ours"),
@@ -322,6 +326,8 @@ def write(out, rows, started, seconds):
         "pages painted into QPicture; start-up — a bare Qt 6 window from the same tree on the same plugin; "
         "import — the same file read by the same reader, then raw prepared inserts (entry, import record, "
         "balance) in one transaction; the import's own backup is not timed on either side; "
+        "recurring — raw prepared inserts of the same 120 entries and their occurrence records, and the "
+        "balance moved, in one transaction; "
         "XLSX export — a bare libxlsxwriter constant-memory loop writing the same cells from rows read by raw "
         "sqlite3; CSV export — a bare fwrite loop of the same bytes, made ready before the clock runs; statement "
         "PDF export — the bare QPainter loop of the statement row, beside ours through the temporary file and rename; "

@@ -3,7 +3,7 @@ _purso_cli() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="balance list add item rules budget export report import backup restore verify migrate"
+    local commands="balance list add item rules recurring budget export report import backup restore verify migrate"
     local command="" subcommand="" i
     for ((i = 1; i < cword; i++)); do
         case "${words[i]}" in
@@ -12,7 +12,7 @@ _purso_cli() {
         *)
             if [[ -z "$command" ]]; then
                 command="${words[i]}"
-                [[ "$command" != item && "$command" != rules && "$command" != budget ]] && break
+                [[ "$command" != item && "$command" != rules && "$command" != recurring && "$command" != budget ]] && break
             else
                 subcommand="${words[i]}"
                 break
@@ -25,11 +25,13 @@ _purso_cli() {
     --password-file | --db-password-file) _filedir; return ;;
     -o | --output) _filedir '@(xlsx|csv|pdf)'; return ;;
     --type | --new-type) COMPREPLY=($(compgen -W "收入 支出" -- "$cur")); return ;;
+    --kind) COMPREPLY=($(compgen -W "monthly weekly yearly" -- "$cur")); return ;;
+    --every | --day | --month | --first | --last) return ;;
     --field) COMPREPLY=($(compgen -W "counterparty goods category kind" -- "$cur")); return ;;
     --match) COMPREPLY=($(compgen -W "contains equals prefix" -- "$cur")); return ;;
     --format) COMPREPLY=($(compgen -W "table csv json" -- "$cur")); return ;;
     --encoding) COMPREPLY=($(compgen -W "utf-8 gb18030" -- "$cur")); return ;;
-    --from | --to | --year | --date | --item | --amount | --remark | --map | --to-postgresql | --user | --month) return ;;
+    --from | --to | --year | --date | --item | --amount | --remark | --map | --to-postgresql | --user) return ;;
     esac
 
     if [[ -z "$command" ]]; then
@@ -57,6 +59,15 @@ _purso_cli() {
         list) options+=" --family" ;;
         add) options+=" --field --match --type" ;;
         test) options+=" --type" ;;
+        esac ;;
+    recurring)
+        if [[ -z "$subcommand" ]]; then
+            COMPREPLY=($(compgen -W "list add pause resume delete post --help" -- "$cur"))
+            return
+        fi
+        case "$subcommand" in
+        add) options+=" --type --item --amount --kind --every --day --month --first --last --remark" ;;
+        post) options+=" --dry-run" ;;
         esac ;;
     budget)
         if [[ -z "$subcommand" ]]; then

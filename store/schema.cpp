@@ -28,6 +28,9 @@ ColumnDefinition Col(const char* name, ColumnType type, bool notNull = false) {
 // the program's, so that a new release brings its new rules to every ledger).
 // Version 4: the layouts of tables mapped by hand ("通用表格"), each under its
 // header's signature.
+// Version 4: recurring entries: the templates (numbered by the program, so
+// that a copy between engines keeps what their occurrences point at), and
+// each occurrence posted or skipped, one row per template and due day.
 // Version 4 also: the budgets, an amount per expense item for every month
 // ("") or for one ("yyyy-MM"), the item "" standing for all expense; the
 // entries' index by item and date, over which one item's month is summed.
@@ -104,6 +107,30 @@ std::vector<TableDeclaration> Declarations() {
          .Order = QStringLiteral("Signature"),
          .UpsertKey = {QStringLiteral("Signature")},
          .CountText = QStringLiteral("表格设置 %1 个")},
+        {.Name = QStringLiteral("Base_Recurring"),
+         .Since = 4,
+         .Columns = {Col("Id", T::Amount, true), Col("SZType", T::Text, true),
+                     Col("SZItem", T::CaseFreeText, true), Col("JE", T::Amount, true),
+                     Col("Remark", T::Text, true), Col("Kind", T::Text, true),
+                     Col("Step", T::Amount, true), Col("OnDay", T::Amount, true),
+                     Col("OnMonth", T::Amount, true), Col("FirstDate", T::Date, true),
+                     Col("LastDate", T::Date), Col("Paused", T::Text, true)},
+         .Indexes = {{.Name = QStringLiteral("Base_Recurring_Id"),
+                      .Key = QStringLiteral("Id"),
+                      .Unique = true,
+                      .Since = 4}},
+         .Order = QStringLiteral("Id"),
+         .CountText = QStringLiteral("定期收支 %1 笔")},
+        {.Name = QStringLiteral("Base_Occurrence"),
+         .Since = 4,
+         .Columns = {Col("RecurringId", T::Amount, true), Col("DueDate", T::Date, true),
+                     Col("State", T::Text, true), Col("DH", T::Text, true)},
+         .Indexes = {{.Name = QStringLiteral("Base_Occurrence_Due"),
+                      .Key = QStringLiteral("RecurringId, DueDate"),
+                      .Unique = true,
+                      .Since = 4}},
+         .Order = QStringLiteral("RecurringId, DueDate"),
+         .CountText = QStringLiteral("定期收支的到期记录 %1 条")},
         {.Name = QStringLiteral("Base_Budget"),
          .Since = 4,
          .Columns = {Col("SZItem", T::CaseFreeText, true), Col("Month", T::Text, true),

@@ -94,6 +94,41 @@ inline const QString kSwitchOnShippedRule = QStringLiteral(
     "delete from Base_Rule where Origin=:Origin and Field=:Field and MatchKind=:MatchKind and "
     "Pattern=:Pattern and SZType=:SZType");
 
+// The recurring entries, Base_Recurring and Base_Occurrence.
+inline const QString kRecurringTemplates = QStringLiteral(
+    "select Id, SZType, SZItem, JE, Remark, Kind, Step, OnDay, OnMonth, FirstDate, LastDate, "
+    "Paused from Base_Recurring order by Id");
+inline const QString kLastRecurringId = QStringLiteral("select max(Id) from Base_Recurring");
+inline const QStringList kAddRecurring{
+    QStringLiteral("insert into Base_Recurring(Id,SZType,SZItem,JE,Remark,Kind,Step,OnDay,OnMonth,"
+                   "FirstDate,LastDate,Paused) "),
+    QStringLiteral("values(:Id,:SZType,:SZItem,:JE,:Remark,:Kind,:Step,:OnDay,:OnMonth,:FirstDate,"
+                   ":LastDate,:Paused)")};
+inline const QString kUpdateRecurring = QStringLiteral(
+    "update Base_Recurring set SZType=:SZType,SZItem=:SZItem,JE=:JE,Remark=:Remark,Kind=:Kind,"
+    "Step=:Step,OnDay=:OnDay,OnMonth=:OnMonth,FirstDate=:FirstDate,LastDate=:LastDate,"
+    "Paused=:Paused where Id=:Id");
+inline const QString kDeleteRecurring = QStringLiteral("delete from Base_Recurring where Id=:Id");
+inline const QString kDeleteOccurrencesOf =
+    QStringLiteral("delete from Base_Occurrence where RecurringId=:Id");
+inline const QString kRecordedOccurrences =
+    QStringLiteral("select RecurringId, DueDate from Base_Occurrence");
+inline const QString kOccurrenceRecorded = QStringLiteral(
+    "select count(*) from Base_Occurrence where RecurringId=:RecurringId and DueDate=:DueDate");
+inline const QStringList kRecordOccurrence{
+    QStringLiteral("insert into Base_Occurrence(RecurringId,DueDate,State,DH) "),
+    QStringLiteral("values(:RecurringId,:DueDate,:State,:DH)")};
+inline const QString kRenameRecurringItem = QStringLiteral(
+    "update Base_Recurring set SZItem=:Item,SZType=:Type where SZItem=:SrcSZItem and "
+    "SZType=:SrcSZType");
+inline const QString kRecurringOfItem =
+    QStringLiteral("select count(*) from Base_Recurring where SZItem=:SZItem and SZType=:SZType");
+inline const QString kDeleteOccurrencesOfItem = QStringLiteral(
+    "delete from Base_Occurrence where RecurringId in (select Id from Base_Recurring where "
+    "SZItem=:SZItem and SZType=:SZType)");
+inline const QString kDeleteRecurringOfItem =
+    QStringLiteral("delete from Base_Recurring where SZItem=:SZItem and SZType=:SZType");
+
 // The layouts of tables mapped by hand, Base_TableLayout.
 inline const QString kTableLayouts =
     QStringLiteral("select Signature, Name, Mapping from Base_TableLayout order by Signature");

@@ -267,7 +267,7 @@ void TestBillImport::unknownFileStoresNothing() {
 void TestBillImport::firstSchemaLedgerIsMigrated() {
     LedgerFixture ledger(false);
     // A ledger as the first schema delivered it, with entries of its own.
-    ledger.Exec(BackToVersionSql(1) +
+    ledger.Exec(SchemaAsOfSql(1) +
                 QStringLiteral("INSERT INTO Base_SZ VALUES('SR261101001','A','2026-11-01','收入',"
                                "'工资',5000,'十一月');"
                                "UPDATE Base_ZT SET JE=5000;"
@@ -304,7 +304,7 @@ void TestBillImport::secondSchemaLedgerGetsTheRules() {
     OpenConnection(ledger.ProgramDir());
     Import(kNovember);
     DM->ADOConnection1.Close();
-    ledger.Exec(BackToVersionSql(2));
+    ledger.Exec(SchemaAsOfSql(2));
     OpenConnection(ledger.ProgramDir());
     QCOMPARE(Count(ledger, QStringLiteral("PRAGMA user_version")), kLedgerUserVersion);
     QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_Import")), 3);

@@ -423,9 +423,8 @@ void TestItemPage::budgetsGoWithTheItem() {
     page.dialogs.AnswerNext(false);
     page.Click(page.form->SZItemDelButton);
     QCOMPARE(page.dialogs.Texts(),
-             (QStringList{
-                 QStringLiteral("确定要删除所选的收支项目吗?"),
-                 QStringLiteral("确定要删除所选的收支项目吗?\n该项目的预算 2 条将一并删除。")}));
+             (QStringList{QStringLiteral("确定要删除所选的收支项目吗?"),
+                          QStringLiteral("确定要删除所选的收支项目吗?\n一并删除：预算 2 条")}));
     QCOMPARE(purso::AllBudgets().size(), 2);
     page.SelectRow(1);
     page.dialogs.AnswerNext(true);

@@ -336,10 +336,10 @@ void TestRestore::refusesContentTheProgramCannotWorkWith_data() {
         << QStringLiteral("DROP TABLE Base_SZ")
         << QStringLiteral("缺少第 %1 版账本应有的表或索引：Base_SZ、").arg(kLedgerUserVersion);
     QTest::newRow("no entries table, of the first version")
-        << QStringLiteral("DROP TABLE Base_SZ;") + BackToVersionSql(1)
+        << QStringLiteral("DROP TABLE Base_SZ;") + SchemaAsOfSql(1)
         << QStringLiteral("缺少第 1 版账本应有的表或索引：Base_SZ、");
     QTest::newRow("no balance table, of the first version")
-        << QStringLiteral("DROP TABLE Base_ZT;") + BackToVersionSql(1)
+        << QStringLiteral("DROP TABLE Base_ZT;") + SchemaAsOfSql(1)
         << QStringLiteral("缺少第 1 版账本应有的表或索引：Base_ZT");
     QTest::newRow("three balance rows, one of them null")
         << QStringLiteral(
@@ -406,7 +406,7 @@ void TestRestore::keepsTheBackupBeingRestored() {
 void TestRestore::backupOfTheFirstSchemaIsBroughtUpToDate() {
     LedgerFixture ledger;
     const QString backup = PostTwoEntriesAndBackUp();
-    ExecIn(backup, BackToVersionSql(1));
+    ExecIn(backup, SchemaAsOfSql(1));
     PostFortyMore();
     RestoreBackup(backup);
     QCOMPARE(GetYE(), kBackedUpBalance);

@@ -220,7 +220,7 @@ void TestStoreBudgets::refusedAmounts() {
 void TestStoreBudgets::ledgerOfVersionThreeKeepsItsRows() {
     if (LedgerFixture::OnServer()) QSKIP("the file's own migration");
     LedgerFixture ledger(false);
-    ledger.Exec(BackToVersionSql(3) +
+    ledger.Exec(SchemaAsOfSql(3) +
                 QStringLiteral("INSERT INTO Base_SZ VALUES('ZC261101001','A','2026-11-01','支出',"
                                "'餐饮',12.5,'早饭');"
                                "INSERT INTO Base_Rule(Origin,Field,MatchKind,Pattern,SZType,"

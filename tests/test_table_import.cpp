@@ -345,7 +345,7 @@ void TestTableImport::cellsThatDoNotReadNameTheirLine() {
 // A ledger of the third schema gets the layouts' table and keeps what it had.
 void TestTableImport::thirdSchemaLedgerGetsTheLayouts() {
     LedgerFixture ledger(false);
-    ledger.Exec(BackToVersionSql(3) +
+    ledger.Exec(SchemaAsOfSql(3) +
                 QStringLiteral("INSERT INTO Base_SZ VALUES('SR261101001','A','2026-11-01','收入',"
                                "'工资',5000,'');"));
     OpenConnection(ledger.ProgramDir());

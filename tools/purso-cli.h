@@ -72,6 +72,7 @@ int RunMigrate(const QString& programDir, const QStringList& arguments);
 int RunItem(const QString& programDir, const QStringList& arguments);
 int RunRules(const QString& programDir, const QStringList& arguments);
 int RunBudget(const QString& programDir, const QStringList& arguments);
+int RunRecurring(const QString& programDir, const QStringList& arguments);
 
 class Listing;
 

@@ -112,6 +112,7 @@ void TMainForm::ConnectHandlers() {
     ConnectGuarded(ZCItemComboBox, &QComboBox::currentTextChanged, this,
                    [this] { ShowZCBudget(); });
     ConnectGuarded(ZCDateTimePicker, &TDateTimePicker::Change, this, [this] { ShowZCBudget(); });
+    click(RecurringButton, &TMainForm::RecurringButtonClick, opensBox);
     click(YearReportButton, &TMainForm::YearReportButtonClick, opensBox);
 }
 
@@ -131,6 +132,7 @@ void TMainForm::showEvent(QShowEvent* event) {
         centred_ = true;
         if (const QScreen* screen = this->screen())
             move(MainWindowPosition(size(), frameGeometry().size(), screen->availableGeometry()));
+        StartDueChecks();
     }
     QWidget::showEvent(event);
 }

@@ -99,6 +99,11 @@ public:
     void BudgetsButtonClick();
     void ShowZCBudget();
 
+    // Recurring entries: the templates' window, and the due ones asked about
+    // once the window shows and whenever the date changes while it runs.
+    void RecurringButtonClick();
+    void CheckDueRecurring();
+
     // Year report: the year at a glance, previewed, printed or exported.
     void YearReportButtonClick();
 
@@ -133,6 +138,11 @@ private:
     // Budgets: the window, made on first use; the notice after a save.
     QPointer<TBudgetForm> budgetForm_;
     void TellBudgetOverrun(const TSZItem& saved);
+    // Recurring entries: the day last checked for due ones, the timer that
+    // notices a new day, and whether the due dialog is on screen.
+    void StartDueChecks();
+    QDate dueCheckedOn_;
+    bool dueDialogShown_ = false;
 };
 
 extern TMainForm* MainForm;

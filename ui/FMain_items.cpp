@@ -5,7 +5,21 @@
 #include "store/entry_rules.h"
 #include "store/item_rules.h"
 #include "store/ledger.h"
+#include "store/recurring.h"
 #include "ui/FMain.h"
+
+namespace {
+
+// What goes with a deleted item, one line each ("一并删除：定期收支 2 笔");
+// nothing when nothing depends on it.
+QString GoesWithItemText(const QStringList& dependents) {
+    QString text;
+    for (const QString& dependent : dependents)
+        if (!dependent.isEmpty()) text += QStringLiteral("\n一并删除：") + dependent;
+    return text;
+}
+
+} // namespace
 
 void TMainForm::SetSZItemMode(std::uint8_t mode) {
     SZItemEditMode = mode;
@@ -56,17 +70,12 @@ void TMainForm::SZItemDelButtonClick() {
     }
     const QString item = SZItemStringGrid->Cells(1, row);
     const QString type = SZItemStringGrid->Cells(2, row);
-    // What the ledger keeps of the item besides its name goes with it: the user is told first.
     const bool expense = type == purso::kExpenseType;
-    QStringList goesWith;
-    if (const QString budgets = expense ? purso::ItemBudgetsText(item) : QString();
-        !budgets.isEmpty())
-        goesWith << budgets;
-    const QString question = QStringLiteral("确定要删除所选的收支项目吗?");
-    if (!ConfirmBox(goesWith.isEmpty() ? question
-                                       : question + QStringLiteral("\n该项目的%1将一并删除。")
-                                                        .arg(goesWith.join(QStringLiteral("、")))))
+    if (!ConfirmBox(QStringLiteral("确定要删除所选的收支项目吗?") +
+                    GoesWithItemText({purso::RecurringDependingOn(item, type),
+                                      expense ? purso::ItemBudgetsText(item) : QString()})))
         return;
+    purso::DeleteRecurringOfItem(item, type);
     DeleteSZItem(item, type);
     if (expense) purso::DeleteItemBudgets(item);
     SetSZItemMode(kSZItemBrowseMode);
@@ -95,6 +104,7 @@ void TMainForm::SZItemEditOKButtonClick() {
         AddSZItem(name, type);
     else {
         UpdateSZItem(currentName, currentType, name, type);
+        purso::RenameRecurringItem(currentName, currentType, name, type);
         if (currentType == purso::kExpenseType) purso::RenameItemBudgets(currentName, name);
     }
     SetSZItemMode(kSZItemBrowseMode);
