@@ -244,6 +244,13 @@ def build_rows(table, sizes, pages):
         rep.add("import preview dialog shown", case, shown, None, "ms",
                 "≤ 1000 ms at 100k", 1000.0 if size == "100k" else float("inf"),
                 shown if size == "100k" else 0, ref_expected=False)
+    peaks = {size: rep.get("import peak", f"statement@{size}", "ours", "peak_mb")
+             for size in ("10k", "100k")}
+    for size, peak in peaks.items():
+        rep.add("import peak RSS (file, preview shown, stored)", f"statement@{size}", peak, None,
+                "MiB", "see flatness", float("inf"), 0, ref_expected=False)
+    rep.add("import memory flatness", "peak RSS: 100k vs 10k rows", peaks["100k"], peaks["10k"],
+            "MiB", "≤ 1.5x", 1.5)
     table = "import a bank's table (通用表格) against the same rows as an Alipay statement"
     rep.add("import (read + plan + store) a remembered bank's table vs an Alipay statement of the same rows",
             "table@100k", rep.get(table, "table@100k", "ours"), rep.get(table, "table@100k", "ref"),

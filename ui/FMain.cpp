@@ -105,6 +105,7 @@ void TMainForm::ConnectHandlers() {
     SetOnKeyPress(SYSInitYEEdit, [this](char& key) { SYSInitYEEditKeyPress(key); });
 
     click(ImportBillButton, &TMainForm::ImportBillButtonClick, opensBox);
+    click(RulesButton, &TMainForm::RulesButtonClick, opensBox);
     click(BackupNowButton, &TMainForm::BackupNowButtonClick, opensBox);
     click(RestoreBackupButton, &TMainForm::RestoreBackupButtonClick, opensBox);
     click(BudgetsButton, &TMainForm::BudgetsButtonClick);

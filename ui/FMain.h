@@ -99,6 +99,9 @@ public:
     void BudgetsButtonClick();
     void ShowZCBudget();
 
+    // Classification rules: the dialog that lists, edits and tries them.
+    void RulesButtonClick();
+
     // Recurring entries: the templates' window, and the due ones asked about
     // once the window shows and whenever the date changes while it runs.
     void RecurringButtonClick();
