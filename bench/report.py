@@ -13,12 +13,12 @@ import platform
 import subprocess
 import sys
 
-SUITES = ["listing", "voucher", "posting", "edit", "grid", "statement", "preview", "startup", "export", "import", "recurring", "charts", "year_report", "server", "search"]
+SUITES = ["listing", "voucher", "posting", "edit", "grid", "statement", "preview", "startup", "export", "import", "recurring", "charts", "year_report", "budgets", "server", "search"]
 
 # The quick suites run several times over and each side's median is taken: on
 # a shared machine a single run of either can land in different weather. (The
 # repetitions are not interleaved: each switch would reopen a ledger cold.)
-REPETITIONS = {"listing": 7, "voucher": 7, "posting": 5, "edit": 5, "startup": 5, "charts": 3, "year_report": 3, "recurring": 5, "server": 5,
+REPETITIONS = {"listing": 7, "voucher": 7, "posting": 5, "edit": 5, "startup": 5, "charts": 3, "year_report": 3, "recurring": 5, "budgets": 7, "server": 5,
                "search": 5}
 
 
@@ -302,6 +302,10 @@ def build_rows(table, sizes, pages):
     painted = rep.get("charts", case, "ours")
     rep.add("chart window: click to first paint", case, painted, None, "ms", "≤ 150 ms", 150.0,
             painted, ref_expected=False)
+    for operation, kase in (("budget line after picking an item", f"line@{largest}"),
+                            ("budget window's month", f"month-40-items@{largest}")):
+        rep.add(operation, kase, rep.get("budgets", kase, "ours"),
+                rep.get("budgets", kase, "ref"), "ms", "≤ 1.5x", 1.5)
     for case, operation, limit in ((f"figures@{largest}", "year report figures", 1.5),
                                    ("pdf-60items", "year report to PDF", 1.3)):
         rep.add(operation, case, rep.get("year report", case, "ours"),
@@ -373,7 +377,9 @@ def write(out, rows, started, seconds):
         "the raw GROUP BY type, item, month of the year with sum() on the bare sqlite3 API (ours adds each "
         "group up as decimals and reads the later entries and the balance); year report to PDF — a bare "
         "QPainter loop drawing the same table of sixty items (the same texts right-justified in the same "
-        "cells, the same rules, A4 landscape) into QPdfWriter.",
+        "cells, the same rules, A4 landscape) into QPdfWriter; budget line — the item's "
+        "budget and the sum of its month on the (SZItem, InDate) index by two bare statements; budget window — "
+        "the catalogue, the month's budgets and a GROUP BY of the month's expense by item, on the bare API.",
         "",
     ]
     with open(out, "w", encoding="utf-8") as f:

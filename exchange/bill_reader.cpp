@@ -19,17 +19,6 @@ namespace {
 const QString kIncome = QStringLiteral("收入");
 const QString kExpense = QStringLiteral("支出");
 
-// Digits at [from, from + count) of text as a number, or -1.
-int DigitsAt(const QString& text, qsizetype from, qsizetype count) {
-    int value = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9') return -1;
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
 // "yyyy-MM-dd HH:mm:ss" and "yyyy-MM-dd", as nearly every row writes its
 // time, read without the general parser (a statement has many thousand).
 std::optional<QDateTime> ParseFixedTime(const QString& text) {

@@ -3,7 +3,7 @@ _purso_cli() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="balance list add edit delete undelete item rules recurring export report import backup restore verify migrate"
+    local commands="balance list add edit delete undelete item rules recurring budget export report import backup restore verify migrate"
     local command="" subcommand="" i
     for ((i = 1; i < cword; i++)); do
         case "${words[i]}" in
@@ -12,7 +12,7 @@ _purso_cli() {
         *)
             if [[ -z "$command" ]]; then
                 command="${words[i]}"
-                [[ "$command" != item && "$command" != rules && "$command" != recurring ]] && break
+                [[ "$command" != item && "$command" != rules && "$command" != recurring && "$command" != budget ]] && break
             else
                 subcommand="${words[i]}"
                 break
@@ -70,6 +70,13 @@ _purso_cli() {
         add) options+=" --type --item --amount --kind --every --day --month --first --last --remark" ;;
         post) options+=" --dry-run" ;;
         esac ;;
+    budget)
+        if [[ -z "$subcommand" ]]; then
+            COMPREPLY=($(compgen -W "set clear list status --help" -- "$cur"))
+            return
+        fi
+        options+=" --month"
+        [[ "$subcommand" == set || "$subcommand" == clear ]] && options+=" --total" ;;
     export) options+=" --from --to -o --encoding" ;;
     report) options+=" --year -o" ;;
     import) options+=" --dry-run --map"; [[ "$cur" != -* ]] && { _filedir '@(csv|xlsx)'; return; } ;;

@@ -114,3 +114,10 @@ std::vector<BalancePoint> DailyBalances(const ChartFigures& figures) {
     }
     return points;
 }
+
+QList<purso::BudgetLine> BudgetedItems(const purso::MonthBudgets& budgets) {
+    QList<purso::BudgetLine> shown;
+    for (const purso::BudgetLine& line : budgets.Items)
+        if (line.Amount || line.Spent != 0) shown.append(line);
+    return shown;
+}

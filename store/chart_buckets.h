@@ -36,3 +36,7 @@ struct BalancePoint {
 // less the entries dated after that day, so the last point is the balance
 // less only the entries dated after the range.
 std::vector<BalancePoint> DailyBalances(const ChartFigures& figures);
+
+// The items the budget chart shows: those with a budget for the month or
+// spending in it, in the month's order.
+QList<purso::BudgetLine> BudgetedItems(const purso::MonthBudgets& budgets);

@@ -93,5 +93,6 @@ std::optional<ChartFigures> ReadChartFigures(const Listing& listing,
     query.Connection = &DM->ADOConnection1;
     figures.LaterNet = LaterNet(query, figures.To);
     figures.Balance = GetYE(query);
+    figures.Budgets = purso::ReadMonthBudgets(purso::MonthKey(DateTimeToDate(figures.To)));
     return figures;
 }

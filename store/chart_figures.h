@@ -4,6 +4,7 @@
 // balance and the entries after the range come from the ledger, on a query
 // of its own: the shared query is left as it is.
 #include "common/core/dates.h"
+#include "store/budgets.h"
 #include "store/listing.h"
 
 #include <QString>
@@ -34,6 +35,9 @@ struct ChartFigures {
     double LaterNet = 0; // income less expense of the entries dated after To
     int Entries = 0;
     ListedTotals Totals; // the listing's, unrounded, as the query page adds them
+    // The budgets of the range's last month, with what each item spent in
+    // the whole of that month (not only the days listed).
+    purso::MonthBudgets Budgets;
 };
 
 // Told the months read of all after each one; returning false stops the reading.

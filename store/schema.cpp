@@ -41,6 +41,9 @@ ColumnDefinition Col(const char* name, ColumnType type, bool notNull = false) {
 // (entry_text_index.h); the file's also holds each pair of characters as a
 // word (a text of two or more is the phrase of its pairs, far fewer entries
 // to walk than the phrase of its characters) and the voucher number as one.
+// Version 4 also: the budgets, an amount per expense item for every month
+// ("") or for one ("yyyy-MM"), the item "" standing for all expense; the
+// entries' index by item and date, over which one item's month is summed.
 std::vector<TableDeclaration> Declarations() {
     return {
         {.Name = QStringLiteral("Base_SZ"),
@@ -61,7 +64,10 @@ std::vector<TableDeclaration> Declarations() {
                       .Key = ServerTextIndexKey(),
                       .Since = 4,
                       .ServerOnly = true,
-                      .Method = QStringLiteral("gin")}},
+                      .Method = QStringLiteral("gin")},
+                     {.Name = QStringLiteral("Base_SZ_ItemDate"),
+                      .Key = QStringLiteral("SZItem, InDate"),
+                      .Since = 4}},
          .Order = QStringLiteral("DH")},
         {.Name = QStringLiteral("Base_SZItem"),
          .Columns = {Col("autoid", T::Identity), Col("Item", T::CaseFreeText),
@@ -157,6 +163,17 @@ std::vector<TableDeclaration> Declarations() {
                       .Since = 4}},
          .Order = QStringLiteral("RecurringId, DueDate"),
          .CountText = QStringLiteral("定期收支的到期记录 %1 条")},
+        {.Name = QStringLiteral("Base_Budget"),
+         .Since = 4,
+         .Columns = {Col("SZItem", T::CaseFreeText, true), Col("Month", T::Text, true),
+                     Col("JE", T::Amount, true)},
+         .Indexes = {{.Name = QStringLiteral("Base_Budget_Item"),
+                      .Key = QStringLiteral("SZItem, Month"),
+                      .Unique = true,
+                      .Since = 4}},
+         .Order = QStringLiteral("SZItem, Month"),
+         .UpsertKey = {QStringLiteral("SZItem"), QStringLiteral("Month")},
+         .CountText = QStringLiteral("预算 %1 条")},
     };
 }
 

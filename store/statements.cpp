@@ -41,6 +41,10 @@ QString KeepTableLayoutSql(const SqlDialect& dialect) {
     return UpsertSql(dialect, QStringLiteral("Base_TableLayout"));
 }
 
+QString SetBudgetSql(const SqlDialect& dialect) {
+    return UpsertSql(dialect, QStringLiteral("Base_Budget"));
+}
+
 QString SetVersionSql(int version) {
     return QStringLiteral("PRAGMA user_version=%1").arg(version);
 }
@@ -118,6 +122,16 @@ QStringList StoreStatementTexts(const SqlDialect& dialect) {
                       kDeleteRule,
                       kLastRuleOrder,
                       kSwitchOnShippedRule,
+                      kItemBudgets,
+                      kMonthBudgets,
+                      kAllBudgets,
+                      kClearBudget,
+                      kRenameItemBudgets,
+                      kDeleteItemBudgets,
+                      kCountItemBudgets,
+                      SetBudgetSql(dialect),
+                      kItemSpent,
+                      kMonthSpent,
                       RememberChoiceSql(dialect),
                       kRecurringTemplates,
                       kLastRecurringId,

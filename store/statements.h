@@ -169,6 +169,33 @@ inline const QString kTableLayouts =
     QStringLiteral("select Signature, Name, Mapping from Base_TableLayout order by Signature");
 // The layout, replacing the one of the same header signature.
 QString KeepTableLayoutSql(const SqlDialect& dialect);
+// The budgets, Base_Budget: an amount per item and month ("yyyy-MM", or ""
+// for the standing amount); the item "" is the total of all expense.
+inline const QString kItemBudgets = QStringLiteral(
+    "select Month, JE from Base_Budget where SZItem=:SZItem and (Month=:Month or Month=:Standing)");
+inline const QString kMonthBudgets = QStringLiteral(
+    "select SZItem, Month, JE from Base_Budget where Month=:Month or Month=:Standing");
+inline const QString kAllBudgets =
+    QStringLiteral("select SZItem, Month, JE from Base_Budget order by Month, SZItem");
+inline const QString kClearBudget =
+    QStringLiteral("delete from Base_Budget where SZItem=:SZItem and Month=:Month");
+inline const QString kRenameItemBudgets =
+    QStringLiteral("update Base_Budget set SZItem=:Item where SZItem=:SrcSZItem");
+inline const QString kDeleteItemBudgets =
+    QStringLiteral("delete from Base_Budget where SZItem=:SZItem");
+inline const QString kCountItemBudgets =
+    QStringLiteral("select count(*) as N from Base_Budget where SZItem=:SZItem");
+// A budget set, replacing the item's amount for the month.
+QString SetBudgetSql(const SqlDialect& dialect);
+// The expense of one item, or of all, between two days bound as their stored
+// "yyyy-MM-dd" text (the item and date index serves the first, the date index
+// the second); only the type bound as SZType is income.
+inline const QString kItemSpent =
+    QStringLiteral("select JE from Base_SZ where SZItem=:SZItem and InDate>=:FirstDay and "
+                   "InDate<=:LastDay and SZType<>:SZType");
+inline const QString kMonthSpent =
+    QStringLiteral("select SZItem, JE from Base_SZ where InDate>=:FirstDay and InDate<=:LastDay "
+                   "and SZType<>:SZType");
 
 // The schema's version.
 inline const QString kReadVersion = QStringLiteral("PRAGMA user_version");

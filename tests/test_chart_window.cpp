@@ -2,26 +2,34 @@
 // would: the button's place, the notice for an empty listing, the window's
 // tabs and series for the listed range, one window at a time, hover values,
 // "保存图片" through the dialog seam, and the progress dialog of a long reading.
+#include "common/core/numbers.h"
 #include "platform/widgets/datepicker.h"
 #include "platform/widgets/stringgrid.h"
+#include "store/budgets.h"
 #include "store/dm.h"
 #include "tests/fixtures/generated_ledger.h"
 #include "tests/fixtures/scripted_dialogs.h"
 #include "tests/fixtures/window_driver.h"
 #include "ui/FMain.h"
 #include "ui/balance_colours.h"
+#include "ui/chart_tables.h"
 #include "ui/chart_window.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDateEdit>
 #include <QImage>
 #include <QProgressDialog>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolTip>
+#include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChartView>
+#include <QtCharts/QHorizontalBarSeries>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
 #include <QtTest>
@@ -79,6 +87,8 @@ private slots:
     void unwritableFolderShowsTheError();
     void longReadingShowsProgressAndCancels();
     void printingStillHasTheListing();
+    void budgetTabShowsTheMonthsBudgets();
+    void everyTabShowsItsFiguresAsATable();
 
 private:
     void Open();
@@ -182,7 +192,8 @@ void TestChartWindow::showsTheListedRangeOnFourTabs() {
     for (int i = 0; i < charts->ChartTabs->count(); ++i)
         tabs << charts->ChartTabs->tabText(i);
     QCOMPARE(tabs, (QStringList{QStringLiteral("月度收支"), QStringLiteral("支出构成"),
-                                QStringLiteral("收入构成"), QStringLiteral("余额走势")}));
+                                QStringLiteral("收入构成"), QStringLiteral("余额走势"),
+                                QStringLiteral("预算执行")}));
 
     // 2023-01 to 2024-03: fifteen months of grouped bars and a net line.
     const QList<QBarSeries*> bars = SeriesOf<QBarSeries>(charts->PeriodChartView);
@@ -459,6 +470,111 @@ void TestChartWindow::printingStillHasTheListing() {
     QVERIFY(DM->ADOQuery1.Active());
     QCOMPARE(DM->ADOQuery1.RecordCount(), listed);
     QCOMPARE(DM->ADOQuery1.FieldCount(), 7);
+}
+
+// The budget tab: the range's last month at first, each item's budget and
+// spending as a pair of bars, the spending past its budget picked out in red.
+void TestChartWindow::budgetTabShowsTheMonthsBudgets() {
+    ledger_->Exec(QStringLiteral("insert into Base_SZ(DH,InDate,SZType,SZItem,JE) values "
+                                 "('ZC240302001','2024-03-02','支出','餐饮',812.5),"
+                                 "('ZC240303001','2024-03-03','支出','交通',40),"
+                                 "('ZC240203001','2024-02-03','支出','交通',70)"));
+    purso::SetBudget(QStringLiteral("餐饮"), purso::kStandingMonth, 800);
+    purso::SetBudget(QStringLiteral("居住"), QStringLiteral("2024-03"), 1500);
+    purso::SetBudget(purso::kTotalBudget, purso::kStandingMonth, 3000);
+    TChartForm* charts = OpenCharts(QDate(2024, 3, 1), kNow.date());
+    QVERIFY(charts);
+    QCOMPARE(charts->ChartTabs->tabText(4), QStringLiteral("预算执行"));
+    QCOMPARE(charts->BudgetMonthEdit->date(), QDate(2024, 3, 1));
+    QChart* chart = charts->BudgetChartView->chart();
+    QCOMPARE(chart->title(), QStringLiteral("2024-03 预算执行  已用：852.5 元  总预算：3000 元"));
+    const QList<QHorizontalBarSeries*> bars =
+        SeriesOf<QHorizontalBarSeries>(charts->BudgetChartView);
+    QCOMPARE(bars.size(), 1);
+    QBarSet* budget = bars.front()->barSets().at(0);
+    QBarSet* spent = bars.front()->barSets().at(1);
+    QCOMPARE(budget->label(), QStringLiteral("预算"));
+    QCOMPARE(spent->label(), QStringLiteral("已用"));
+    // In the catalogue's order from the top, so from the bottom up: 居住, 交通, 餐饮.
+    QCOMPARE(qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Vertical).front())->categories(),
+             (QStringList{QStringLiteral("居住"), QStringLiteral("交通"), QStringLiteral("餐饮")}));
+    QCOMPARE(budget->at(2), 800.0);
+    QCOMPARE(spent->at(2), 812.5);
+    QCOMPARE(budget->at(0), 1500.0);
+    QCOMPARE(spent->at(0), 0.0);
+    QCOMPARE(spent->selectedBars(), QList<int>{2});
+    charts->ChartTabs->setCurrentIndex(4);
+    QVERIFY(QTest::qWaitForWindowExposed(charts));
+    const QImage picture =
+        charts->BudgetChartView->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int red = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            red += picture.pixelColor(x, y) == spent->selectedColor();
+    QVERIFY2(red > 50, qPrintable(QString::number(red)));
+    // Another month: the chart and its table follow.
+    QTest::mouseClick(charts->ViewToggle, Qt::LeftButton);
+    QCOMPARE(charts->BudgetTable->rowCount(), 4); // the total, 餐饮, 交通, 居住
+    charts->BudgetMonthEdit->setDate(QDate(2024, 2, 1));
+    QCOMPARE(charts->BudgetChartView->chart()->title(),
+             QStringLiteral("2024-02 预算执行  已用：70 元  总预算：3000 元"));
+    QCOMPARE(charts->BudgetTable->rowCount(), 3); // the total, 餐饮 (a budget), 交通 (spending)
+    QCOMPARE(charts->BudgetTable->item(1, 0)->text(), QStringLiteral("餐饮"));
+    QCOMPARE(charts->BudgetTable->item(2, 2)->text(), QStringLiteral("70"));
+}
+
+// "图 / 表" turns every tab to its table and back; Ctrl+C copies a table as
+// tab-separated lines; the spin box sets how many items come before "其他".
+void TestChartWindow::everyTabShowsItsFiguresAsATable() {
+    FillGeneratedLedger(*ledger_, QDate(2023, 1, 1), kNow.date());
+    TChartForm* charts = OpenCharts(QDate(2023, 1, 1), kNow.date());
+    QVERIFY(charts);
+    QVERIFY(charts->PeriodChartView->isVisible());
+    QTest::mouseClick(charts->ViewToggle, Qt::LeftButton);
+    QVERIFY(charts->ViewToggle->isChecked());
+    QVERIFY(charts->PeriodTable->isVisible());
+    QVERIFY(!charts->PeriodChartView->isVisible());
+    QVERIFY(!charts->SaveButton->isEnabled());
+    QCOMPARE(charts->PeriodTable->rowCount(), 15);
+    QCOMPARE(charts->PeriodTable->item(0, 0)->text(), QStringLiteral("2023-01"));
+    QBarSet* income = SeriesOf<QBarSeries>(charts->PeriodChartView).front()->barSets().at(0);
+    QCOMPARE(charts->PeriodTable->item(3, 1)->text(), FloatToStr(income->at(3)));
+    QCOMPARE(charts->BalanceTable->rowCount(), int(QDate(2023, 1, 1).daysTo(kNow.date())) + 1);
+    for (int i = 0; i < charts->ChartTabs->count(); ++i) {
+        charts->ChartTabs->setCurrentIndex(i);
+        const auto* table = charts->ChartTabs->currentWidget()->findChild<FiguresTableView*>();
+        QVERIFY2(table->isVisible(), qPrintable(table->objectName()));
+    }
+
+    charts->ChartTabs->setCurrentIndex(1);
+    QCOMPARE(charts->ExpenseTable->rowCount(), 11);
+    QCOMPARE(charts->ExpenseTable->item(10, 0)->text(), QStringLiteral("其他"));
+    charts->ExpenseTable->setFocus();
+    QTest::keyClick(charts->ExpenseTable, Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
+    QCOMPARE(lines.front(), QStringLiteral("项目\t金额\t占比"));
+    QCOMPARE(lines.size(), 13); // the header, eleven rows, the last line's end
+    QCOMPARE(lines[1].split(u'\t').size(), 3);
+    // Chosen cells alone.
+    charts->ExpenseTable->setCurrentCell(2, 1);
+    QTest::keyClick(charts->ExpenseTable, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             charts->ExpenseTable->item(2, 1)->text() + u'\n');
+
+    charts->ItemCountSpin->setValue(3);
+    QCOMPARE(charts->ExpenseTable->rowCount(), 4);
+    QCOMPARE(SeriesOf<QPieSeries>(charts->ExpenseChartView).front()->count(), 4);
+    QCOMPARE(SeriesOf<QPieSeries>(charts->IncomeChartView).front()->count(), 4);
+    QVERIFY(SeriesOf<QPieSeries>(charts->ExpenseChartView)
+                .front()
+                ->slices()
+                .back()
+                ->label()
+                .startsWith(QStringLiteral("其他 ")));
+
+    QTest::mouseClick(charts->ViewToggle, Qt::LeftButton);
+    QVERIFY(charts->ExpenseChartView->isVisible());
+    QVERIFY(charts->SaveButton->isEnabled());
 }
 
 QTEST_MAIN(TestChartWindow)

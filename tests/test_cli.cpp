@@ -45,6 +45,15 @@ public:
     CliRun Run(const QStringList& arguments) const {
         return RunCli(QStringList{QStringLiteral("--dir"), Dir()} + arguments);
     }
+    // What the command says given its words: its output, or its exit code and error.
+    QString Say(const char* command, std::initializer_list<const char*> words) const {
+        QStringList arguments{QString::fromUtf8(command)};
+        for (const char* word : words)
+            arguments << QString::fromUtf8(word);
+        const CliRun run = Run(arguments);
+        return run.ExitCode == 0 ? run.Out
+                                 : QStringLiteral("exit %1: %2").arg(run.ExitCode).arg(run.Err);
+    }
 
 private:
     QTemporaryDir dir_;
@@ -132,6 +141,7 @@ private slots:
     void besideTheWindowOnlyReads();
     void keepsItemsAsTheItemPageDoes();
     void keepsAndTriesTheRules();
+    void keepsTheBudgets();
     void helpForEveryCommand();
     void installedModeDeliversOnFirstStart();
     void installedModeNeverReplacesABrokenLedger();
@@ -971,12 +981,7 @@ void TestCli::keepsItemsAsTheItemPageDoes() {
     const CliFolder folder;
     const QStringList entries = StoredEntries(folder.Dir());
     const auto item = [&folder](std::initializer_list<const char*> words) {
-        QStringList arguments{QStringLiteral("item")};
-        for (const char* word : words)
-            arguments << QString::fromUtf8(word);
-        const CliRun run = folder.Run(arguments);
-        return run.ExitCode == 0 ? run.Out
-                                 : QStringLiteral("exit %1: %2").arg(run.ExitCode).arg(run.Err);
+        return folder.Say("item", words);
     };
     QCOMPARE(item({"list"}), QStringLiteral("收入\t工资\n支出\t餐饮\n支出\t交通\n"));
     QCOMPARE(item({"add", "--type", "支出", "  宠物 "}), QStringLiteral("已添加支出项目“宠物”\n"));
@@ -1000,12 +1005,7 @@ void TestCli::keepsItemsAsTheItemPageDoes() {
 void TestCli::keepsAndTriesTheRules() {
     const CliFolder folder;
     const auto rules = [&folder](std::initializer_list<const char*> words) {
-        QStringList arguments{QStringLiteral("rules")};
-        for (const char* word : words)
-            arguments << QString::fromUtf8(word);
-        const CliRun run = folder.Run(arguments);
-        return run.ExitCode == 0 ? run.Out
-                                 : QStringLiteral("exit %1: %2").arg(run.ExitCode).arg(run.Err);
+        return folder.Say("rules", words);
     };
     QCOMPARE(rules({"list", "--family"}), QString());
     QVERIFY(rules({"list"}).startsWith(QStringLiteral("内置1\t内置\t启用\t交易对方\t包含\t")));
@@ -1037,6 +1037,42 @@ void TestCli::keepsAndTriesTheRules() {
              QStringLiteral("exit 1: purso-cli: 规则的文字不能为空!\n"));
 }
 
+// The budgets as the window 预算 keeps them: a standing amount, a month's
+// own in its place, the total of all expense, the month's state.
+void TestCli::keepsTheBudgets() {
+    const CliFolder folder;
+    const auto budget = [&folder](std::initializer_list<const char*> words) {
+        return folder.Say("budget", words);
+    };
+    QCOMPARE(budget({"set", "餐饮", "800"}), QStringLiteral("已设定“餐饮”每月的预算：800 元\n"));
+    QCOMPARE(budget({"set", "--month", "2024-03", "餐饮", "30.5"}),
+             QStringLiteral("已设定“餐饮”在 2024-03 的预算：30.5 元\n"));
+    QCOMPARE(budget({"set", "--total", "3000"}),
+             QStringLiteral("已设定全部支出每月的预算：3000 元\n"));
+    QCOMPARE(budget({"list"}), QStringLiteral("全部支出（总预算）\t每月\t3000\n"
+                                              "餐饮\t每月\t800\n"
+                                              "餐饮\t2024-03\t30.5\n"));
+    QCOMPARE(budget({"list", "--month", "2024-03"}),
+             QStringLiteral("全部支出（总预算）\t3000\t每月\n餐饮\t30.5\t本月\n"));
+    QCOMPARE(budget({"status", "--month", "2024-03"}),
+             QStringLiteral("全部支出（总预算）\t3000\t35.5\t2964.5\t1.2%\n"
+                            "餐饮\t30.5\t35.5\t-5\t116.4%\n"));
+    QCOMPARE(budget({"status", "--month", "2024-04"}),
+             QStringLiteral("全部支出（总预算）\t3000\t0\t3000\t0.0%\n餐饮\t800\t0\t800\t0.0%\n"));
+    QCOMPARE(budget({"clear", "--month", "2024-03", "餐饮"}),
+             QStringLiteral("已取消“餐饮”在 2024-03 的预算\n"));
+    QCOMPARE(budget({"list", "--month", "2024-03"}),
+             QStringLiteral("全部支出（总预算）\t3000\t每月\n餐饮\t800\t每月\n"));
+    QCOMPARE(budget({"set", "工资", "1"}),
+             QStringLiteral("exit 1: purso-cli: 没有名为“工资”的支出项目\n"));
+    QCOMPARE(
+        budget({"set", "--month", "2024-3", "餐饮", "1"}),
+        QStringLiteral("exit 2: purso-cli: --month 应是 yyyy-MM 形式的月份，不能是“2024-3”（见 "
+                       "purso-cli --help）\n"));
+    QCOMPARE(budget({"set", "--", "餐饮", "-1"}),
+             QStringLiteral("exit 1: purso-cli: 预算金额不能小于 0!\n"));
+}
+
 void TestCli::helpForEveryCommand() {
     CliRun run = RunCli({QStringLiteral("--help")});
     QCOMPARE(run.ExitCode, 0);
@@ -1045,7 +1081,8 @@ void TestCli::helpForEveryCommand() {
           QStringLiteral("export"), QStringLiteral("import"), QStringLiteral("backup"),
           QStringLiteral("restore"), QStringLiteral("verify"), QStringLiteral("migrate"),
           QStringLiteral("item"), QStringLiteral("rules"), QStringLiteral("report"),
-          QStringLiteral("edit"), QStringLiteral("delete"), QStringLiteral("undelete")}) {
+          QStringLiteral("edit"), QStringLiteral("delete"), QStringLiteral("undelete"),
+          QStringLiteral("budget")}) {
         QVERIFY2(run.Out.contains(QStringLiteral("  ") + command), qPrintable(command));
         const CliRun help = RunCli({command, QStringLiteral("--help")});
         QCOMPARE(help.ExitCode, 0);

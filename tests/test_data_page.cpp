@@ -207,6 +207,9 @@ void TestDataPage::pageOpensBesideTheOthers() {
     QCOMPARE(page.form->ImportBillButton->text(), QStringLiteral("导入账单…"));
     QCOMPARE(page.form->BackupNowButton->text(), QStringLiteral("立即备份"));
     QCOMPARE(page.form->RestoreBackupButton->text(), QStringLiteral("恢复备份…"));
+    QVERIFY(page.form->BudgetsButton->isVisible());
+    QCOMPARE(page.form->BudgetsButton->text(), QStringLiteral("预算…"));
+    QCOMPARE(page.form->BudgetsButton->parentWidget(), page.form->PlanGroupBox);
 }
 
 void TestDataPage::importShowsWhatWillHappenThenStoresIt() {

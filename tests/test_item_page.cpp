@@ -1,6 +1,7 @@
 // The item settings page, driven through the real window: the catalogue grid,
 // the add and change editor, the refusals and the deletion confirmation.
 #include "platform/widgets/stringgrid.h"
+#include "store/budgets.h"
 #include "store/ledger.h"
 #include "tests/fixtures/window_driver.h"
 
@@ -122,6 +123,7 @@ private slots:
     void changesStored();
     void deletion_data();
     void deletion();
+    void budgetsGoWithTheItem();
     void cancelDropsTheInput_data();
     void cancelDropsTheInput();
     void leavingThePageDropsTheEditor();
@@ -395,6 +397,40 @@ void TestItemPage::deletion() {
         VerifyBrowsing(page);
     else
         QCOMPARE(page.form->SZItemStringGrid->Row(), 2);
+}
+
+// A renamed expense item keeps its budgets; deleting one that has budgets
+// says they go with it, and they do; an income item of the same name has none.
+void TestItemPage::budgetsGoWithTheItem() {
+    ItemPage page(
+        {QStringLiteral("food|支出"), QStringLiteral("food|收入"), QStringLiteral("rent|支出")});
+    purso::SetBudget(QStringLiteral("food"), purso::kStandingMonth, 800);
+    purso::SetBudget(QStringLiteral("food"), QStringLiteral("2026-11"), 500);
+    page.SelectRow(1);
+    page.Click(page.form->SZItemEditButton);
+    page.TypeName(QStringLiteral("meals"));
+    page.Click(page.form->SZItemEditOKButton);
+    QCOMPARE(page.Stored().first(), QStringLiteral("meals|支出"));
+    QCOMPARE(purso::BudgetOf(QStringLiteral("meals"), QStringLiteral("2026-11"))->Amount, 500.0);
+    QCOMPARE(purso::BudgetOf(QStringLiteral("meals"), QStringLiteral("2026-12"))->Amount, 800.0);
+    QVERIFY(!purso::BudgetOf(QStringLiteral("food"), QStringLiteral("2026-11")));
+
+    // The income item's deletion asks as it always did and leaves the budgets.
+    page.SelectRow(2);
+    page.dialogs.AnswerNext(true);
+    page.Click(page.form->SZItemDelButton);
+    page.SelectRow(1);
+    page.dialogs.AnswerNext(false);
+    page.Click(page.form->SZItemDelButton);
+    QCOMPARE(page.dialogs.Texts(),
+             (QStringList{QStringLiteral("确定要删除所选的收支项目吗?"),
+                          QStringLiteral("确定要删除所选的收支项目吗?\n一并删除：预算 2 条")}));
+    QCOMPARE(purso::AllBudgets().size(), 2);
+    page.SelectRow(1);
+    page.dialogs.AnswerNext(true);
+    page.Click(page.form->SZItemDelButton);
+    QCOMPARE(page.Stored(), Catalogue{QStringLiteral("rent|支出")});
+    QVERIFY(purso::AllBudgets().isEmpty());
 }
 
 void TestItemPage::cancelDropsTheInput_data() {

@@ -342,7 +342,8 @@ void TestRestore::refusesContentTheProgramCannotWorkWith_data() {
     QTest::addColumn<QString>("reason");
     QTest::newRow("a first-version backup already holding the import tables")
         << QStringLiteral("DROP TABLE Base_Deleted; PRAGMA user_version=1")
-        << QStringLiteral("是第 1 版的账本，却含有以后版本才有的表或索引：Base_Import、");
+        << QStringLiteral("是第 1 版的账本，却含有以后版本才有的表或索引："
+                          "Base_Budget、Base_Budget_Item、Base_Import、");
     QTest::newRow("no entries table")
         << QStringLiteral("DROP TABLE Base_SZ")
         << QStringLiteral("缺少第 %1 版账本应有的表或索引：Base_SZ、").arg(kLedgerUserVersion);

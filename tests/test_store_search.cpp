@@ -451,9 +451,7 @@ void TestStoreSearch::versionThreeLedgerGetsItsIndex() {
     if (LedgerFixture::OnServer()) {
         LedgerFixture fixture;
         PostSamples();
-        fixture.Exec(QStringLiteral("DROP INDEX Base_SZ_Text; DROP INDEX Base_SZ_Amount; "
-                                    "DROP TABLE Base_Deleted; "
-                                    "UPDATE Purso_Meta SET Version=3"));
+        fixture.Exec(SchemaAsOfSql(3, true));
         OpenConnection(fixture.ProgramDir());
         QCOMPARE(fixture.Scalar(QStringLiteral("select Version from Purso_Meta")).toInt(),
                  kLedgerUserVersion);

@@ -19,8 +19,8 @@
 
 namespace {
 
-const std::array<CliCommand, 16>& Commands() {
-    static const std::array<CliCommand, 16> commands{{
+const std::array<CliCommand, 17>& Commands() {
+    static const std::array<CliCommand, 17> commands{{
         {"balance", QStringLiteral("显示账户余额"), RunBalance},
         {"list", QStringLiteral("列出一段日期内的收支记录及合计"), RunList},
         {"add", QStringLiteral("记一笔收入或支出"), RunAdd},
@@ -33,6 +33,7 @@ const std::array<CliCommand, 16>& Commands() {
          RunReport},
         {"import", QStringLiteral("从账单文件导入收支记录"), RunImportCommand},
         {"rules", QStringLiteral("查看、添加、删除或试用导入账单的分类规则"), RunRules},
+        {"budget", QStringLiteral("设定、列出支出项目的预算，查看一个月预算的执行"), RunBudget},
         {"recurring", QStringLiteral("查看、添加、暂停或删除定期收支，把到期的记账"), RunRecurring},
         {"backup", QStringLiteral("备份账本"), RunBackup},
         {"restore", QStringLiteral("用备份文件恢复账本"), RunRestore},

@@ -84,6 +84,7 @@ const purso::EntryTexts& TypeOption(const QString& type);
 double AmountOption(const QString& text, const purso::EntryTexts& kind);
 QString RemarkOption(QString remark);
 void CheckCatalogued(const QString& item, const purso::EntryTexts& kind);
+int RunBudget(const QString& programDir, const QStringList& arguments);
 int RunRecurring(const QString& programDir, const QStringList& arguments);
 
 class Listing;

@@ -114,6 +114,11 @@ void TMainForm::ConnectHandlers() {
     click(BackupNowButton, &TMainForm::BackupNowButtonClick, opensBox);
     click(RestoreBackupButton, &TMainForm::RestoreBackupButtonClick, opensBox);
     click(DeletedEntriesButton, &TMainForm::DeletedEntriesButtonClick, opensBox);
+    click(BudgetsButton, &TMainForm::BudgetsButtonClick);
+    // The expense page's budget line follows the item and the date.
+    ConnectGuarded(ZCItemComboBox, &QComboBox::currentTextChanged, this,
+                   [this] { ShowZCBudget(); });
+    ConnectGuarded(ZCDateTimePicker, &TDateTimePicker::Change, this, [this] { ShowZCBudget(); });
     click(RecurringButton, &TMainForm::RecurringButtonClick, opensBox);
     click(YearReportButton, &TMainForm::YearReportButtonClick, opensBox);
 }

@@ -3,6 +3,7 @@
 // pages and the close image. The components come from the stored layout
 // (FMain.ui); the handlers are named after component and event.
 #include "common/core/dates.h"
+#include "store/szitem.h"
 #include "ui_FMain.h"
 
 #include <QPointer>
@@ -10,11 +11,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct EntryPage;
 class Listing;
 class QMenu;
 class TBB_CXSZForm;
+class TBudgetForm;
 class TChartForm;
 
 class TMainForm : public QWidget, public Ui::TMainForm {
@@ -95,6 +98,11 @@ public:
     void BackupNowButtonClick();
     void RestoreBackupButtonClick();
 
+    // Budgets: the window "预算" from the data page, and the expense page's
+    // line of the chosen item's month and its notice of a budget overrun.
+    void BudgetsButtonClick();
+    void ShowZCBudget();
+
     // Classification rules: the dialog that lists, edits and tries them.
     void RulesButtonClick();
 
@@ -126,7 +134,8 @@ private:
     void ExportStatementPdf(TBB_CXSZForm& form);
     // The two entry pages are twins: one description each, one code path.
     void InitEntryPage(const EntryPage& page);
-    void SaveEntryPage(const EntryPage& page);
+    // The entry stored, none when the page refused it.
+    std::optional<TSZItem> SaveEntryPage(const EntryPage& page);
     void EntryDateChange(const EntryPage& page);
     void EntryAmountKeyPress(const EntryPage& page, char& key);
     // The query grid's menu: the actions on the row's entry, and "修改…" itself.
@@ -139,6 +148,9 @@ private:
     // The query page's last listing; none after a listing failed.
     std::shared_ptr<const Listing> listing_;
     QPointer<TChartForm> chartForm_; // a child window, made on first use
+    // Budgets: the window, made on first use; the notice after a save.
+    QPointer<TBudgetForm> budgetForm_;
+    void TellBudgetOverrun(const TSZItem& saved);
     // Recurring entries: the day last checked for due ones, the timer that
     // notices a new day, and whether the due dialog is on screen.
     void StartDueChecks();

@@ -10,12 +10,14 @@ void TMainForm::InitSRPage() {
 }
 void TMainForm::InitZCPage() {
     InitEntryPage(*expensePage_);
+    ShowZCBudget();
 }
 void TMainForm::SRSaveButtonClick() {
     SaveEntryPage(*incomePage_);
 }
 void TMainForm::ZCSaveButtonClick() {
-    SaveEntryPage(*expensePage_);
+    if (const std::optional<TSZItem> saved = SaveEntryPage(*expensePage_))
+        TellBudgetOverrun(*saved);
 }
 void TMainForm::SRDateTimePickerChange() {
     EntryDateChange(*incomePage_);
@@ -57,11 +59,12 @@ void TMainForm::EntryAmountKeyPress(const EntryPage& page, char& key) {
     FilterAmountKey(page, key);
 }
 
-void TMainForm::SaveEntryPage(const EntryPage& page) {
+std::optional<TSZItem> TMainForm::SaveEntryPage(const EntryPage& page) {
     TSZItem item;
-    if (!ReadEntryPage(page, item)) return;
+    if (!ReadEntryPage(page, item)) return std::nullopt;
     SaveSZ(item);
     ShowYE();
     ShowMessage(page.savedMessage);
     InitEntryPage(page);
+    return item;
 }

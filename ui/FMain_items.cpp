@@ -1,6 +1,8 @@
 // The item settings page: the catalogue's grid and its editor, in three modes.
 #include "common/core/text.h"
 #include "platform/widgets/dialogs.h"
+#include "store/budgets.h"
+#include "store/entry_rules.h"
 #include "store/item_rules.h"
 #include "store/ledger.h"
 #include "store/recurring.h"
@@ -68,11 +70,14 @@ void TMainForm::SZItemDelButtonClick() {
     }
     const QString item = SZItemStringGrid->Cells(1, row);
     const QString type = SZItemStringGrid->Cells(2, row);
+    const bool expense = type == purso::kExpenseType;
     if (!ConfirmBox(QStringLiteral("确定要删除所选的收支项目吗?") +
-                    GoesWithItemText({purso::RecurringDependingOn(item, type)})))
+                    GoesWithItemText({purso::RecurringDependingOn(item, type),
+                                      expense ? purso::ItemBudgetsText(item) : QString()})))
         return;
     purso::DeleteRecurringOfItem(item, type);
     DeleteSZItem(item, type);
+    if (expense) purso::DeleteItemBudgets(item);
     SetSZItemMode(kSZItemBrowseMode);
 }
 
@@ -100,6 +105,7 @@ void TMainForm::SZItemEditOKButtonClick() {
     else {
         UpdateSZItem(currentName, currentType, name, type);
         purso::RenameRecurringItem(currentName, currentType, name, type);
+        if (currentType == purso::kExpenseType) purso::RenameItemBudgets(currentName, name);
     }
     SetSZItemMode(kSZItemBrowseMode);
 }

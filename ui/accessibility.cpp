@@ -131,4 +131,6 @@ void DescribeForAssistiveTools(TMainForm& form) {
     DescribeAgain(&form);
     form.SZCXStringGrid->setAccessibleName(QStringLiteral("收支明细"));
     form.Image2->setAccessibleName(QStringLiteral("关闭页面"));
+    // The budget line reads as its text; what it is about, beside it.
+    form.ZCBudgetLabel->setAccessibleDescription(QStringLiteral("所选支出项目本月的预算"));
 }

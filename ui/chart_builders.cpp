@@ -6,11 +6,13 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QToolTip>
+#include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QHorizontalBarSeries>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
@@ -20,6 +22,8 @@
 namespace {
 
 const QColor kNetColour(0, 64, 160);
+const QColor kBudgetColour(150, 170, 200);
+const QColor kOverBudgetColour(211, 47, 47);
 constexpr qint64 kMsecsPerDay = qint64{24} * 60 * 60 * 1000;
 // Beyond this many periods the axis labels stand upright, so that none overlap,
 // and beyond twice that many only every second (third...) period is labelled,
@@ -231,5 +235,45 @@ QChart* BalanceChart(const std::vector<BalancePoint>& points, const QString& tit
         const BalancePoint& point = points[NearestIndex(fromFirst, points.size())];
         Tip(shown, ValueTip(FormatYMD(point.Day), QStringLiteral("余额"), point.Balance));
     });
+    return chart;
+}
+
+QChart* BudgetChart(const purso::MonthBudgets& budgets, const QString& title, const QFont& font) {
+    QChart* chart = NewChart(title, font);
+    const QList<purso::BudgetLine> lines = BudgetedItems(budgets);
+    QBarSet* budget = Bars(QStringLiteral("预算"), kBudgetColour);
+    QBarSet* spent = Bars(QStringLiteral("已用"), ExpenseColour());
+    spent->setSelectedColor(kOverBudgetColour);
+    QStringList items;
+    double high = 0;
+    // The first item stands at the top, as the table lists it.
+    for (qsizetype i = lines.size(); i-- > 0;) {
+        const purso::BudgetLine& line = lines[i];
+        items << line.Item;
+        budget->append(line.Amount.value_or(0));
+        spent->append(line.Spent);
+        if (line.Amount && line.Spent > *line.Amount) spent->selectBar(int(items.size()) - 1);
+        high = std::max({high, line.Amount.value_or(0), line.Spent});
+    }
+    auto* bars = new QHorizontalBarSeries;
+    bars->append(budget);
+    bars->append(spent);
+    chart->addSeries(bars);
+    auto* itemAxis = new QBarCategoryAxis;
+    itemAxis->setLabelsFont(font);
+    itemAxis->append(items);
+    chart->addAxis(itemAxis, Qt::AlignLeft);
+    auto* amountAxis = new QValueAxis;
+    amountAxis->setLabelsFont(font);
+    amountAxis->setRange(0, high > 0 ? high : 1);
+    amountAxis->applyNiceNumbers();
+    amountAxis->setLabelFormat(QStringLiteral("%.0f"));
+    chart->addAxis(amountAxis, Qt::AlignBottom);
+    bars->attachAxis(itemAxis);
+    bars->attachAxis(amountAxis);
+    QObject::connect(bars, &QHorizontalBarSeries::hovered, chart,
+                     [items](bool shown, int index, QBarSet* set) {
+                         Tip(shown, ValueTip(items[index], set->label(), set->at(index)));
+                     });
     return chart;
 }

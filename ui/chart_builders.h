@@ -19,4 +19,8 @@ QChart* ShareChart(const std::vector<ItemTotal>& items, const QString& title, co
 QChart* BalanceChart(const std::vector<BalancePoint>& points, const QString& title,
                      const QFont& font);
 
+// Each item's budget and spending for the month as pairs of horizontal bars,
+// a spending past its budget in red.
+QChart* BudgetChart(const purso::MonthBudgets& budgets, const QString& title, const QFont& font);
+
 QString AmountText(double amount); // "1234.5 元"

@@ -308,3 +308,13 @@ int StrToInt(const QString& text) {
     }
     throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
+
+int DigitsAt(const QString& text, qsizetype from, qsizetype count) {
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}

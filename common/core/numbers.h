@@ -27,6 +27,10 @@ bool TryStrToFloat(const QString& text, double& value);
 // The same reading of UTF-8 text, without a QString: for totals over grid cells.
 bool TryStrToFloat(std::string_view utf8, double& value);
 
+// The ASCII digits at [from, from + count) of text as a number, or -1 where
+// one is not a digit: for the fixed fields of a date or a month.
+int DigitsAt(const QString& text, qsizetype from, qsizetype count);
+
 // Decimal integer with an optional sign and blanks around; otherwise
 // EConvertError "'%s' is not a valid integer value".
 int StrToInt(const QString& text);
