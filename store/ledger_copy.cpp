@@ -25,6 +25,16 @@ qlonglong Count(TADOQuery& query, TADOConnection& ledger, const QString& table) 
     return static_cast<qlonglong>(query.FieldByName(QStringLiteral("N")).AsFloat());
 }
 
+// The schema version the ledger has: one still to be migrated (a server
+// ledger backed up before its upgrade) lacks the tables of later versions.
+int VersionOf(TADOConnection& ledger) {
+    TADOQuery query;
+    query.Connection = &ledger;
+    query.SQL.Add(sql::kReadVersion);
+    query.Open();
+    return int(query.Fields(0).AsFloat());
+}
+
 // The cell's text as stored, as UTF-8; a number that SQLite keeps in a text
 // column in its general format.
 std::string_view TextOf(const TField& field, QByteArray& spare) {
@@ -124,8 +134,10 @@ LedgerTotals ReadTotals(TADOConnection& ledger) {
     query.SQL.Add(sql::kBalanceAmount);
     query.Open();
     totals.Balance = query.IsEmpty() ? 0 : query.FieldByName(QStringLiteral("JE")).AsFloat();
+    const int version = VersionOf(ledger);
     for (const TableDeclaration& table : LedgerTables())
-        if (table.Name != kEntries) totals.Rows.push_back(Count(query, ledger, table.Name));
+        if (table.Name != kEntries)
+            totals.Rows.push_back(table.Since <= version ? Count(query, ledger, table.Name) : 0);
     return totals;
 }
 
@@ -148,12 +160,14 @@ LedgerTotals CopyLedger(TADOConnection& source, TADOConnection& target, CopyInto
     LedgerTotals copied;
     RunInSnapshot(source, [&] {
         const LedgerTotals expected = ReadTotals(source);
+        const int version = VersionOf(source);
         RunInTransaction(target, [&] {
             if (into == CopyInto::Replace)
                 EmptyTarget(target);
             else
                 RefuseFilledTarget(target);
             for (const TableDeclaration& table : LedgerTables()) {
+                if (table.Since > version) continue;
                 if (table.SingleRow)
                     CopySingleRow(source, target, table);
                 else

@@ -1,5 +1,6 @@
 #include "store/migration.h"
 
+#include "platform/db/pg_ledger.h"
 #include "store/backup.h"
 #include "store/dm.h"
 #include "store/logging.h"
@@ -35,10 +36,14 @@ QStringList MigrationStatements(int fromVersion) {
 }
 
 int MigrateLedger() {
+    TADOConnection& connection = DM->ADOConnection1;
+    if (connection.Server())
+        return MigrateServerLedger(connection, kLedgerUserVersion, LedgerServerMigrationSql,
+                                   [] { BackupLedger(); });
     const int version = StoredVersion();
     if (version >= kLedgerUserVersion) return version;
     BackupLedger();
-    RunInTransaction(DM->ADOConnection1, [version] {
+    RunInTransaction(connection, [version] {
         for (const QString& statement : MigrationStatements(version))
             Execute(statement);
     });

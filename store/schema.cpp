@@ -201,10 +201,22 @@ QString LedgerSchemaSql(int version) {
     return sql;
 }
 
-QString LedgerMigrationSql(int toVersion) {
+namespace {
+
+QString Step(int toVersion, const SqlDialect& dialect, bool server) {
     return toVersion < 2 || toVersion > kLedgerUserVersion
                ? QString()
-               : purso::AddedIn(toVersion, SqliteDialect(), false);
+               : purso::AddedIn(toVersion, dialect, server);
+}
+
+} // namespace
+
+QString LedgerMigrationSql(int toVersion) {
+    return Step(toVersion, SqliteDialect(), false);
+}
+
+QString LedgerServerMigrationSql(int toVersion) {
+    return Step(toVersion, PostgresDialect(), true);
 }
 
 QString LedgerServerSchemaSql() {

@@ -72,6 +72,8 @@ void DeclareLedger(TADOConnection& connection);
 QString LedgerSchemaSql(int version = kLedgerUserVersion);
 // The statements that turn a ledger file of version toVersion - 1 into toVersion.
 QString LedgerMigrationSql(int toVersion);
+// The same for a ledger on the shared ledger server, in the server's dialect.
+QString LedgerServerMigrationSql(int toVersion);
 // The newest schema on the shared ledger server, where two machines may take
 // the same voucher number at the same moment: the number is also kept unique.
 QString LedgerServerSchemaSql();

@@ -123,10 +123,13 @@ void TestServerMigration::olderLedgerIsUpgradedWhenOpened() {
     QCOMPARE(ReadLedgerSummary(backups[0], kLedgerUserVersion).Entries, entries);
 
     // Every row kept, the schema now complete: the next opening checks it
-    // whole, and every table takes rows.
+    // whole, and every table, emptied, takes rows again.
     TDM& module = ledger.Open();
     QCOMPARE(DumpLedger(module.ADOConnection1), kept);
-    FillEveryTable(module.ADOConnection1, 1);
+    for (const purso::TableDeclaration& table : purso::LedgerTables())
+        if (!table.SingleRow)
+            ExecOnTestDatabase(ledger.Database(), QStringLiteral("delete from %1").arg(table.Name));
+    FillEveryTable(module.ADOConnection1, 2);
     const QStringList filled = DumpLedger(module.ADOConnection1);
     for (const purso::TableDeclaration& table : purso::LedgerTables())
         QVERIFY2(std::any_of(filled.begin(), filled.end(),
