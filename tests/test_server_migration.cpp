@@ -1,8 +1,8 @@
 // A server ledger of an older schema version, opened by this program (the
 // window's start and purso-cli), is upgraded in place as a ledger file is:
 // a verified backup first, the later versions' tables in one transaction,
-// one program at a time; a login that may only read is told who can upgrade
-// it, and the ledger stays as it was.
+// one program at a time; a login that cannot (it may only read, or not make
+// tables) is told who can upgrade it, and the ledger stays as it was.
 #include "app/connect.h"
 #include "platform/db/ledger_summary.h"
 #include "store/dm.h"
@@ -78,9 +78,6 @@ private:
     QTemporaryDir dir_;
 };
 
-const QString kUpgradeByWriter =
-    QStringLiteral("须先由可以写入账本的登录打开一次完成升级；当前登录只能读取，账本未作改动");
-
 } // namespace
 
 class TestServerMigration : public QObject {
@@ -89,7 +86,8 @@ private slots:
     void olderLedgerIsUpgradedWhenOpened_data();
     void olderLedgerIsUpgradedWhenOpened();
     void programsOpeningAtOnceUpgradeOnce();
-    void readOnlyLoginIsToldWhoCanUpgrade();
+    void loginThatCannotUpgradeIsToldWhoCan_data();
+    void loginThatCannotUpgradeIsToldWhoCan();
 };
 
 void TestServerMigration::olderLedgerIsUpgradedWhenOpened_data() {
@@ -165,19 +163,33 @@ void TestServerMigration::programsOpeningAtOnceUpgradeOnce() {
     DM = nullptr;
 }
 
-// The window's start tells the login that may only read why the ledger does
-// not open, and so does purso-cli; the ledger and its folder stay untouched.
-void TestServerMigration::readOnlyLoginIsToldWhoCanUpgrade() {
+void TestServerMigration::loginThatCannotUpgradeIsToldWhoCan_data() {
+    QTest::addColumn<QString>("grants");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("may only read")
+        << QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %1; "
+                          "GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1")
+        << QStringLiteral(
+               "须先由可以写入账本的登录打开一次完成升级；当前登录只能读取，账本未作改动");
+    QTest::newRow("may write rows, not make tables")
+        << QStringLiteral("REVOKE CREATE ON SCHEMA public FROM %1")
+        << QStringLiteral("须先由可以在账本所在的模式中建表的登录打开一次完成升级；"
+                          "当前登录不能建表，账本未作改动");
+}
+
+// The window's start tells a login that cannot carry the upgrade through why
+// the ledger does not open, and so does purso-cli; the ledger and its folder
+// stay untouched.
+void TestServerMigration::loginThatCannotUpgradeIsToldWhoCan() {
+    QFETCH(QString, grants);
+    QFETCH(QString, told);
     ServerLedger ledger;
     MakeOlderLedger(ledger);
     DM = nullptr;
-    const QString role = QStringLiteral("purso_old_viewer");
+    const QString role = QStringLiteral("purso_old_login");
     const ConnectionSettings settings =
-        PasswordLogin(ledger, role, QStringLiteral("viewer-4420"), QStringLiteral("127.0.0.1"));
-    ExecOnTestDatabase(ledger.Database(),
-                       QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %1; "
-                                      "GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1")
-                           .arg(role));
+        PasswordLogin(ledger, role, QStringLiteral("login-4420"), QStringLiteral("127.0.0.1"));
+    ExecOnTestDatabase(ledger.Database(), grants.arg(role));
     const LoginFolder folder(settings);
     {
         ScriptedDialogs dialogs;
@@ -185,14 +197,14 @@ void TestServerMigration::readOnlyLoginIsToldWhoCanUpgrade() {
         DM = &module;
         ConnectDB(folder.Dir());
         QCOMPARE(dialogs.Texts().size(), 1);
-        const QString told = dialogs.Texts().first();
-        QVERIFY2(told.startsWith(QStringLiteral("数据库连接失败!\n")), qPrintable(told));
-        QVERIFY2(told.contains(kUpgradeByWriter), qPrintable(told));
+        const QString shown = dialogs.Texts().first();
+        QVERIFY2(shown.startsWith(QStringLiteral("数据库连接失败!\n")), qPrintable(shown));
+        QVERIFY2(shown.contains(told), qPrintable(shown));
         DM = nullptr;
     }
     const ToolRun run = Cli(folder.Dir(), {QStringLiteral("balance")});
     QVERIFY(run.Exit != 0);
-    QVERIFY2(run.Output.contains(kUpgradeByWriter), qPrintable(run.Output));
+    QVERIFY2(run.Output.contains(told), qPrintable(run.Output));
     QCOMPARE(StoredVersion(ledger), kOlderVersion);
     QVERIFY(!QDir(folder.Dir() + QStringLiteral("Data/Backup")).exists() ||
             QDir(folder.Dir() + QStringLiteral("Data/Backup"))

@@ -39,15 +39,33 @@ private:
     PgSession& session_;
 };
 
-void RefuseReadOnlyLogin(const TADOConnection& connection, int version, int newestVersion) {
-    if (!connection.ReadOnly()) return;
+bool MayCreateTables(PgSession& session) {
+    const QByteArray sql(
+        "select pg_catalog.has_schema_privilege(pg_catalog.current_schema(), 'CREATE')");
+    PgResult may = session.Run(sql, PgValues{}, QString::fromLatin1(sql), false);
+    return QByteArray(PQgetvalue(may.get(), 0, 0)) == "t";
+}
+
+// Before anything is written (the backup included): a login that cannot
+// carry the upgrade through is told who can.
+void RefuseLoginThatCannotUpgrade(const TADOConnection& connection, int version,
+                                  int newestVersion) {
+    PgSession& session = *connection.Server();
+    QString why;
+    if (connection.ReadOnly())
+        why = QStringLiteral("须先由可以写入账本的登录打开一次完成升级；当前登录只能读取");
+    else if (!MayCreateTables(session))
+        why = QStringLiteral(
+            "须先由可以在账本所在的模式中建表的登录打开一次完成升级；当前登录不能建表");
+    if (why.isEmpty()) return;
     throw EDatabaseError(
         QStringLiteral(
             "数据库服务器“%1”上的账本是较旧版本的程序建立的（结构版本 %2，本程序为 %3），"
-            "须先由可以写入账本的登录打开一次完成升级；当前登录只能读取，账本未作改动")
-            .arg(connection.Server()->ServerName())
+            "%4，账本未作改动")
+            .arg(session.ServerName())
             .arg(version)
-            .arg(newestVersion));
+            .arg(newestVersion)
+            .arg(why));
 }
 
 void RunSteps(PgSession& session, int from, int newestVersion,
@@ -86,7 +104,7 @@ int MigrateServerLedger(TADOConnection& connection, int newestVersion,
     const MigrationLock oneAtATime(session);
     const int version = StoredVersion(session);
     if (version >= newestVersion) return version; // another program has upgraded it
-    RefuseReadOnlyLogin(connection, version, newestVersion);
+    RefuseLoginThatCannotUpgrade(connection, version, newestVersion);
     backUp();
     RunSteps(session, version, newestVersion, addedIn);
     CheckServerLedgerSchema(session, connection.ServerLedgerSchema, true);
