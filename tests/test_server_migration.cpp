@@ -24,11 +24,6 @@ namespace {
 
 constexpr int kOlderVersion = 3;
 
-ToolRun Cli(const QString& programDir, const QStringList& arguments) {
-    return Run(Tool(QStringLiteral("purso-cli")),
-               QStringList{QStringLiteral("--dir"), programDir} + arguments);
-}
-
 // The rows of the tables a ledger of version had.
 QStringList RowsOfVersion(const QStringList& dump, int version) {
     QStringList rows;
@@ -66,17 +61,6 @@ qlonglong TablesNamed(const ServerLedger& ledger, const QString& table) {
                     .arg(table.toLower()))
         .toLongLong();
 }
-
-class LoginFolder {
-public:
-    explicit LoginFolder(const ConnectionSettings& settings) {
-        SaveConnectionSettings(Dir() + ConnectionSettingsFileName(), settings);
-    }
-    QString Dir() const { return dir_.path() + u'/'; }
-
-private:
-    QTemporaryDir dir_;
-};
 
 } // namespace
 
