@@ -8,7 +8,8 @@
 // kLedgerUserVersion when nothing was to do). A failed step leaves the
 // ledger as it was and throws. On the server the steps are the server's
 // (LedgerServerMigrationSql), one program at a time, and a login that may
-// only read is refused with a text that says who can upgrade the ledger.
+// only read (or may not make tables) is refused with a text that says who
+// can upgrade the ledger.
 int MigrateLedger();
 
 #include <QStringList>

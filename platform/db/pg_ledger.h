@@ -45,7 +45,8 @@ class TADOConnection;
 // is older, backUp runs (the verified backup of the ledger as it is), then
 // the statements addedIn gives for each later version (the server's dialect,
 // ";\n" apart) and the new version go in in one transaction, and the schema
-// is checked whole. A login that may not write is refused in Chinese and the
+// is checked whole. A login that may only read, or may not make tables in the
+// ledger's schema, is refused in Chinese before anything is written and the
 // ledger left as it is. Returns the version the ledger had.
 int MigrateServerLedger(TADOConnection& connection, int newestVersion,
                         const std::function<QString(int)>& addedIn,
