@@ -15,6 +15,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <malloc.h>
 #include <map>
 
 namespace {
@@ -268,6 +270,34 @@ void OursPreview(benchmark::State& state, int rows) {
     DM->ADOConnection1.Close();
 }
 
+// An import as the window makes it, from the file through the preview shown
+// and painted to the entries stored, with the resident set's peak over it:
+// the process as it stands before, plus whatever the import holds at once.
+void ImportPeak(benchmark::State& state, int rows) {
+    const QString path = Statement(rows);
+    double peak = 0;
+    for (auto _ : state) {
+        ConnectBenchLedger(FreshLedger(state));
+        state.PauseTiming();
+        malloc_trim(0);
+        ResetPeakRss();
+        state.ResumeTiming();
+        {
+            const ImportPlan plan = PlanImport(ReadBill(path));
+            TImportDialog dialog(plan);
+            dialog.show();
+            dialog.grab();
+            ProcessEvents();
+            StorePlannedImport(plan, DefaultMapping(plan));
+        }
+        peak = std::max(peak, double(PeakRssBytes()) / (1 << 20));
+        state.PauseTiming();
+        DM->ADOConnection1.Close();
+        state.ResumeTiming();
+    }
+    state.counters["peak_mb"] = peak;
+}
+
 void RegisterAll() {
     RegisterCase("plan an Alipay statement with the shipped rules + 200 family rules",
                  "alipay@100k",
@@ -291,6 +321,8 @@ void RegisterAll() {
                      rows > 10000 ? 2 : 3);
         RegisterCase("import preview", kase,
                      {{"ours", [=](benchmark::State& s) { OursPreview(s, rows); }}}, 3);
+        RegisterCase("import peak", kase,
+                     {{"ours", [=](benchmark::State& s) { ImportPeak(s, rows); }}}, 1);
     }
 }
 

@@ -1,27 +1,18 @@
 // Posting: SaveSZ (the insert and the balance move in one durable unit) into
 // a copy of a ledger of 10k, 100k and 1M entries, beside a raw C loop with the
-// same pragmas and one transaction per entry.
+// same pragmas and one transaction per entry. And the cost of keeping the
+// text index: the raw loop with the index's two statements beside it without.
 #include "bench/context.h"
 #include "bench/harness.h"
 #include "bench/raw_sqlite.h"
+#include "platform/db/spaced_characters.h"
 #include "store/dm.h"
 #include "store/ledger.h"
+#include "store/schema.h"
 
-#include <map>
+#include <optional>
 
 namespace {
-
-// Each size's copy, made once: posting grows it, which the read benchmarks must not see.
-const BenchLedger& PostingCopy(int entries) {
-    static std::map<int, BenchLedger> copies;
-    auto it = copies.find(entries);
-    if (it == copies.end())
-        it = copies
-                 .emplace(entries, CopyBenchLedger(EnsureBenchLedger(entries),
-                                                   QStringLiteral("posting-%1").arg(entries)))
-                 .first;
-    return it->second;
-}
 
 // The n-th posted entry: the generator's kind of entry on the days after the ledger's last.
 struct PostedEntry {
@@ -41,7 +32,7 @@ PostedEntry NthEntry(const BenchLedger& ledger, const char* prefix, long n) {
 }
 
 void OursPosting(benchmark::State& state, int entries) {
-    const BenchLedger& ledger = PostingCopy(entries);
+    const BenchLedger& ledger = WritableBenchLedger(entries, QStringLiteral("posting"));
     ConnectBenchLedger(ledger);
     long n = 0;
     for (auto _ : state) {
@@ -59,9 +50,36 @@ void OursPosting(benchmark::State& state, int entries) {
     DM->ADOConnection1.Close();
 }
 
-void RawPosting(benchmark::State& state, int entries) {
-    const BenchLedger& ledger = PostingCopy(entries);
+// The text index's upkeep of one number, as UpdateEntryTextIndex runs it.
+class RawIndexUpkeep {
+public:
+    explicit RawIndexUpkeep(sqlite3* db)
+        : db_(db), drop_(db, "delete from Base_SZText where rowid in (select rowid from "
+                             "Base_SZText where Base_SZText match ?1) and DH=?2"),
+          index_(db, purso::LedgerVirtualTables().front().Fill.toStdString() +
+                         " where substr(DH,1,8)=?1 and DH=?2") {}
+    void Keep(const std::string& dh) {
+        const std::string words = "DH : \"" + dh + "\"";
+        sqlite3_bind_text(drop_.get(), 1, words.data(), int(words.size()), SQLITE_STATIC);
+        sqlite3_bind_text(drop_.get(), 2, dh.data(), int(dh.size()), SQLITE_STATIC);
+        Step(db_, drop_.get());
+        sqlite3_bind_text(index_.get(), 1, dh.data(), 8, SQLITE_STATIC);
+        sqlite3_bind_text(index_.get(), 2, dh.data(), int(dh.size()), SQLITE_STATIC);
+        Step(db_, index_.get());
+    }
+
+private:
+    sqlite3* db_;
+    RawStatement drop_;
+    RawStatement index_;
+};
+
+void RawPosting(benchmark::State& state, int entries, bool keepIndex) {
+    const BenchLedger& ledger = WritableBenchLedger(entries, QStringLiteral("posting"));
     RawDatabase db(ledger.DatabasePath, SQLITE_OPEN_READWRITE);
+    RegisterSpacedCharacters(db.get());
+    std::optional<RawIndexUpkeep> upkeep;
+    if (keepIndex) upkeep.emplace(db.get());
     sqlite3_busy_timeout(db.get(), 5000);
     db.Exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; "
             "PRAGMA cache_size=-65536;");
@@ -73,7 +91,7 @@ void RawPosting(benchmark::State& state, int entries) {
     RawStatement commit(db.get(), "COMMIT");
     long n = 0;
     for (auto _ : state) {
-        const PostedEntry posted = NthEntry(ledger, "R", n++);
+        const PostedEntry posted = NthEntry(ledger, keepIndex ? "K" : "R", n++);
         const QByteArray type =
             posted.Entry.Income ? QByteArrayLiteral("收入") : QByteArrayLiteral("支出");
         const QByteArray item = posted.Entry.Item.toUtf8();
@@ -87,6 +105,7 @@ void RawPosting(benchmark::State& state, int entries) {
         sqlite3_bind_double(s, 5, posted.Entry.Amount);
         sqlite3_bind_text(s, 6, remark.constData(), int(remark.size()), SQLITE_STATIC);
         Step(db.get(), s);
+        if (upkeep) upkeep->Keep(posted.DH);
         sqlite3_stmt* move = posted.Entry.Income ? raise.get() : lower.get();
         sqlite3_bind_double(move, 1, posted.Entry.Amount);
         Step(db.get(), move);
@@ -98,7 +117,11 @@ void RegisterAll() {
     for (int entries : LedgerSizes())
         RegisterCase("posting", "entry@" + SizeLabel(entries),
                      {{"ours", [=](benchmark::State& s) { OursPosting(s, entries); }},
-                      {"ref", [=](benchmark::State& s) { RawPosting(s, entries); }}});
+                      {"ref", [=](benchmark::State& s) { RawPosting(s, entries, false); }}});
+    for (int entries : LedgerSizes())
+        RegisterCase("posting with the text index", "entry@" + SizeLabel(entries),
+                     {{"ours", [=](benchmark::State& s) { RawPosting(s, entries, true); }},
+                      {"ref", [=](benchmark::State& s) { RawPosting(s, entries, false); }}});
 }
 
 } // namespace

@@ -7,11 +7,13 @@
 #include "store/dm.h"
 #include "store/ledger_files.h"
 #include "store/migration.h"
+#include "store/schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -136,6 +138,9 @@ void FillEntries(const BenchLedger& ledger) {
     const QByteArray setBalance =
         QStringLiteral("update Base_ZT set JE=%1;").arg(balance, 0, 'f', 2).toUtf8();
     Exec(db.get(), setBalance.constData());
+    // The tables derived from the entries, as the migration fills them.
+    for (const purso::VirtualTableDeclaration& table : purso::LedgerVirtualTables())
+        Exec(db.get(), table.Fill.toUtf8().constData());
     Exec(db.get(), "COMMIT; ANALYZE;");
 }
 
@@ -166,7 +171,10 @@ GeneratedEntry GenerateEntry(quint64 seed, int indexInDay) {
 }
 
 BenchLedger EnsureBenchLedger(int entries) {
-    const QString dir = DataRoot() + QStringLiteral("ledger-%1/").arg(entries);
+    // Named with the schema's version, so that a ledger kept from before a
+    // change of the schema is not measured.
+    const QString dir =
+        DataRoot() + QStringLiteral("ledger-%1-v%2/").arg(entries).arg(kLedgerUserVersion);
     const BenchLedger ledger = Describe(entries, dir);
     if (QFileInfo::exists(CompleteMarker(dir))) return ledger;
     QDir(dir).removeRecursively();
@@ -202,4 +210,16 @@ void ConnectBenchLedger(const BenchLedger& ledger) {
     DM->ADOConnection1.ConnectionString = BuildConnectionString(ledger.ProgramDir, settings);
     DM->ADOConnection1.Open();
     MigrateLedger(); // ledgers kept from a run of an older schema
+}
+
+const BenchLedger& WritableBenchLedger(int entries, const QString& purpose) {
+    static std::map<std::pair<QString, int>, BenchLedger> copies;
+    const std::pair<QString, int> key{purpose, entries};
+    auto it = copies.find(key);
+    if (it == copies.end())
+        it = copies
+                 .emplace(key, CopyBenchLedger(EnsureBenchLedger(entries),
+                                               QStringLiteral("%1-%2").arg(purpose).arg(entries)))
+                 .first;
+    return it->second;
 }

@@ -25,6 +25,9 @@ BenchLedger EnsureBenchLedger(int entries);
 
 // A fresh copy of the ledger's files in a scratch directory, for benchmarks that write.
 BenchLedger CopyBenchLedger(const BenchLedger& ledger, const QString& name);
+// The copy "purpose-N" of the ledger of that many entries, made once per
+// process: a benchmark that writes grows it, which the read benchmarks must not see.
+const BenchLedger& WritableBenchLedger(int entries, const QString& purpose);
 
 // Opens DM->ADOConnection1 on the ledger (closing what it had open); throws
 // when the connection fails.

@@ -13,12 +13,12 @@ import platform
 import subprocess
 import sys
 
-SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup", "export", "import", "recurring", "charts", "year_report", "server"]
+SUITES = ["listing", "voucher", "posting", "edit", "grid", "statement", "preview", "startup", "export", "import", "recurring", "charts", "year_report", "server"]
 
 # The quick suites run several times over and each side's median is taken: on
 # a shared machine a single run of either can land in different weather. (The
 # repetitions are not interleaved: each switch would reopen a ledger cold.)
-REPETITIONS = {"listing": 7, "voucher": 7, "posting": 5, "startup": 5, "charts": 3, "year_report": 3, "recurring": 5, "server": 5}
+REPETITIONS = {"listing": 7, "voucher": 7, "posting": 5, "edit": 5, "startup": 5, "charts": 3, "year_report": 3, "recurring": 5, "server": 5}
 
 
 def run_suite(build, suite, timeout):
@@ -135,6 +135,10 @@ def build_rows(table, sizes, pages):
         rep.add("posting", case, rep.get("posting", case, "ours"),
                 rep.get("posting", case, "ref"), "ms", "≤ 1.3x", 1.3)
     for size in sizes:
+        case = f"entry@{size}"
+        rep.add("edit", case, rep.get("edit", case, "ours"),
+                rep.get("edit", case, "ref"), "ms", "≤ 1.3x", 1.3)
+    for size in sizes:
         case = f"rows@{size}"
         ours, ref = rep.get("grid", case, "ours"), rep.get("grid", case, "ref")
         beyond = None if ours is None or ref is None else ours - ref
@@ -244,6 +248,13 @@ def build_rows(table, sizes, pages):
         rep.add("import preview dialog shown", case, shown, None, "ms",
                 "≤ 1000 ms at 100k", 1000.0 if size == "100k" else float("inf"),
                 shown if size == "100k" else 0, ref_expected=False)
+    peaks = {size: rep.get("import peak", f"statement@{size}", "ours", "peak_mb")
+             for size in ("10k", "100k")}
+    for size, peak in peaks.items():
+        rep.add("import peak RSS (file, preview shown, stored)", f"statement@{size}", peak, None,
+                "MiB", "see flatness", float("inf"), 0, ref_expected=False)
+    rep.add("import memory flatness", "peak RSS: 100k vs 10k rows", peaks["100k"], peaks["10k"],
+            "MiB", "≤ 1.5x", 1.5)
     table = "import a bank's table (通用表格) against the same rows as an Alipay statement"
     rep.add("import (read + plan + store) a remembered bank's table vs an Alipay statement of the same rows",
             "table@100k", rep.get(table, "table@100k", "ours"), rep.get(table, "table@100k", "ref"),

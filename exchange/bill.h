@@ -1,6 +1,8 @@
 #pragma once
 // A bill file as the import sees it: the rows that become entries, and the
 // rows left out, counted by reason.
+#include "exchange/bill_rows.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -49,7 +51,7 @@ struct SkippedRow {
 
 struct Bill {
     BillSource Source = BillSource::Purso;
-    QList<BillEntry> Entries;
+    BillRows Entries;
     QList<std::pair<QString, qsizetype>> Skipped; // reason and count, in the order first met
     QStringList Unreadable;                       // "第 57 行：金额“abc”不是数字"
     QList<SkippedRow> SkippedRows;                // every row left out, unreadable ones too

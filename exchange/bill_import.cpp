@@ -25,16 +25,19 @@ constexpr qsizetype kListedNumbers = 20; // the preview names this many renumber
 
 // What our own export's row says against the entry the ledger holds under its
 // number, amounts compared as the program shows them.
-bool SameEntry(const NumberedEntry& stored, const BillEntry& row) {
-    return stored.Day == row.Day.toString(Qt::ISODate) && stored.Type == row.Type &&
-           stored.Item == row.Category && FloatToStr(stored.Amount) == FloatToStr(row.Amount);
+bool SameEntry(const NumberedEntry& stored, const BillRows& rows, qsizetype row) {
+    return stored.Day == rows.Day(row).toString(Qt::ISODate) && stored.Type == rows.Type(row) &&
+           stored.Item == rows.Category(row) &&
+           FloatToStr(stored.Amount) == FloatToStr(rows.Amount(row));
 }
 
 QHash<QString, NumberedEntry> StoredUnderNumbers(const Bill& bill) {
     if (bill.Source != BillSource::Purso) return {};
     QSet<QString> numbers;
-    for (const BillEntry& row : bill.Entries)
-        if (!row.Voucher.isEmpty()) numbers.insert(row.Voucher);
+    for (qsizetype row = 0; row < bill.Entries.size(); ++row)
+        if (const QString voucher = bill.Entries.Text(row, BillRowText::Voucher);
+            !voucher.isEmpty())
+            numbers.insert(QString(voucher.constData(), voucher.size()));
     return EntriesNumbered(numbers);
 }
 
@@ -93,10 +96,11 @@ QString MappingKey(const QString& type, const QString& category) {
 
 // The texts a rule reads: the apps' category is Alipay's 交易分类, WeChat's
 // 交易类型.
-RuleTexts TextsOf(BillSource source, const BillEntry& row) {
+RuleTexts TextsOf(BillSource source, const BillRows& rows, qsizetype row) {
     const bool kind = source == BillSource::WeChat;
-    return {row.Counterparty, row.Goods, kind ? QString() : row.Category,
-            kind ? row.Category : QString()};
+    const QString& category = rows.Category(row);
+    return {rows.Text(row, BillRowText::Counterparty), rows.Text(row, BillRowText::Goods),
+            kind ? QString() : category, kind ? category : QString()};
 }
 
 // Gives each row its item: the first rule that matches, else the category's
@@ -106,28 +110,39 @@ public:
     RowPlacer(BillSource source, const QList<purso::ClassifyRule>& rules, ItemProposer& items)
         : source_(source), matcher_(rules), items_(items) {}
 
-    PlannedItem Place(const BillEntry& row, const ImportCategory& category) {
-        PlannedItem placed;
-        if (source_ == BillSource::Purso) {
-            placed = {NewItemName(row.Category), ItemBasis::SourceCategory, {}};
-        } else if (const purso::ClassifyRule* rule =
-                       matcher_.Match(row.Type, TextsOf(source_, row))) {
-            placed = {rule->Item, ItemBasis::Rule, rule->Pattern};
-        } else if (!category.DefaultItem.isEmpty()) {
-            placed = {category.DefaultItem, ItemBasis::SourceCategory, {}};
-        } else {
-            placed = {UnclassifiedItem(row.Type), ItemBasis::Unclassified, {}};
+    PlannedItem Place(const BillRows& rows, qsizetype row, const ImportCategory& category) {
+        const QString& type = rows.Type(row);
+        if (source_ == BillSource::Purso)
+            return Resolved(type, {NewItemName(rows.Category(row)), ItemBasis::SourceCategory, {}});
+        const int rank = matcher_.MatchRank(type, TextsOf(source_, rows, row));
+        if (rank < 0) {
+            if (!category.DefaultItem.isEmpty())
+                return Resolved(type, {category.DefaultItem, ItemBasis::SourceCategory, {}});
+            return Resolved(type, {UnclassifiedItem(type), ItemBasis::Unclassified, {}});
         }
-        const QString existing = items_.Items(row.Type).Existing(placed.Item);
+        // A rule's item is looked up in the catalogue once, however many rows it places.
+        auto byRule = byRule_.constFind(rank);
+        if (byRule == byRule_.cend()) {
+            const purso::ClassifyRule& rule = matcher_.Rule(rank);
+            byRule =
+                byRule_.insert(rank, Resolved(type, {rule.Item, ItemBasis::Rule, rule.Pattern}));
+        }
+        return *byRule;
+    }
+
+private:
+    // The item as the catalogue spells it, or marked new.
+    PlannedItem Resolved(const QString& type, PlannedItem placed) {
+        const QString existing = items_.Items(type).Existing(placed.Item);
         placed.New = existing.isEmpty();
         if (!placed.New) placed.Item = existing;
         return placed;
     }
 
-private:
     BillSource source_;
     RuleMatcher matcher_;
     ItemProposer& items_;
+    QHash<int, PlannedItem> byRule_; // by the rule's rank
 };
 
 } // namespace
@@ -151,22 +166,22 @@ QString UnclassifiedItem(const QString& type) {
 }
 
 qsizetype ImportPlan::Unclassified() const {
-    return std::count_if(Items.begin(), Items.end(), [](const PlannedItem& item) {
-        return item.Basis == ItemBasis::Unclassified;
-    });
+    return Items.Count(ItemBasis::Unclassified);
 }
 
 qsizetype ImportPlan::Count(const QString& type) const {
-    return std::count_if(Rows.begin(), Rows.end(),
-                         [&](const BillEntry& row) { return row.Type == type; });
+    qsizetype count = 0;
+    for (qsizetype row = 0; row < Rows.size(); ++row)
+        count += Rows.Type(row) == type;
+    return count;
 }
 
 // Added up as the query page will add the same entries once they are stored;
 // the amounts are in cents, and so is their sum.
 double ImportPlan::Sum(const QString& type) const {
     purso::DecimalTotal sum;
-    for (const BillEntry& row : Rows)
-        if (row.Type == type) sum.Add(row.Amount);
+    for (qsizetype row = 0; row < Rows.size(); ++row)
+        if (Rows.Type(row) == type) sum.Add(Rows.Amount(row));
     return sum.Value();
 }
 
@@ -224,16 +239,19 @@ ImportPlan PlanImport(Bill bill) {
     return PlanImport(std::move(bill), rules);
 }
 
-// The rows to import are kept where they stand in the bill, moved up over
-// the ones left out, so that a large bill's rows are never held twice.
+// The rows to import are kept where they stand in the bill, the others'
+// room given back, so that a large bill's rows are never held twice. The
+// keys are looked up as they stand in the bill's pool, without a copy.
 ImportPlan PlanImport(Bill bill, const QList<purso::ClassifyRule>& rules) {
     ImportPlan plan;
     plan.Source = bill.Source;
     plan.Skipped = std::move(bill.Skipped);
     plan.Unreadable = std::move(bill.Unreadable);
     plan.SkippedRows = std::move(bill.SkippedRows);
-    const auto leaveOut = [&plan](const BillEntry& row, const QString& reason) {
-        plan.SkippedRows.append({row.Line, row.Day, row.Amount, reason});
+    BillRows& rows = bill.Entries;
+    std::vector<bool> keep(std::size_t(rows.size()), false);
+    const auto leaveOut = [&](qsizetype row, const QString& reason) {
+        plan.SkippedRows.append({rows.Line(row), rows.Day(row), rows.Amount(row), reason});
     };
     const QSet<QString> imported = ImportedKeys(BillSourceKey(bill.Source));
     const QHash<QString, NumberedEntry> stored = StoredUnderNumbers(bill);
@@ -244,45 +262,54 @@ ImportPlan PlanImport(Bill bill, const QList<purso::ClassifyRule>& rules) {
     QHash<QString, qsizetype> categories;
     ItemProposer proposer(bill.Source);
     RowPlacer placer(bill.Source, rules, proposer);
-    qsizetype kept = 0;
-    for (BillEntry& row : bill.Entries) {
-        if (imported.contains(row.Key)) {
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        const QString key = rows.Text(row, BillRowText::Key);
+        if (imported.contains(key)) {
             ++already;
             leaveOut(row, kAlreadyImported);
             continue;
         }
-        const auto numbered = stored.constFind(row.Voucher);
-        if (numbered != stored.cend() && SameEntry(*numbered, row)) {
+        const QString voucher = rows.Text(row, BillRowText::Voucher);
+        const auto numbered = voucher.isEmpty() ? stored.cend() : stored.constFind(voucher);
+        if (numbered != stored.cend() && SameEntry(*numbered, rows, row)) {
             ++inLedger;
             leaveOut(row, kInLedger);
             continue;
         }
-        if (seen.contains(row.Key)) {
+        if (seen.contains(key)) {
             ++repeated;
             leaveOut(row, kRepeatedInFile);
             continue;
         }
-        seen.insert(row.Key);
-        if (purso::HoldsStrayControls(row.Category)) {
+        seen.insert(key);
+        const QString& type = rows.Type(row);
+        const QString& category = rows.Category(row);
+        if (purso::HoldsStrayControls(category)) {
             const QString problem = QStringLiteral("分类含有控制字符，不能作为收支项目");
-            plan.Unreadable.append(QStringLiteral("第 %1 行：%2").arg(row.Line).arg(problem));
+            plan.Unreadable.append(QStringLiteral("第 %1 行：%2").arg(rows.Line(row)).arg(problem));
             leaveOut(row, QStringLiteral("无法读取：") + problem);
             continue;
         }
-        if (numbered != stored.cend()) plan.Renumbered.append(row.Voucher);
-        plan.StrippedControls += purso::StripStrayControls(row.Remark);
-        const QString key = MappingKey(row.Type, row.Category);
-        auto category = categories.constFind(key);
-        if (category == categories.cend()) {
-            category = categories.insert(key, plan.Categories.size());
-            plan.Categories.append(proposer.Propose(row.Type, row.Category));
+        if (numbered != stored.cend())
+            plan.Renumbered.append(QString(voucher.constData(), voucher.size()));
+        if (const QString remark = rows.Text(row, BillRowText::Remark);
+            purso::HoldsStrayControls(remark)) {
+            QString stripped(remark.constData(), remark.size());
+            plan.StrippedControls += purso::StripStrayControls(stripped);
+            rows.ShrinkRemark(row, stripped);
         }
-        plan.Items.append(placer.Place(row, plan.Categories[*category]));
-        if (&bill.Entries[kept] != &row) bill.Entries[kept] = std::move(row);
-        ++kept;
+        const QString mappingKey = MappingKey(type, category);
+        auto known = categories.constFind(mappingKey);
+        if (known == categories.cend()) {
+            known = categories.insert(mappingKey, plan.Categories.size());
+            plan.Categories.append(proposer.Propose(type, category));
+        }
+        plan.Items.append(placer.Place(rows, row, plan.Categories[*known]));
+        keep[std::size_t(row)] = true;
     }
-    bill.Entries.resize(kept);
-    plan.Rows = std::move(bill.Entries);
+    seen.clear(); // its keys read the pool, which moves now
+    rows.KeepOnly(keep);
+    plan.Rows = std::move(rows);
     AddSkip(plan.Skipped, kAlreadyImported, already);
     AddSkip(plan.Skipped, kInLedger, inLedger);
     AddSkip(plan.Skipped, kRepeatedInFile, repeated);
@@ -314,31 +341,43 @@ QString StorePlannedImport(const ImportPlan& plan, const QList<ImportMapping>& m
         itemOf.insert(MappingKey(choice.Type, choice.Category), choice.Item);
         choices.append({source, choice.Type, choice.Category, choice.Item});
     }
+    const BillRows& rows = plan.Rows;
+    const auto itemOfRow = [&](qsizetype i) {
+        return overrides.RowItems.value(
+            i, itemOf.value(MappingKey(rows.Type(i), rows.Category(i)), plan.Items[i].Item));
+    };
     QList<ImportedItem> newItems;
     QSet<QString> known;
-    QList<ImportedEntry> entries;
-    entries.reserve(plan.Rows.size());
-    for (qsizetype i = 0; i < plan.Rows.size(); ++i) {
-        const BillEntry& row = plan.Rows[i];
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString& type = rows.Type(i);
+        const QString item = itemOfRow(i);
+        const QString itemKey = MappingKey(type, item.toCaseFolded());
+        if (known.contains(itemKey)) continue;
+        known.insert(itemKey);
+        if (!SZItemExists(item, type)) newItems.append({item, type});
+    }
+    // Each row becomes an entry only as it is stored, so that the store holds
+    // no second copy of the bill.
+    ImportedEntries entries;
+    entries.Count = rows.size();
+    entries.DayOf = [&](qsizetype i) {
+        return std::pair{rows.Type(i), DateToDateTime(rows.Day(i))};
+    };
+    entries.At = [&](qsizetype i) {
+        const BillEntry row = rows[i];
         TSZItem item;
         item.ZTName = QStringLiteral("A");
         item.InDate = DateToDateTime(row.Day);
         item.SZType = row.Type;
-        item.SZItem = overrides.RowItems.value(
-            i, itemOf.value(MappingKey(row.Type, row.Category), plan.Items[i].Item));
+        item.SZItem = itemOfRow(i);
         item.JE = row.Amount;
         item.Remark = row.Remark;
-        const QString itemKey = MappingKey(row.Type, item.SZItem.toCaseFolded());
-        if (!known.contains(itemKey)) {
-            known.insert(itemKey);
-            if (!SZItemExists(item.SZItem, row.Type)) newItems.append({item.SZItem, row.Type});
-        }
-        entries.append({item, source, row.Key});
-    }
+        return ImportedEntry{item, source, row.Key};
+    };
     StoreImport(entries, newItems, choices);
     purso::AddFamilyRules(overrides.Learned);
     qCInfo(purso::lcExchange).noquote()
-        << "imported" << entries.size() << "entries and" << newItems.size() << "new items from a"
+        << "imported" << entries.Count << "entries and" << newItems.size() << "new items from a"
         << source << "bill";
     const QString& income = purso::kIncomeType;
     const QString& expense = purso::kExpenseType;

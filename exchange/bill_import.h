@@ -3,6 +3,7 @@
 // category gets, and the import itself. The window's import dialog and the
 // command line both work through these.
 #include "exchange/bill.h"
+#include "exchange/planned_items.h"
 #include "store/classify_rules.h"
 
 #include <QHash>
@@ -22,16 +23,6 @@ struct ImportCategory {
     QString DefaultItem;
 };
 
-// Why a row gets its item, as the preview's "依据" column tells it.
-enum class ItemBasis { Rule, SourceCategory, ByHand, Unclassified };
-
-struct PlannedItem {
-    QString Item;
-    ItemBasis Basis = ItemBasis::Unclassified;
-    QString Rule;     // the text of the rule that placed it
-    bool New = false; // no item of that name and type in the catalogue
-};
-
 // "规则 "美团"", "来源分类", "手选", "未分类".
 QString BasisText(const PlannedItem& item);
 // The type's item for rows no rule places: 其他收入 or 其他支出.
@@ -39,8 +30,8 @@ QString UnclassifiedItem(const QString& type);
 
 struct ImportPlan {
     BillSource Source = BillSource::Purso;
-    QList<BillEntry> Rows;    // the rows to import, in the file's order
-    QList<PlannedItem> Items; // each row's item, by the rules
+    BillRows Rows;      // the rows to import, in the file's order
+    PlannedItems Items; // each row's item, by the rules
     QList<ImportCategory> Categories;
     QList<std::pair<QString, qsizetype>> Skipped; // by reason, "已导入过" among them
     QStringList Unreadable;

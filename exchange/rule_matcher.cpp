@@ -1,9 +1,10 @@
 #include "exchange/rule_matcher.h"
 
 #include "common/core/errors.h"
+#include "store/entry_rules.h"
 
 #include <QFile>
-#include <climits>
+#include <algorithm>
 
 // The resource lives in this static library; naming it keeps it linked in.
 static void InitShippedRules() {
@@ -58,75 +59,64 @@ QList<ClassifyRule> RulesInForce() {
     return rules;
 }
 
-RuleMatcher::RuleMatcher(QList<ClassifyRule> rules) : rules_(std::move(rules)) {
-    folded_.reserve(rules_.size());
-    for (int rank = 0; rank < int(rules_.size()); ++rank) {
-        const ClassifyRule& rule = rules_[rank];
-        const QString folded = rule.Pattern.toCaseFolded();
-        folded_.append(folded);
-        if (folded.isEmpty()) continue;
-        FieldIndex& index = fields_[std::size_t(rule.Field)];
-        if (rule.Match == purso::RuleMatch::Equals) {
-            index.Equal[folded].append(rank);
-            continue;
-        }
-        if (index.BucketOf.empty()) index.BucketOf.assign(0x10000, -1);
-        int& bucket = index.BucketOf[folded.front().unicode()];
-        if (bucket < 0) {
-            bucket = int(index.FirstChar.size());
-            index.FirstChar.emplace_back();
-        }
-        index.FirstChar[std::size_t(bucket)].append(rank);
-    }
-}
-
-int RuleMatcher::Best(const FieldIndex& index, const QString& text, const QString& type,
-                      int best) const {
-    const auto fits = [&](int rank) { return type.isEmpty() || rules_[rank].Type == type; };
-    const auto equal = index.Equal.constFind(text);
-    if (equal != index.Equal.cend())
-        for (const int rank : *equal) {
-            if (rank >= best) break;
-            if (fits(rank)) {
-                best = rank;
-                break;
-            }
-        }
-    if (index.FirstChar.empty()) return best;
-    const QStringView view(text);
-    for (qsizetype at = 0; at < view.size(); ++at) {
-        const int bucket = index.BucketOf[view[at].unicode()];
-        if (bucket < 0) continue;
-        for (const int rank : index.FirstChar[std::size_t(bucket)]) {
-            if (rank >= best) break;
-            if (at > 0 && rules_[rank].Match == purso::RuleMatch::Prefix) continue;
-            if (fits(rank) && view.mid(at).startsWith(folded_[rank])) {
-                best = rank;
-                break;
-            }
-        }
-    }
-    return best;
+RuleTexts TriedTexts(const QString& text, std::optional<purso::RuleField> field) {
+    if (!field) return {text, text, text, text};
+    RuleTexts texts;
+    texts[std::size_t(*field)] = text;
+    return texts;
 }
 
 namespace {
 
+// A rule's type as the automaton keeps it; an empty type asks for any (-1).
+int TypeSlot(const QString& type) {
+    if (type.isEmpty()) return -1;
+    if (type == purso::kIncomeType) return 0;
+    return type == purso::kExpenseType ? 1 : 2;
+}
+
 // The text case folded; most bills' texts are Chinese and fold to themselves,
 // and then share the text instead of making a copy for every row.
 QString Folded(const QString& text) {
-    for (const QChar c : text)
-        if (c.toCaseFolded() != c) return text.toCaseFolded();
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x80 ? (unit >= u'A' && unit <= u'Z')
+                        : (unit < 0x3000 || unit >= 0xA000) && c.toCaseFolded() != c)
+            return text.toCaseFolded(); // Chinese (U+3000 to U+9FFF) has no letter case
+    }
     return text;
 }
 
 } // namespace
 
-const ClassifyRule* RuleMatcher::Match(const QString& type, const RuleTexts& texts) const {
-    int best = INT_MAX;
-    for (std::size_t field = 0; field < texts.size(); ++field) {
-        const FieldIndex& index = fields_[field];
-        if (texts[field].isEmpty() || (index.Equal.isEmpty() && index.FirstChar.empty())) continue;
-        best = Best(index, Folded(texts[field]), type, best);
+RuleMatcher::RuleMatcher(QList<ClassifyRule> rules) : rules_(std::move(rules)) {
+    static constexpr std::array kWhere{PatternAutomaton::Where::Anywhere,
+                                       PatternAutomaton::Where::Whole,
+                                       PatternAutomaton::Where::AtStart};
+    static_assert(int(purso::RuleMatch::Contains) == 0 && int(purso::RuleMatch::Equals) == 1 &&
+                  int(purso::RuleMatch::Prefix) == 2);
+    for (int rank = 0; rank < int(rules_.size()); ++rank) {
+        const ClassifyRule& rule = rules_[rank];
+        const QString folded = rule.Pattern.toCaseFolded();
+        if (folded.isEmpty()) continue;
+        const int slot = rule.Type.isEmpty() ? 2 : TypeSlot(rule.Type);
+        fields_[std::size_t(rule.Field)].Add(folded, kWhere[std::size_t(rule.Match)], slot, rank);
     }
-    return best == INT_MAX ? nullptr : &rules_[best];
+    for (PatternAutomaton& field : fields_)
+        field.Build();
+}
+
+int RuleMatcher::MatchRank(const QString& type, const RuleTexts& texts) const {
+    const int slot = TypeSlot(type);
+    int best = PatternAutomaton::kNone;
+    for (std::size_t field = 0; field < texts.size(); ++field) {
+        if (texts[field].isEmpty() || fields_[field].Empty()) continue;
+        best = fields_[field].Best(Folded(texts[field]), slot, best);
+    }
+    return best == PatternAutomaton::kNone ? -1 : best;
+}
+
+const ClassifyRule* RuleMatcher::Match(const QString& type, const RuleTexts& texts) const {
+    const int rank = MatchRank(type, texts);
+    return rank < 0 ? nullptr : &rules_[rank];
 }

@@ -3,7 +3,7 @@ _purso_cli() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="balance list add item rules recurring export report import backup restore verify migrate"
+    local commands="balance list add edit delete undelete item rules recurring export report import backup restore verify migrate"
     local command="" subcommand="" i
     for ((i = 1; i < cword; i++)); do
         case "${words[i]}" in
@@ -30,8 +30,9 @@ _purso_cli() {
     --field) COMPREPLY=($(compgen -W "counterparty goods category kind" -- "$cur")); return ;;
     --match) COMPREPLY=($(compgen -W "contains equals prefix" -- "$cur")); return ;;
     --format) COMPREPLY=($(compgen -W "table csv json" -- "$cur")); return ;;
+    --sort) COMPREPLY=($(compgen -W "date amount item" -- "$cur")); return ;;
     --encoding) COMPREPLY=($(compgen -W "utf-8 gb18030" -- "$cur")); return ;;
-    --from | --to | --year | --date | --item | --amount | --remark | --map | --to-postgresql | --user) return ;;
+    --from | --to | --year | --date | --item | --amount | --remark | --map | --to-postgresql | --user | --text | --min | --max) return ;;
     esac
 
     if [[ -z "$command" ]]; then
@@ -41,8 +42,8 @@ _purso_cli() {
     local options="--help"
     case "$command" in
     balance) options+=" --raw" ;;
-    list) options+=" --from --to --format" ;;
-    add) options+=" --type --item --amount --date --remark" ;;
+    list) options+=" --from --to --type --item --text --min --max --sort --desc --format" ;;
+    add | edit) options+=" --type --item --amount --date --remark" ;;
     item)
         if [[ -z "$subcommand" ]]; then
             COMPREPLY=($(compgen -W "list add rename delete --help" -- "$cur"))

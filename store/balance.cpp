@@ -2,6 +2,7 @@
 #include "store/amount_range.h"
 #include "store/dm.h"
 #include "store/entry_rules.h"
+#include "store/entry_search.h"
 #include "store/ledger.h"
 #include "store/posting_steps.h"
 #include "store/shared_query.h"
@@ -40,6 +41,9 @@ void SetYE(double value) {
 void ClearSZ() {
     RunInTransaction(DM->ADOConnection1, [] {
         HoldBalance();
+        // The deletions kept go with the history (the backup before it holds them).
+        PrepareShared({purso::statements::kClearKept}).ExecSQL();
         PrepareShared({purso::statements::kClearEntries}).ExecSQL();
+        purso::RebuildEntryTextIndex(DM->ADOConnection1);
     });
 }

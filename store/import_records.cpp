@@ -53,24 +53,56 @@ QString MappedItem(const QString& source, const QString& type, const QString& ca
     return item;
 }
 
-void StoreImport(const QList<ImportedEntry>& entries, const QList<ImportedItem>& newItems,
+namespace {
+
+// An import's changed pages are written out a few MiB at a time, so that a
+// bill of many rows takes no more memory than a small one; the cache has its
+// usual size again afterwards, whatever the import's end.
+constexpr int kImportPageCacheKib = 4096;
+
+class ImportPageCache {
+public:
+    explicit ImportPageCache(TADOConnection& ledger) : ledger_(ledger) {
+        ledger_.LimitPageCache(kImportPageCacheKib);
+    }
+    ~ImportPageCache() {
+        try {
+            ledger_.LimitPageCache(0);
+        } catch (const std::exception&) { // the connection's failure shows on its next use
+        }
+    }
+    ImportPageCache(const ImportPageCache&) = delete;
+    ImportPageCache& operator=(const ImportPageCache&) = delete;
+
+private:
+    TADOConnection& ledger_;
+};
+
+} // namespace
+
+void StoreImport(const ImportedEntries& entries, const QList<ImportedItem>& newItems,
                  const QList<CategoryChoice>& choices) {
-    QList<TSZItem> items;
-    items.reserve(entries.size());
-    for (const ImportedEntry& entry : entries)
-        items.append(entry.Item);
-    RunInTransaction(DM->ADOConnection1, [&] {
+    TADOConnection& ledger = DM->ADOConnection1;
+    if (!ledger.Connected()) ledger.Open();
+    const ImportPageCache cache(ledger);
+    RunInTransaction(ledger, [&] {
         // The day's numbers are looked up once the other saves wait behind
         // this one, so that on the shared ledger none of them is taken meanwhile.
         HeldBalance balance = HoldBalance();
-        purso::NumberEntries(items, QStringLiteral("导入"));
-        for (const TSZItem& item : items)
-            purso::ValidateEntry(item);
+        purso::EntryNumbers numbers;
+        for (qsizetype i = 0; i < entries.Count; ++i) {
+            const auto [type, day] = entries.DayOf(i);
+            numbers.Add(type, day);
+        }
+        numbers.Allocate(QStringLiteral("导入"));
         for (const ImportedItem& item : newItems)
             AddSZItem(item.Item, item.Type);
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            PostEntry(items[i], balance);
-            RecordImport(entries[i], items[i].DH);
+        for (qsizetype i = 0; i < entries.Count; ++i) {
+            ImportedEntry entry = entries.At(i);
+            entry.Item.DH = numbers.Number(i);
+            purso::ValidateEntry(entry.Item);
+            PostEntry(entry.Item, balance);
+            RecordImport(entry, entry.Item.DH);
         }
         for (const CategoryChoice& choice : choices)
             RememberChoice(choice);

@@ -7,11 +7,22 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
+#include <utility>
 
 struct ImportedEntry {
     TSZItem Item; // DH is given by the import: the day's next numbers
     QString Source;
     QString Key;
+};
+
+// The entries of an import, told one at a time, so that the store holds no
+// copy of them all: how many, each one's type and day (for its number), and
+// each one whole as it is posted.
+struct ImportedEntries {
+    qsizetype Count = 0;
+    std::function<std::pair<QString, TDateTime>(qsizetype)> DayOf;
+    std::function<ImportedEntry(qsizetype)> At;
 };
 
 struct ImportedItem {
@@ -35,8 +46,9 @@ struct CategoryChoice {
 // In one transaction: the new items added to the catalogue, every entry
 // posted with the next voucher number of its day (and the balance moved by
 // it), its import record kept, and the mapping remembered. Before anything
-// is written, a day key whose numbers would run out (purso::NumberEntries)
-// or an entry its rules refuse (purso::ValidateEntry) fails the whole
-// import. Any failure leaves the ledger as it was.
-void StoreImport(const QList<ImportedEntry>& entries, const QList<ImportedItem>& newItems,
+// is written, a day key whose numbers would run out (purso::EntryNumbers)
+// fails the whole import; so does an entry its rules refuse
+// (purso::ValidateEntry), met as it is posted. Any failure leaves the ledger
+// as it was.
+void StoreImport(const ImportedEntries& entries, const QList<ImportedItem>& newItems,
                  const QList<CategoryChoice>& choices);

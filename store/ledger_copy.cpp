@@ -3,6 +3,7 @@
 #include "common/core/numbers.h"
 #include "platform/db/bulk_append.h"
 #include "store/entry_rules.h"
+#include "store/entry_search.h"
 #include "store/schema.h"
 #include "store/statements.h"
 
@@ -25,14 +26,14 @@ qlonglong Count(TADOQuery& query, TADOConnection& ledger, const QString& table) 
     return static_cast<qlonglong>(query.FieldByName(QStringLiteral("N")).AsFloat());
 }
 
-// The schema version the ledger has: one still to be migrated (a server
-// ledger backed up before its upgrade) lacks the tables of later versions.
-int VersionOf(TADOConnection& ledger) {
+// The schema version the ledger holds: a server ledger not yet migrated (its
+// backup before the migration is such a copy) has none of the later tables.
+int StoredVersion(TADOConnection& ledger) {
     TADOQuery query;
     query.Connection = &ledger;
     query.SQL.Add(sql::kReadVersion);
     query.Open();
-    return int(query.Fields(0).AsFloat());
+    return static_cast<int>(query.Fields(0).AsFloat());
 }
 
 // The cell's text as stored, as UTF-8; a number that SQLite keeps in a text
@@ -134,7 +135,7 @@ LedgerTotals ReadTotals(TADOConnection& ledger) {
     query.SQL.Add(sql::kBalanceAmount);
     query.Open();
     totals.Balance = query.IsEmpty() ? 0 : query.FieldByName(QStringLiteral("JE")).AsFloat();
-    const int version = VersionOf(ledger);
+    const int version = StoredVersion(ledger);
     for (const TableDeclaration& table : LedgerTables())
         if (table.Name != kEntries)
             totals.Rows.push_back(table.Since <= version ? Count(query, ledger, table.Name) : 0);
@@ -160,19 +161,21 @@ LedgerTotals CopyLedger(TADOConnection& source, TADOConnection& target, CopyInto
     LedgerTotals copied;
     RunInSnapshot(source, [&] {
         const LedgerTotals expected = ReadTotals(source);
-        const int version = VersionOf(source);
         RunInTransaction(target, [&] {
             if (into == CopyInto::Replace)
                 EmptyTarget(target);
             else
                 RefuseFilledTarget(target);
+            const int version = StoredVersion(source);
             for (const TableDeclaration& table : LedgerTables()) {
-                if (table.Since > version) continue;
+                if (table.Since > version) continue; // none of its rows yet
                 if (table.SingleRow)
                     CopySingleRow(source, target, table);
                 else
                     CopyRows(source, target, table);
             }
+            // The file's text index is derived from the entries just copied.
+            purso::RebuildEntryTextIndex(target);
             copied = ReadTotals(target);
             if (!(copied == expected))
                 throw EDatabaseError(QStringLiteral("迁移后核对不一致：原账本%1；新账本%2")

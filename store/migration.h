@@ -15,5 +15,5 @@ int MigrateLedger();
 #include <QStringList>
 
 // Every statement from version fromVersion up to the newest schema, the
-// version set to the newest last.
+// version set to the newest last, of a ledger file.
 QStringList MigrationStatements(int fromVersion);

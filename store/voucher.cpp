@@ -9,6 +9,7 @@
 #include "store/statements.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string_view>
@@ -88,26 +89,54 @@ QString VoucherDayKey(const QString& type, TDateTime day) {
     return EntryTextsOf(type).prefix + FormatYYMMDD(day);
 }
 
+struct EntryNumbers::DayKey {
+    QString Key;
+    KeyDemand Demand;
+    int Stored = 0; // the key's last sequence in the ledger
+};
+
+EntryNumbers::EntryNumbers() = default;
+EntryNumbers::~EntryNumbers() = default;
+
+void EntryNumbers::Add(const QString& type, TDateTime day) {
+    const QString key = VoucherDayKey(type, day);
+    auto index = keyIndex_.constFind(key);
+    if (index == keyIndex_.cend()) {
+        index = keyIndex_.insert(key, int(keys_.size()));
+        keys_.push_back({key, {type, {}, 0}, 0});
+    }
+    KeyDemand& demand = keys_[std::size_t(*index)].Demand;
+    demand.Dates.insert(FormatYMD(day));
+    keyOf_.push_back(*index);
+    ordinal_.push_back(int(demand.Count++));
+}
+
+void EntryNumbers::Allocate(const QString& action) {
+    // In key order, as the refusal of the first key short of numbers names it.
+    std::vector<DayKey*> ordered;
+    for (DayKey& key : keys_)
+        ordered.push_back(&key);
+    std::sort(ordered.begin(), ordered.end(),
+              [](const DayKey* a, const DayKey* b) { return a->Key < b->Key; });
+    for (DayKey* key : ordered) {
+        key->Stored = LastSequence(key->Key);
+        const int left = std::max(0, kLastVoucherSequence - key->Stored);
+        if (key->Demand.Count > left) RefuseRunOut(key->Key, key->Demand, left, action);
+    }
+}
+
+QString EntryNumbers::Number(qsizetype entry) const {
+    const DayKey& key = keys_[std::size_t(keyOf_[std::size_t(entry)])];
+    return Numbered(key.Key, key.Stored + ordinal_[std::size_t(entry)] + 1);
+}
+
 void NumberEntries(QList<TSZItem>& entries, const QString& action) {
-    std::map<QString, KeyDemand> demands;
-    QStringList keys;
-    keys.reserve(entries.size());
-    for (const TSZItem& entry : entries) {
-        keys.append(VoucherDayKey(entry.SZType, entry.InDate));
-        KeyDemand& demand = demands[keys.back()];
-        demand.Type = entry.SZType;
-        demand.Dates.insert(FormatYMD(entry.InDate));
-        ++demand.Count;
-    }
-    std::map<QString, int> last;
-    for (const auto& [dayKey, demand] : demands) {
-        const int stored = LastSequence(dayKey);
-        const int left = std::max(0, kLastVoucherSequence - stored);
-        if (demand.Count > left) RefuseRunOut(dayKey, demand, left, action);
-        last[dayKey] = stored;
-    }
+    EntryNumbers numbers;
+    for (const TSZItem& entry : entries)
+        numbers.Add(entry.SZType, entry.InDate);
+    numbers.Allocate(action);
     for (qsizetype i = 0; i < entries.size(); ++i)
-        entries[i].DH = Numbered(keys[i], ++last[keys[i]]);
+        entries[i].DH = numbers.Number(i);
 }
 
 } // namespace purso

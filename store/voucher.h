@@ -7,8 +7,10 @@
 #include "common/core/dates.h"
 #include "store/szitem.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <vector>
 
 namespace purso {
 
@@ -29,5 +31,26 @@ QString VoucherDayKey(const QString& type, TDateTime day);
 // "2026-11-15 的支出单号不够：当天还能编 1 个，要导入 2 条，没有导入任何记录",
 // where action is the caller's verb ("导入").
 void NumberEntries(QList<TSZItem>& entries, const QString& action);
+
+// The same numbers for entries told one at a time, kept as two small numbers
+// an entry, so that numbering a bill of many rows holds no text per row.
+class EntryNumbers {
+public:
+    EntryNumbers();
+    ~EntryNumbers();
+    // The next entry's type and day, in the entries' order.
+    void Add(const QString& type, TDateTime day);
+    // Reads each day key's last stored number, and refuses as NumberEntries does.
+    void Allocate(const QString& action);
+    // The number of the entry added at that place.
+    QString Number(qsizetype entry) const;
+
+private:
+    struct DayKey;
+    std::vector<DayKey> keys_;
+    QHash<QString, int> keyIndex_;
+    std::vector<int> keyOf_;   // by entry: its day key
+    std::vector<int> ordinal_; // by entry: how many of its key came before it
+};
 
 } // namespace purso

@@ -414,7 +414,9 @@ void TestBillImport::onlyIncomeAndExpenseAreStored() {
     QCOMPARE(plan.Rows.size(), 2);
     QCOMPARE(plan.Unreadable, QStringList{QStringLiteral("第 10 行：收/支“其他”不是收入或支出")});
 
-    plan.Rows[1].Type = QStringLiteral("其他");
+    BillEntry other = plan.Rows[1];
+    other.Type = QStringLiteral("其他");
+    plan.Rows.Set(1, other);
     QVERIFY_THROWS_EXCEPTION(purso::EEntryRefused, RunImport(plan, DefaultMapping(plan)));
     QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_SZ")), 0);
     QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_Import")), 0);

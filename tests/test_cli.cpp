@@ -114,6 +114,7 @@ private slots:
     void refusesNewerLedger();
     void showsPursoWarningsOnStandardError();
     void addsAsTheEntryPageDoes();
+    void editsDeletesAndUndeletes();
     void listsInEveryFormat();
     void listTableShowsControlCharactersAsEscapes();
     void exportsFilesOthersRead_data();
@@ -171,6 +172,35 @@ void TestCli::refusesBadInput_data() {
                        QStringLiteral("餐饮"), QStringLiteral("--amount"),
                        QStringLiteral("-5")}
         << 1 << QStringLiteral("金额“-5”无效");
+    QTest::newRow("edit of no entry")
+        << QStringList{QStringLiteral("edit"), QStringLiteral("SR240309001"),
+                       QStringLiteral("--amount"), QStringLiteral("1")}
+        << 1 << QStringLiteral("该记录已被删除，无法修改。");
+    QTest::newRow("edit to another type")
+        << QStringList{QStringLiteral("edit"), QStringLiteral("SR240301001"),
+                       QStringLiteral("--type"), QStringLiteral("转账")}
+        << 2 << QStringLiteral("--type 只能是“收入”或“支出”，不能是“转账”");
+    QTest::newRow("edit to an item not kept")
+        << QStringList{QStringLiteral("edit"), QStringLiteral("ZC240302001"),
+                       QStringLiteral("--item"), QStringLiteral("宠物")}
+        << 1 << QStringLiteral("没有支出项目“宠物”，请先在收支项目设置中添加");
+    QTest::newRow("edit to a type of other items")
+        << QStringList{QStringLiteral("edit"), QStringLiteral("ZC240302001"),
+                       QStringLiteral("--type"), QStringLiteral("收入")}
+        << 1 << QStringLiteral("没有收入项目“餐饮”");
+    QTest::newRow("edit amount abc")
+        << QStringList{QStringLiteral("edit"), QStringLiteral("ZC240302001"),
+                       QStringLiteral("--amount"), QStringLiteral("abc")}
+        << 1 << QStringLiteral("金额“abc”无效，只能由数字和一个小数点组成。");
+    QTest::newRow("edit without number")
+        << QStringList{QStringLiteral("edit"), QStringLiteral("--amount"), QStringLiteral("1")} << 2
+        << QString();
+    QTest::newRow("delete of no entry")
+        << QStringList{QStringLiteral("delete"), QStringLiteral("SR240309001")} << 1
+        << QStringLiteral("没有单号为“SR240309001”的收支记录。");
+    QTest::newRow("undelete of nothing kept")
+        << QStringList{QStringLiteral("undelete"), QStringLiteral("SR240301001")} << 1
+        << QStringLiteral("没有单号为“SR240301001”的已删除记录。");
     QTest::newRow("no amount") << QStringList{QStringLiteral("add"), QStringLiteral("--type"),
                                               QStringLiteral("收入"), QStringLiteral("--item"),
                                               QStringLiteral("工资")}
@@ -370,6 +400,41 @@ void TestCli::addsAsTheEntryPageDoes() {
     QCOMPARE(run.Out, QStringLiteral("8052.25 元\n"));
     run = folder.Run({QStringLiteral("balance"), QStringLiteral("--raw")});
     QCOMPARE(run.Out, QStringLiteral("8052.25\n"));
+}
+
+// An edit changes what its options give and prints the entry's number; a
+// deletion keeps the entry, which undelete puts back; the balance moves only
+// with an edit, as in the window.
+void TestCli::editsDeletesAndUndeletes() {
+    const CliFolder folder;
+    const auto run = [&folder](const QStringList& arguments, const QString& out) {
+        const CliRun done = folder.Run(arguments);
+        QVERIFY2(done.ExitCode == 0, qPrintable(done.Err));
+        QCOMPARE(done.Out, out);
+    };
+    run({QStringLiteral("edit"), QStringLiteral("ZC240302001"), QStringLiteral("--amount"),
+         QStringLiteral("40")},
+        QStringLiteral("ZC240302001\n"));
+    QCOMPARE(StoredBalance(folder.Dir()), QStringLiteral("7960.0"));
+    run({QStringLiteral("edit"), QStringLiteral("ZC240302001"), QStringLiteral("--date"),
+         QStringLiteral("2024-03-01"), QStringLiteral("--remark"), QStringLiteral("早饭")},
+        QStringLiteral("ZC240301001\n"));
+    run({QStringLiteral("edit"), QStringLiteral("SR240301001"), QStringLiteral("--type"),
+         QStringLiteral("支出"), QStringLiteral("--item"), QStringLiteral("交通")},
+        QStringLiteral("ZC240301002\n"));
+    QCOMPARE(StoredEntries(folder.Dir()),
+             (QStringList{QStringLiteral("ZC240301001|A|2024-03-01|支出|餐饮|40.0|'早饭'"),
+                          QStringLiteral("ZC240301002|A|2024-03-01|支出|交通|8000.0|''")}));
+    QCOMPARE(StoredBalance(folder.Dir()), QStringLiteral("-8040.0"));
+
+    run({QStringLiteral("delete"), QStringLiteral("ZC240301001")}, QString());
+    QCOMPARE(StoredEntries(folder.Dir()),
+             QStringList{QStringLiteral("ZC240301002|A|2024-03-01|支出|交通|8000.0|''")});
+    QCOMPARE(StoredBalance(folder.Dir()), QStringLiteral("-8040.0"));
+    run({QStringLiteral("undelete"), QStringLiteral("ZC240301001")},
+        QStringLiteral("ZC240301001\n"));
+    QCOMPARE(StoredEntries(folder.Dir()).size(), 2);
+    QCOMPARE(StoredBalance(folder.Dir()), QStringLiteral("-8040.0"));
 }
 
 // The table lines up by display width, a Chinese character being two columns.
@@ -905,7 +970,8 @@ void TestCli::helpForEveryCommand() {
          {QStringLiteral("balance"), QStringLiteral("list"), QStringLiteral("add"),
           QStringLiteral("export"), QStringLiteral("import"), QStringLiteral("backup"),
           QStringLiteral("restore"), QStringLiteral("verify"), QStringLiteral("migrate"),
-          QStringLiteral("item"), QStringLiteral("rules"), QStringLiteral("report")}) {
+          QStringLiteral("item"), QStringLiteral("rules"), QStringLiteral("report"),
+          QStringLiteral("edit"), QStringLiteral("delete"), QStringLiteral("undelete")}) {
         QVERIFY2(run.Out.contains(QStringLiteral("  ") + command), qPrintable(command));
         const CliRun help = RunCli({command, QStringLiteral("--help")});
         QCOMPARE(help.ExitCode, 0);

@@ -119,6 +119,118 @@ ClassifyRule FamilyRule(const QString& counterparty, const QString& item) {
     return rule;
 }
 
+// A month of a family's spending as WeChat lists it: chain restaurants,
+// coffee and tea, food delivery, ride hailing, rail and air, fuel, utilities,
+// carriers, online shops, supermarkets, hospitals and pharmacies, property
+// management, schools, and a few transfers between people. WeChat's
+// 交易类型 ("商户消费") says nothing of the item: the counterparty does.
+QList<BillFixtureRow> FamilyMonth() {
+    struct Spent {
+        const char* Counterparty;
+        const char* Goods;
+        const char* Kind;
+        bool Income;
+    };
+    static const Spent kMonth[] = {
+        {"肯德基(南京东路店)", "肯德基订单", "商户消费", false},
+        {"麦当劳(徐家汇店)", "麦当劳", "商户消费", false},
+        {"海底捞火锅(龙之梦店)", "堂食", "商户消费", false},
+        {"西贝莜面村(中山公园店)", "点餐", "扫二维码付款", false},
+        {"必胜客(五角场店)", "必胜客订单", "商户消费", false},
+        {"老乡鸡(张江店)", "午餐", "商户消费", false},
+        {"萨莉亚(静安店)", "点餐", "扫二维码付款", false},
+        {"汉堡王(人民广场店)", "汉堡王", "商户消费", false},
+        {"外婆家(来福士店)", "堂食", "商户消费", false},
+        {"太二酸菜鱼", "堂食", "商户消费", false},
+        {"呷哺呷哺(中山公园店)", "火锅", "商户消费", false},
+        {"吉野家", "牛肉饭", "商户消费", false},
+        {"星巴克(陆家嘴店)", "星巴克", "商户消费", false},
+        {"瑞幸咖啡(世纪大道店)", "生椰拿铁", "商户消费", false},
+        {"瑞幸咖啡(张江店)", "美式", "商户消费", false},
+        {"喜茶(来福士店)", "多肉葡萄", "商户消费", false},
+        {"奈雪的茶", "霸气橙子", "商户消费", false},
+        {"蜜雪冰城", "柠檬水", "扫二维码付款", false},
+        {"霸王茶姬", "伯牙绝弦", "商户消费", false},
+        {"古茗", "奶茶", "商户消费", false},
+        {"Manner Coffee", "拿铁", "商户消费", false},
+        {"美团", "美团外卖订单", "商户消费", false},
+        {"美团", "美团外卖订单", "商户消费", false},
+        {"饿了么", "饿了么订单", "商户消费", false},
+        {"饿了么", "饿了么订单", "商户消费", false},
+        {"滴滴出行", "快车行程", "商户消费", false},
+        {"滴滴出行", "快车行程", "商户消费", false},
+        {"高德打车", "打车订单", "商户消费", false},
+        {"曹操出行", "行程", "商户消费", false},
+        {"哈啰出行", "单车骑行卡", "商户消费", false},
+        {"上海地铁", "乘车码", "商户消费", false},
+        {"中国铁路网络有限公司", "火车票", "商户消费", false},
+        {"携程旅行网", "机票", "商户消费", false},
+        {"中国东方航空", "机票", "商户消费", false},
+        {"春秋航空", "机票", "商户消费", false},
+        {"中国石化", "加油", "商户消费", false},
+        {"中国石油昆仑好客", "加油", "商户消费", false},
+        {"国网上海市电力公司", "电费", "商户消费", false},
+        {"上海城投水务", "水费", "商户消费", false},
+        {"上海燃气", "燃气费", "商户消费", false},
+        {"中国移动", "话费充值", "商户消费", false},
+        {"中国联通", "宽带续费", "商户消费", false},
+        {"中国电信", "话费", "商户消费", false},
+        {"京东", "京东商城订单", "商户消费", false},
+        {"京东", "京东商城订单", "商户消费", false},
+        {"天猫", "天猫超市", "商户消费", false},
+        {"淘宝", "淘宝订单", "商户消费", false},
+        {"拼多多", "拼多多订单", "商户消费", false},
+        {"拼多多", "拼多多订单", "商户消费", false},
+        {"唯品会", "订单", "商户消费", false},
+        {"抖音电商", "抖音商城订单", "商户消费", false},
+        {"盒马鲜生", "盒马", "商户消费", false},
+        {"盒马鲜生", "盒马", "商户消费", false},
+        {"永辉超市", "购物", "扫二维码付款", false},
+        {"沃尔玛", "购物", "商户消费", false},
+        {"家乐福", "购物", "商户消费", false},
+        {"大润发", "购物", "商户消费", false},
+        {"山姆会员商店", "购物", "商户消费", false},
+        {"全家FamilyMart", "便利店", "商户消费", false},
+        {"罗森", "便利店", "商户消费", false},
+        {"叮咚买菜", "买菜", "商户消费", false},
+        {"叮咚买菜", "买菜", "商户消费", false},
+        {"朴朴超市", "订单", "商户消费", false},
+        {"上海市第六人民医院", "挂号费", "商户消费", false},
+        {"复旦大学附属华山医院", "门诊缴费", "商户消费", false},
+        {"大参林药房", "药品", "扫二维码付款", false},
+        {"老百姓大药房", "药品", "商户消费", false},
+        {"益丰大药房", "药品", "商户消费", false},
+        {"社区卫生服务中心", "诊疗费", "扫二维码付款", false},
+        {"万科物业", "物业费", "商户消费", false},
+        {"碧桂园服务", "物业费", "商户消费", false},
+        {"绿城物业服务", "停车费", "商户消费", false},
+        {"上海市实验小学", "餐费", "商户消费", false},
+        {"阳光幼儿园", "保教费", "扫二维码付款", false},
+        {"新东方", "课程", "商户消费", false},
+        {"学而思", "课程", "商户消费", false},
+        {"张三", "/", "转账", false},
+        {"妈妈", "/", "亲属卡交易", false},
+        {"李四", "/", "微信红包", true},
+        {"王五", "/", "转账", true},
+        {"理财通", "收益", "理财通", true},
+    };
+    QList<BillFixtureRow> rows;
+    int n = 0;
+    for (const Spent& spent : kMonth) {
+        ++n;
+        rows.append({QStringLiteral("2026-10-%1 %2:%3:00")
+                         .arg(1 + n % 30, 2, 10, QLatin1Char('0'))
+                         .arg(8 + n % 13, 2, 10, QLatin1Char('0'))
+                         .arg(n % 60, 2, 10, QLatin1Char('0')),
+                     QString::fromUtf8(spent.Kind), QString::fromUtf8(spent.Counterparty),
+                     QString::fromUtf8(spent.Goods),
+                     spent.Income ? QStringLiteral("收入") : QStringLiteral("支出"),
+                     QString::number(5 + (n * 37) % 400) + QStringLiteral(".50"),
+                     QStringLiteral("支付成功"), QStringLiteral("4200%1").arg(n)});
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestImportRules : public QObject {
@@ -131,6 +243,8 @@ private slots:
     void rowSetByHandOverridesItsCategory();
     void matcherOrder_data();
     void matcherOrder();
+    void matcherAgreesWithAWalkThroughTheRules();
+    void familyMonthMostlyLandsInNamedItems();
 };
 
 void TestImportRules::rowsLandWhereTheShippedRulesSay_data() {
@@ -260,6 +374,73 @@ void TestImportRules::matcherOrder() {
     const RuleMatcher matcher(rules);
     const ClassifyRule* rule = matcher.Match(type, {counterparty, goods, QString(), QString()});
     QCOMPARE(rule ? rule->Item : QString(), fired);
+}
+
+// Patterns that overlap, nest and share their starts and ends, each text
+// looked up by the matcher and by a walk through the rules in order.
+void TestImportRules::matcherAgreesWithAWalkThroughTheRules() {
+    const QStringList pieces{QStringLiteral("ab"),   QStringLiteral("b"),  QStringLiteral("abc"),
+                             QStringLiteral("bca"),  QStringLiteral("c"),  QStringLiteral("中国"),
+                             QStringLiteral("国网"), QStringLiteral("中"), QStringLiteral("A"),
+                             QStringLiteral("cab"),  QStringLiteral("网"), QStringLiteral("bb")};
+    QList<ClassifyRule> rules;
+    for (int n = 0; n < 60; ++n) {
+        ClassifyRule rule;
+        rule.Field = RuleField(n % 3);
+        rule.Match = RuleMatch((n / 3) % 3);
+        rule.Pattern = pieces[(n * 7) % pieces.size()] + (n % 4 ? QString() : pieces[n % 5]);
+        rule.Type = n % 5 == 0 ? kIncomeType : kExpenseType;
+        rule.Item = QString::number(n);
+        rules.append(rule);
+    }
+    const auto walk = [&](const QString& type, const RuleTexts& texts) -> QString {
+        for (const ClassifyRule& rule : rules) {
+            if (!type.isEmpty() && rule.Type != type) continue;
+            const QString text = texts[std::size_t(rule.Field)].toCaseFolded();
+            const QString pattern = rule.Pattern.toCaseFolded();
+            const bool hit = rule.Match == RuleMatch::Equals   ? text == pattern
+                             : rule.Match == RuleMatch::Prefix ? text.startsWith(pattern)
+                                                               : text.contains(pattern);
+            if (hit) return rule.Item;
+        }
+        return {};
+    };
+    const RuleMatcher matcher(rules);
+    quint32 seed = 7;
+    const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    int matched = 0;
+    for (int round = 0; round < 3000; ++round) {
+        RuleTexts texts;
+        for (std::size_t field = 0; field < 3; ++field)
+            for (quint32 piece = next() % 4; piece > 0; --piece)
+                texts[field] += pieces[next() % pieces.size()];
+        const QString type = QStringList{QString(), kIncomeType, kExpenseType}[int(next() % 3)];
+        const ClassifyRule* rule = matcher.Match(type, texts);
+        const QString expected = walk(type, texts);
+        QVERIFY2((rule ? rule->Item : QString()) == expected,
+                 qPrintable(texts[0] + u'|' + texts[1] + u'|' + texts[2] + u'|' + type));
+        matched += !expected.isEmpty();
+    }
+    QVERIFY(matched > 1000); // the texts meet the rules often, not only by chance
+}
+
+// The shipped rules alone put nearly every row of an everyday month into a
+// named item; what is left is money between people.
+void TestImportRules::familyMonthMostlyLandsInNamedItems() {
+    LedgerFixture ledger;
+    const QList<BillFixtureRow> rows = FamilyMonth();
+    const ImportPlan plan = PlanImport(ReadIn(Layout::WeChatCsv, rows));
+    QCOMPARE(plan.Rows.size(), rows.size());
+    QStringList left;
+    for (qsizetype i = 0; i < plan.Rows.size(); ++i) {
+        const PlannedItem& item = plan.Items[i];
+        if (item.Basis != ItemBasis::Rule || item.Item == UnclassifiedItem(plan.Rows[i].Type))
+            left.append(plan.Rows[i].Counterparty);
+    }
+    const double placed = 1.0 - double(left.size()) / double(rows.size());
+    qInfo("shipped rules place %.1f%% of %lld rows; left: %s", 100 * placed, qlonglong(rows.size()),
+          qPrintable(left.join(QStringLiteral("、"))));
+    QVERIFY2(placed >= 0.9, qPrintable(left.join(QStringLiteral("、"))));
 }
 
 QTEST_MAIN(TestImportRules)

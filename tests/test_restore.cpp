@@ -329,7 +329,7 @@ void TestRestore::refusesContentTheProgramCannotWorkWith_data() {
     QTest::addColumn<QString>("craft");
     QTest::addColumn<QString>("reason");
     QTest::newRow("a first-version backup already holding the import tables")
-        << QStringLiteral("PRAGMA user_version=1")
+        << QStringLiteral("DROP TABLE Base_Deleted; PRAGMA user_version=1")
         << QStringLiteral("是第 1 版的账本，却含有以后版本才有的表或索引：Base_Import、");
     QTest::newRow("no entries table")
         << QStringLiteral("DROP TABLE Base_SZ")

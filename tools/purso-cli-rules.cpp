@@ -149,7 +149,7 @@ int TestRule(const QString& programDir, const QStringList& arguments) {
     const QString type = TypeOf(parser, false);
     const LedgerSession session(programDir, LedgerAccess::Read);
     const RuleMatcher matcher(RulesInForce());
-    const ClassifyRule* rule = matcher.Match(type, {text, text, text, text});
+    const ClassifyRule* rule = matcher.Match(type, TriedTexts(text));
     if (!rule) {
         PrintOut(QStringLiteral("没有规则匹配“%1”，将记为未分类").arg(text));
         return kExitDone;

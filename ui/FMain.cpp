@@ -91,6 +91,11 @@ void TMainForm::ConnectHandlers() {
     click(BrowseButton, &TMainForm::BrowseButtonClick, opensBox);
     click(ExportButton, &TMainForm::ExportButtonClick, opensBox);
     click(ChartButton, &TMainForm::ChartButtonClick, opensBox);
+    SZCXStringGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SZCXStringGrid, &QWidget::customContextMenuRequested, boxHandlers,
+            [this, boxHandlers](const QPoint& position) {
+                boxHandlers->Post([this, position] { QueryGridContextMenu(position); });
+            });
 
     click(SZItemAddButton, &TMainForm::SZItemAddButtonClick);
     click(SZItemEditButton, &TMainForm::SZItemEditButtonClick, opensBox);
@@ -105,8 +110,10 @@ void TMainForm::ConnectHandlers() {
     SetOnKeyPress(SYSInitYEEdit, [this](char& key) { SYSInitYEEditKeyPress(key); });
 
     click(ImportBillButton, &TMainForm::ImportBillButtonClick, opensBox);
+    click(RulesButton, &TMainForm::RulesButtonClick, opensBox);
     click(BackupNowButton, &TMainForm::BackupNowButtonClick, opensBox);
     click(RestoreBackupButton, &TMainForm::RestoreBackupButtonClick, opensBox);
+    click(DeletedEntriesButton, &TMainForm::DeletedEntriesButtonClick, opensBox);
     click(RecurringButton, &TMainForm::RecurringButtonClick, opensBox);
     click(YearReportButton, &TMainForm::YearReportButtonClick, opensBox);
 }

@@ -13,6 +13,7 @@
 
 struct EntryPage;
 class Listing;
+class QMenu;
 class TBB_CXSZForm;
 class TChartForm;
 
@@ -63,6 +64,9 @@ public:
     void ChartButtonClick();
     void PrintCX(std::uint8_t mode);
     void ExportButtonClick();
+    // The grid's menu on an entry's row (ui/FMain_query_menu.cpp), at the
+    // position in the grid's viewport.
+    void QueryGridContextMenu(const QPoint& position);
 
     // Item settings.
     enum : std::uint8_t { kSZItemAddMode = 1, kSZItemEditMode = 2, kSZItemBrowseMode = 3 };
@@ -90,6 +94,12 @@ public:
     void ImportBillButtonClick();
     void BackupNowButtonClick();
     void RestoreBackupButtonClick();
+
+    // Classification rules: the dialog that lists, edits and tries them.
+    void RulesButtonClick();
+
+    // Deleted entries kept and restored (ui/FMain_deleted_entries.cpp).
+    void DeletedEntriesButtonClick();
 
     // Recurring entries: the templates' window, and the due ones asked about
     // once the window shows and whenever the date changes while it runs.
@@ -119,6 +129,9 @@ private:
     void SaveEntryPage(const EntryPage& page);
     void EntryDateChange(const EntryPage& page);
     void EntryAmountKeyPress(const EntryPage& page, char& key);
+    // The query grid's menu: the actions on the row's entry, and "修改…" itself.
+    void AddQueryEntryActions(QMenu& menu, const QString& dh);
+    void EditListedEntry(const QString& dh);
 
     std::unique_ptr<EntryPage> incomePage_;
     std::unique_ptr<EntryPage> expensePage_;

@@ -225,7 +225,7 @@ ImportOverrides TImportDialog::Overrides() const {
     QSet<QString> learned;
     for (qsizetype i = 0; i < plan_.Rows.size(); ++i) {
         if (!rows_->ChosenByUser(i)) continue;
-        const QString& item = rows_->RowItem(i).Item;
+        const QString item = rows_->RowItem(i).Item;
         if (rows_->SetByHand(i)) overrides.RowItems.insert(i, item);
         const BillEntry& row = plan_.Rows[i];
         const QString key = row.Type + u'\n' + row.Counterparty;

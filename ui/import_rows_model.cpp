@@ -7,8 +7,7 @@
 #include <QComboBox>
 
 ImportRowsModel::ImportRowsModel(const ImportPlan& plan, QObject* parent)
-    : QAbstractTableModel(parent), plan_(plan), items_(plan.Items),
-      byHand_(plan.Items.size(), false) {
+    : QAbstractTableModel(parent), plan_(plan) {
     for (const ImportCategory& category : plan.Categories)
         catalogue_.insert(category.Type, category.Items);
 }
@@ -24,19 +23,35 @@ PlannedItem ImportRowsModel::Chosen(const QString& type, const QString& item) co
     return chosen;
 }
 
+namespace {
+QString CategoryKey(const QString& type, const QString& category) {
+    return type + u'\n' + category;
+}
+} // namespace
+
+PlannedItem ImportRowsModel::RowItem(qsizetype row) const {
+    const auto byHand = byHand_.constFind(row);
+    if (byHand != byHand_.cend()) return *byHand;
+    if (!byCategory_.isEmpty()) {
+        const auto chosen =
+            byCategory_.constFind(CategoryKey(plan_.Rows.Type(row), plan_.Rows.Category(row)));
+        if (chosen != byCategory_.cend()) return *chosen;
+    }
+    return plan_.Items[row];
+}
+
 void ImportRowsModel::SetCategoryItem(const QString& type, const QString& category,
                                       const QString& item) {
-    for (qsizetype i = 0; i < plan_.Rows.size(); ++i) {
-        const BillEntry& row = plan_.Rows[i];
-        if (byHand_[i] || row.Type != type || row.Category != category) continue;
-        items_[i] = item.isEmpty() ? plan_.Items[i] : Chosen(type, item);
-    }
+    if (item.isEmpty())
+        byCategory_.remove(CategoryKey(type, category));
+    else
+        byCategory_.insert(CategoryKey(type, category), Chosen(type, item));
     if (!plan_.Rows.isEmpty()) emit dataChanged(index(0, kItem), index(rowCount() - 1, kBasis));
 }
 
 QStringList ImportRowsModel::Choices(qsizetype row) const {
-    QStringList choices = catalogue_.value(plan_.Rows[row].Type);
-    if (items_[row].New) choices.append(items_[row].Item);
+    QStringList choices = catalogue_.value(plan_.Rows.Type(row));
+    if (const PlannedItem item = RowItem(row); item.New) choices.append(item.Item);
     return choices;
 }
 
@@ -50,32 +65,35 @@ int ImportRowsModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ImportRowsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-    const BillEntry& row = plan_.Rows[index.row()];
-    const PlannedItem& item = items_[index.row()];
+    const BillRows& rows = plan_.Rows;
+    const qsizetype row = index.row();
     switch (index.column()) {
     case 0:
-        return FormatYMD(DateToDateTime(row.Day));
+        return FormatYMD(DateToDateTime(rows.Day(row)));
     case 1:
-        return row.Type;
+        return rows.Type(row);
     case 2:
-        return row.Category;
-    case kItem:
+        return rows.Category(row);
+    case kItem: {
+        const PlannedItem item = RowItem(row);
         return role == Qt::DisplayRole && item.New ? NewItemChoiceText(item.Item) : item.Item;
+    }
     case 4:
-        return FloatToStr(row.Amount);
-    case 5:
-        return row.Remark;
+        return FloatToStr(rows.Amount(row));
+    case 5: {
+        const QString remark = rows.Text(row, BillRowText::Remark);
+        return QString(remark.constData(), remark.size()); // a copy: the view may keep it
+    }
     default:
-        return BasisText(item);
+        return BasisText(RowItem(row));
     }
 }
 
 bool ImportRowsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || index.column() != kItem || role != Qt::EditRole) return false;
     const QString item = value.toString().trimmed();
-    if (item.isEmpty() || item == items_[index.row()].Item) return false;
-    items_[index.row()] = Chosen(plan_.Rows[index.row()].Type, item);
-    byHand_[index.row()] = true;
+    if (item.isEmpty() || item == RowItem(index.row()).Item) return false;
+    byHand_.insert(index.row(), Chosen(plan_.Rows.Type(index.row()), item));
     emit dataChanged(this->index(index.row(), kItem), this->index(index.row(), kBasis));
     return true;
 }

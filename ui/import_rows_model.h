@@ -1,7 +1,8 @@
 #pragma once
 // The import preview's rows as a virtual table: each row's item, by the
 // rules, by its category's box, or set by hand in its own box, and the reason
-// ("依据") for it. Only the rows on view are asked for.
+// ("依据") for it. Only the rows on view are asked for, and each row's cells
+// are formatted when asked.
 #include "exchange/bill_import.h"
 
 #include <QAbstractTableModel>
@@ -18,9 +19,9 @@ public:
     // Every row of the category not set by hand gets item; "" gives them
     // back their planned items.
     void SetCategoryItem(const QString& type, const QString& category, const QString& item);
-    const PlannedItem& RowItem(qsizetype row) const { return items_[row]; }
-    bool SetByHand(qsizetype row) const { return byHand_[row]; }
-    bool ChosenByUser(qsizetype row) const { return items_[row].Basis == ItemBasis::ByHand; }
+    PlannedItem RowItem(qsizetype row) const;
+    bool SetByHand(qsizetype row) const { return byHand_.contains(row); }
+    bool ChosenByUser(qsizetype row) const { return RowItem(row).Basis == ItemBasis::ByHand; }
     // The catalogue's items of type, with the row's own item when it is new.
     QStringList Choices(qsizetype row) const;
 
@@ -34,10 +35,12 @@ public:
 private:
     PlannedItem Chosen(const QString& type, const QString& item) const;
 
+    // Only what the user chose is kept beside the plan: the rows set by hand,
+    // and the categories given an item in their boxes.
     const ImportPlan& plan_;
-    QList<PlannedItem> items_;
-    QList<bool> byHand_;
-    QHash<QString, QStringList> catalogue_; // by type
+    QHash<qsizetype, PlannedItem> byHand_;
+    QHash<QString, PlannedItem> byCategory_; // by type and category
+    QHash<QString, QStringList> catalogue_;  // by type
 };
 
 // The item box of a row: a combo box over the row's choices, committed when picked.

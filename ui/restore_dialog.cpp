@@ -2,9 +2,9 @@
 
 #include "common/core/errors.h"
 #include "common/core/numbers.h"
+#include "ui/read_only_table.h"
 
 #include <QDialogButtonBox>
-#include <QHeaderView>
 #include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
@@ -33,21 +33,14 @@ TRestoreDialog::TRestoreDialog(const QList<BackupFile>& backups, QWidget* parent
     setSizeGripEnabled(true);
     resize(620, 360);
     table_->setObjectName(QStringLiteral("BackupTable"));
-    table_->setColumnCount(4);
-    table_->setHorizontalHeaderLabels({QStringLiteral("备份时间"), QStringLiteral("大小"),
-                                       QStringLiteral("记录数"), QStringLiteral("余额")});
-    table_->setRowCount(int(backups.size()));
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QList<QStringList> rows;
+    for (const BackupFile& backup : backups)
+        rows.append(SummaryCells(backup));
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    for (int row = 0; row < backups.size(); ++row) {
-        const QStringList cells = SummaryCells(backups[row]);
-        for (int column = 0; column < cells.size(); ++column)
-            table_->setItem(row, column, new QTableWidgetItem(cells[column]));
-    }
-    table_->resizeColumnsToContents();
-    if (!backups.isEmpty()) table_->selectRow(0);
+    FillReadOnlyTable(table_,
+                      {QStringLiteral("备份时间"), QStringLiteral("大小"), QStringLiteral("记录数"),
+                       QStringLiteral("余额")},
+                      rows);
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* restore = buttons->addButton(QStringLiteral("恢复"), QDialogButtonBox::AcceptRole);

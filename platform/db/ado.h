@@ -60,6 +60,11 @@ public:
     // works, every save fails.
     bool ReadOnly() const;
 
+    // A long write (an import of many rows) holds this many KiB of the pages
+    // it changes before writing them out, instead of filling the whole page
+    // cache; 0 gives the cache its usual size back. Nothing on a server.
+    void LimitPageCache(int kib);
+
     // For the layer's own queries and for tools that need the raw handle
     // (none while open on a server).
     sqlite3* Handle() const;

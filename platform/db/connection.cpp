@@ -22,6 +22,7 @@ namespace {
 const QString kEmbeddedProvider = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
 const QString kServerProvider = QStringLiteral("PostgreSQL");
 constexpr int kBusyTimeoutMs = 5000;
+constexpr int kPageCacheKib = 65536;
 
 QString RequiredItem(const ConnectionStringItems& items, const QString& key) {
     if (!items.Has(key)) throw EDatabaseError(QStringLiteral("连接字符串缺少“%1”项").arg(key));
@@ -65,7 +66,8 @@ SqliteDatabase OpenLedger(const ConnectionStringItems& items, const QString& sch
     ExecuteStatements(db.get(), QStringLiteral("PRAGMA journal_mode=DELETE;"
                                                "PRAGMA synchronous=FULL;"
                                                "PRAGMA foreign_keys=ON;"
-                                               "PRAGMA cache_size=-65536;"));
+                                               "PRAGMA cache_size=-%1;")
+                                    .arg(kPageCacheKib));
     return db;
 }
 
@@ -138,6 +140,12 @@ PgSession* TADOConnection::Server() const {
 bool TADOConnection::ReadOnly() const {
     if (impl_->server) return impl_->server->SavesRefused();
     return impl_->db && sqlite3_db_readonly(impl_->db.get(), "main") == 1;
+}
+
+void TADOConnection::LimitPageCache(int kib) {
+    if (!impl_->db) return;
+    ExecuteStatements(impl_->db.get(),
+                      QStringLiteral("PRAGMA cache_size=-%1;").arg(kib > 0 ? kib : kPageCacheKib));
 }
 
 sqlite3* TADOConnection::Handle() const {
