@@ -24,7 +24,8 @@ LedgerTotals ReadTotals(TADOConnection& ledger);
 // ledger whose tables are empty but for the balance row, in one
 // transaction on target, reading source in one consistent snapshot; then
 // compares the totals of both and, when they differ, throws EDatabaseError
-// "迁移后核对不一致：..." and rolls everything back. source is only read.
+// "迁移后核对不一致：..." and rolls everything back. source is only read;
+// of an older schema version, its tables of later versions are left empty.
 // Returns the totals.
 // With CopyInto::Replace, target's rows are deleted first (the balance row
 // stays, to be set), in the same transaction (a backup put back).

@@ -1,5 +1,6 @@
 #include "store/migration.h"
 
+#include "platform/db/pg_ledger.h"
 #include "store/backup.h"
 #include "store/dm.h"
 #include "store/logging.h"
@@ -26,22 +27,24 @@ void Execute(const QString& statement) {
 
 } // namespace
 
-QStringList MigrationStatements(int fromVersion, bool onServer) {
+QStringList MigrationStatements(int fromVersion) {
     QStringList statements;
     for (int v = fromVersion + 1; v <= kLedgerUserVersion; ++v)
-        statements += (onServer ? LedgerServerMigrationSql(v) : LedgerMigrationSql(v))
-                          .split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
+        statements += LedgerMigrationSql(v).split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
     statements << purso::statements::SetVersionSql(kLedgerUserVersion);
     return statements;
 }
 
 int MigrateLedger() {
+    TADOConnection& connection = DM->ADOConnection1;
+    if (connection.Server())
+        return MigrateServerLedger(connection, kLedgerUserVersion, LedgerServerMigrationSql,
+                                   [] { BackupLedger(); });
     const int version = StoredVersion();
     if (version >= kLedgerUserVersion) return version;
     BackupLedger();
-    const bool onServer = DM->ADOConnection1.Server() != nullptr;
-    RunInTransaction(DM->ADOConnection1, [version, onServer] {
-        for (const QString& statement : MigrationStatements(version, onServer))
+    RunInTransaction(connection, [version] {
+        for (const QString& statement : MigrationStatements(version))
             Execute(statement);
     });
     qCInfo(purso::lcStore) << "ledger migrated from schema version" << version << "to"

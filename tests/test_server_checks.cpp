@@ -33,23 +33,6 @@ QString OpenFailure(ServerLedger& ledger) {
     return {};
 }
 
-ToolRun Cli(const QString& programDir, const QStringList& arguments) {
-    return Run(Tool(QStringLiteral("purso-cli")),
-               QStringList{QStringLiteral("--dir"), programDir} + arguments);
-}
-
-// A program folder whose settings reach the ledger as another login.
-class LoginFolder {
-public:
-    explicit LoginFolder(const ConnectionSettings& settings) {
-        SaveConnectionSettings(Dir() + ConnectionSettingsFileName(), settings);
-    }
-    QString Dir() const { return dir_.path() + u'/'; }
-
-private:
-    QTemporaryDir dir_;
-};
-
 constexpr double kBalance = 250.5;
 
 // A schema of the login's own, found first by the login's search_path, with

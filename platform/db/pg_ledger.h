@@ -2,6 +2,7 @@
 // A ledger on the shared ledger server: made on an empty database, checked
 // whenever a connection opens it.
 #include <QString>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -35,3 +36,18 @@ void DropServerLedger(const QString& connectionString, const QString& schemaSql)
 // the settings file and the connection string name them; throws
 // EDatabaseError on a text libpq cannot read.
 std::vector<std::pair<QString, QString>> ParsePgConninfo(const QString& conninfo);
+
+class TADOConnection;
+
+// Brings the server ledger the connection has open up to newestVersion, as
+// one program at a time: the others that open the same older ledger wait on
+// the ledger's migration lock and then find it done. When the stored version
+// is older, backUp runs (the verified backup of the ledger as it is), then
+// the statements addedIn gives for each later version (the server's dialect,
+// ";\n" apart) and the new version go in in one transaction, and the schema
+// is checked whole. A login that may only read, or may not make tables in the
+// ledger's schema, is refused in Chinese before anything is written and the
+// ledger left as it is. Returns the version the ledger had.
+int MigrateServerLedger(TADOConnection& connection, int newestVersion,
+                        const std::function<QString(int)>& addedIn,
+                        const std::function<void()>& backUp);

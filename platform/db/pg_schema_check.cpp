@@ -190,12 +190,16 @@ Descriptions DescribeBoth(PgSession& session, const QString& schemaSql) {
 
 } // namespace
 
-QStringList ServerLedgerTableStatements(const QString& schemaSql) {
+QStringList ServerStatements(const QString& sql) {
     QStringList statements;
-    for (const QString& statement : schemaSql.split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
+    for (const QString& statement : sql.split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
         if (!statement.trimmed().isEmpty())
             statements << QString::fromUtf8(TranslateForServer(statement).Sql);
-    return statements << PgMetaSchemaSql() << DatabasePasswordSchemaSql();
+    return statements;
+}
+
+QStringList ServerLedgerTableStatements(const QString& schemaSql) {
+    return ServerStatements(schemaSql) << PgMetaSchemaSql() << DatabasePasswordSchemaSql();
 }
 
 void PinLedgerSchema(PgSession& session) {

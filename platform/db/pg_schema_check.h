@@ -10,6 +10,10 @@
 
 class PgSession;
 
+// The store's statements (";\n" apart, in the program's dialect) as the
+// server runs them, one by one.
+QStringList ServerStatements(const QString& sql);
+
 // The statements that make a ledger's tables on the server, in order: the
 // store's schemaSql (";\n" apart, in the program's dialect), the metadata
 // and the database password's table. Delivery runs them; the check builds
