@@ -13,7 +13,6 @@
 
 struct EntryPage;
 class Listing;
-class TBB_CXSZForm;
 class TChartForm;
 
 class TMainForm : public QWidget, public Ui::TMainForm {
@@ -104,8 +103,6 @@ private:
     // Lists the pickers' range and keeps the listing, which the grid shows
     // and the totals, the statement, the exports and the charts read.
     void ListCX();
-    void FillStatement(TBB_CXSZForm& form);
-    void ExportStatementPdf(TBB_CXSZForm& form);
     // The two entry pages are twins: one description each, one code path.
     void InitEntryPage(const EntryPage& page);
     void SaveEntryPage(const EntryPage& page);
