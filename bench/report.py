@@ -13,7 +13,7 @@ import platform
 import subprocess
 import sys
 
-SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup", "export", "import", "charts", "server"]
+SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup", "export", "import", "charts", "server", "entries_window"]
 
 # The quick suites run several times over and each side's median is taken: on
 # a shared machine a single run of either can land in different weather. (The
@@ -253,6 +253,15 @@ def build_rows(table, sizes, pages):
     painted = rep.get("charts", case, "ours")
     rep.add("chart window: click to first paint", case, painted, None, "ms", "≤ 150 ms", 150.0,
             painted, ref_expected=False)
+    case = f"row@{largest}"
+    rep.add("entries window: jump to any row (fetch + paint)", case,
+            rep.get("entries window jump", case, "ours"),
+            rep.get("entries window jump", case, "ref"), "ms", "≤ 2x", 2.0)
+    case = f"{largest}vs{sizes[0]}"
+    heap = [rep.get("entries window heap", case, side, "heap_bytes") for side in ("ours", "ref")]
+    rep.add("entries window: heap open on all entries", case,
+            None if heap[0] is None else heap[0] / (1 << 20),
+            None if heap[1] is None else heap[1] / (1 << 20), "MiB", "≤ 1.5x", 1.5)
     return rep.rows
 
 
@@ -314,7 +323,8 @@ def write(out, rows, started, seconds):
         "sqlite3; CSV export — a bare fwrite loop of the same bytes, made ready before the clock runs; statement "
         "PDF export — the bare QPainter loop of the statement row, beside ours through the temporary file and rename; "
         "chart data — the same GROUP BY statements (sums by day, by type and item, after the range; the "
-        "balance row) on the bare sqlite3 API, each over the whole range at once.",
+        "balance row) on the bare sqlite3 API, each over the whole range at once; entries window — a bare QTableView over a std::vector of "
+        "every row read by raw sqlite3 (jump), the same window open on the smallest ledger (heap).",
         "",
     ]
     with open(out, "w", encoding="utf-8") as f:

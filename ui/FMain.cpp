@@ -10,6 +10,7 @@
 
 #include <QKeyEvent>
 #include <QScreen>
+#include <QShortcut>
 
 TMainForm* MainForm = nullptr;
 
@@ -107,6 +108,9 @@ void TMainForm::ConnectHandlers() {
     click(ImportBillButton, &TMainForm::ImportBillButtonClick, opensBox);
     click(BackupNowButton, &TMainForm::BackupNowButtonClick, opensBox);
     click(RestoreBackupButton, &TMainForm::RestoreBackupButtonClick, opensBox);
+    click(EntriesWindowButton, &TMainForm::EntriesWindowButtonClick);
+    ConnectGuarded(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated,
+                   this, [this] { EntriesWindowButtonClick(); });
 }
 
 // "统计" is the window's default button while the query page is shown: Enter

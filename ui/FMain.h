@@ -14,6 +14,7 @@
 struct EntryPage;
 class Listing;
 class TChartForm;
+class TEntriesWindow;
 
 class TMainForm : public QWidget, public Ui::TMainForm {
     Q_OBJECT
@@ -90,6 +91,14 @@ public:
     void BackupNowButtonClick();
     void RestoreBackupButtonClick();
 
+    // 收支明细: the window that finds, sorts and acts on any entries, opened by
+    // Ctrl+F, the data page's "收支明细…" and the query grid's menu. One at a
+    // time: a second opening raises it.
+    void EntriesWindowButtonClick();
+    TEntriesWindow* OpenEntriesWindow();
+    // The window on the query page's listed range, with the entry of dh current.
+    void ShowInEntriesWindow(const QString& dh);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -114,7 +123,8 @@ private:
     bool centred_ = false;
     // The query page's last listing; none after a listing failed.
     std::shared_ptr<const Listing> listing_;
-    QPointer<TChartForm> chartForm_; // a child window, made on first use
+    QPointer<TChartForm> chartForm_;         // a child window, made on first use
+    QPointer<TEntriesWindow> entriesWindow_; // while it is open
 };
 
 extern TMainForm* MainForm;

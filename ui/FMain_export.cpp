@@ -5,7 +5,6 @@
 #include "ui/listing_output.h"
 
 void TMainForm::ExportButtonClick() {
-    if (SZCXStringGrid->CellEmpty(1, 1))
-        return ShowMessage(QStringLiteral("没有可导出的记录。"));
+    if (SZCXStringGrid->CellEmpty(1, 1)) return ShowMessage(QStringLiteral("没有可导出的记录。"));
     ExportListingAsked(this, listing_, QString());
 }

@@ -131,4 +131,5 @@ void DescribeForAssistiveTools(TMainForm& form) {
     DescribeAgain(&form);
     form.SZCXStringGrid->setAccessibleName(QStringLiteral("收支明细"));
     form.Image2->setAccessibleName(QStringLiteral("关闭页面"));
+    form.EntriesWindowButton->setAccessibleName(QStringLiteral("打开收支明细窗口"));
 }

@@ -52,13 +52,19 @@ Days DaysOf(QuickRange range, const QDate& today) {
     const QDate month = FirstOfMonth(today);
     const QDate year(today.year(), 1, 1);
     switch (range) {
-    case QuickRange::ThisMonth: return WholeMonths(month, 1);
-    case QuickRange::LastMonth: return WholeMonths(month.addMonths(-1), 1);
-    case QuickRange::ThisYear: return WholeMonths(year, 12);
-    case QuickRange::LastYear: return WholeMonths(year.addYears(-1), 12);
-    case QuickRange::Last12Months: return WholeMonths(month.addMonths(-11), 12);
+    case QuickRange::ThisMonth:
+        return WholeMonths(month, 1);
+    case QuickRange::LastMonth:
+        return WholeMonths(month.addMonths(-1), 1);
+    case QuickRange::ThisYear:
+        return WholeMonths(year, 12);
+    case QuickRange::LastYear:
+        return WholeMonths(year.addYears(-1), 12);
+    case QuickRange::Last12Months:
+        return WholeMonths(month.addMonths(-11), 12);
     case QuickRange::All:
-    case QuickRange::Custom: break;
+    case QuickRange::Custom:
+        break;
     }
     return {};
 }
@@ -100,9 +106,10 @@ QStringList CatalogueItems(const QString& type) {
 } // namespace
 
 EntriesFilterBar::EntriesFilterBar(QWidget* parent)
-    : QWidget(parent), RangeComboBox(new QComboBox(this)), FromDatePicker(new TDateTimePicker(this)),
-      ToDatePicker(new TDateTimePicker(this)), TypeComboBox(new QComboBox(this)),
-      ItemsComboBox(new ItemChoiceBox(this)), TextEdit(new QLineEdit(this)),
+    : QWidget(parent), RangeComboBox(new QComboBox(this)),
+      FromDatePicker(new TDateTimePicker(this)), ToDatePicker(new TDateTimePicker(this)),
+      TypeComboBox(new QComboBox(this)), ItemsComboBox(new ItemChoiceBox(this)),
+      TextEdit(new QLineEdit(this)),
       MinAmountEdit(AmountEdit(this, "MinAmountEdit", u"最低金额"_s)),
       MaxAmountEdit(AmountEdit(this, "MaxAmountEdit", u"最高金额"_s)) {
     setObjectName(u"EntriesFilterBar"_s);
@@ -119,9 +126,8 @@ EntriesFilterBar::EntriesFilterBar(QWidget* parent)
         {ItemsComboBox, u"收支项目"},
         {TextEdit, u"包含文字"},
     }};
-    const std::array<const char*, 6> objectNames{"RangeComboBox", "FromDatePicker",
-                                                 "ToDatePicker",  "TypeComboBox",
-                                                 "ItemsComboBox", "TextEdit"};
+    const std::array<const char*, 6> objectNames{"RangeComboBox", "FromDatePicker", "ToDatePicker",
+                                                 "TypeComboBox",  "ItemsComboBox",  "TextEdit"};
     for (std::size_t i = 0; i < names.size(); ++i) {
         names[i].first->setObjectName(QString::fromLatin1(objectNames[i]));
         names[i].first->setAccessibleName(QString::fromUtf16(names[i].second));
@@ -241,8 +247,8 @@ void EntriesFilterBar::ShowRange(const QDate& from, const QDate& to) {
 purso::EntryFilter EntriesFilterBar::Filter() const {
     purso::EntryFilter filter;
     filter.AllDates = ChosenRange(RangeComboBox) == QuickRange::All;
-    filter.From = DateTimeToDate(FromDatePicker->Date());
-    filter.To = DateTimeToDate(ToDatePicker->Date());
+    filter.From = FromDatePicker->Date();
+    filter.To = ToDatePicker->Date();
     if (TypeComboBox->currentIndex() > 0) filter.Type = TypeComboBox->currentText();
     filter.Items = ItemsComboBox->CheckedItems();
     filter.Text = TextEdit->text();

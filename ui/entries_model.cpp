@@ -36,13 +36,20 @@ QString OneLine(QString text) {
 
 QString CellText(const purso::EntryRow& entry, int column) {
     switch (column) {
-    case EntriesModel::kVoucher: return entry.DH;
-    case EntriesModel::kDate: return entry.Date.toString(u"yyyy-MM-dd"_s);
-    case EntriesModel::kType: return entry.Type;
-    case EntriesModel::kItem: return entry.Item;
-    case EntriesModel::kAmount: return FloatToStr(entry.Amount);
-    case EntriesModel::kRemark: return OneLine(entry.Remark);
-    default: return {};
+    case EntriesModel::kVoucher:
+        return entry.DH;
+    case EntriesModel::kDate:
+        return entry.Date.toString(u"yyyy-MM-dd"_s);
+    case EntriesModel::kType:
+        return entry.Type;
+    case EntriesModel::kItem:
+        return entry.Item;
+    case EntriesModel::kAmount:
+        return FloatToStr(entry.Amount);
+    case EntriesModel::kRemark:
+        return OneLine(entry.Remark);
+    default:
+        return {};
     }
 }
 
@@ -97,10 +104,9 @@ const EntriesModel::Page& EntriesModel::PageOf(int row) const {
             return page;
         }
     if (pages_.size() >= kKeptPages)
-        pages_.erase(std::min_element(pages_.begin(), pages_.end(),
-                                      [](const Page& a, const Page& b) {
-                                          return a.LastUse < b.LastUse;
-                                      }));
+        pages_.erase(
+            std::min_element(pages_.begin(), pages_.end(),
+                             [](const Page& a, const Page& b) { return a.LastUse < b.LastUse; }));
     pages_.push_back({first, selection_->Fetch(first, kPageRows), uses_});
     return pages_.back();
 }
@@ -121,14 +127,16 @@ int EntriesModel::columnCount(const QModelIndex& parent) const {
 QVariant EntriesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     switch (role) {
-    case Qt::DisplayRole: return CellText(Entry(index.row()), index.column());
+    case Qt::DisplayRole:
+        return CellText(Entry(index.row()), index.column());
     case Qt::ToolTipRole:
         if (index.column() != kRemark) return {};
         return Entry(index.row()).Remark.isEmpty() ? QVariant() : Entry(index.row()).Remark;
     case Qt::TextAlignmentRole:
         if (index.column() != kAmount) return {};
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-    default: return {};
+    default:
+        return {};
     }
 }
 

@@ -83,7 +83,8 @@ void ItemChoiceBox::paintEvent(QPaintEvent*) {
     initStyleOption(&option);
     option.currentText = fontMetrics().elidedText(
         Summary(), Qt::ElideRight,
-        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
+        style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
             .width());
     option.currentIcon = {};
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
