@@ -212,23 +212,28 @@ void TestEntriesWindow::oneWindowAtATimeAndEscClosesIt() {
 
 void TestEntriesWindow::remembersItsSizeAndColumns() {
     const QSize size(720, 430);
-    {
-        EntriesDriver driver;
-        TEntriesWindow* window = driver.Open();
-        window->resize(size);
-        window->EntriesTable->horizontalHeader()->resizeSection(EntriesModel::kRemark, 177);
-        window->close();
-        QTRY_VERIFY(!driver.Window());
-        window = driver.Open();
-        QCOMPARE(window->size(), size);
-        QCOMPARE(window->EntriesTable->horizontalHeader()->sectionSize(EntriesModel::kRemark), 177);
-        window->close();
-    }
+    EntriesDriver driver;
+    const auto reopen = [&driver] {
+        driver.Window()->close();
+        return QTest::qWaitFor([&driver] { return !driver.Window(); }) ? driver.Open() : nullptr;
+    };
+    TEntriesWindow* window = driver.Open();
+    window->resize(size);
+    window->EntriesTable->horizontalHeader()->resizeSection(EntriesModel::kRemark, 177);
+    window = reopen();
+    QVERIFY(window);
+    QCOMPARE(window->size(), size);
+    QCOMPARE(window->EntriesTable->horizontalHeader()->sectionSize(EntriesModel::kRemark), 177);
     // Another program folder keeps its own.
-    EntriesDriver other;
-    TEntriesWindow* window = other.Open();
+    SetWindowSettingsFolder(driver.ledger.ProgramDir() + u"other/"_s);
+    window = reopen();
+    QVERIFY(window);
     QVERIFY(window->size() != size);
     QVERIFY(window->EntriesTable->horizontalHeader()->sectionSize(EntriesModel::kRemark) != 177);
+    SetWindowSettingsFolder(driver.ledger.ProgramDir());
+    window = reopen();
+    QVERIFY(window);
+    QCOMPARE(window->size(), size);
 }
 
 void TestEntriesWindow::filtersKeepWhatTheLedgerSums_data() {
