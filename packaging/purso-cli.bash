@@ -28,8 +28,9 @@ _purso_cli() {
     --field) COMPREPLY=($(compgen -W "counterparty goods category kind" -- "$cur")); return ;;
     --match) COMPREPLY=($(compgen -W "contains equals prefix" -- "$cur")); return ;;
     --format) COMPREPLY=($(compgen -W "table csv json" -- "$cur")); return ;;
+    --sort) COMPREPLY=($(compgen -W "date amount item" -- "$cur")); return ;;
     --encoding) COMPREPLY=($(compgen -W "utf-8 gb18030" -- "$cur")); return ;;
-    --from | --to | --date | --item | --amount | --remark | --map | --to-postgresql | --user) return ;;
+    --from | --to | --date | --item | --amount | --remark | --map | --to-postgresql | --user | --text | --min | --max) return ;;
     esac
 
     if [[ -z "$command" ]]; then
@@ -39,7 +40,7 @@ _purso_cli() {
     local options="--help"
     case "$command" in
     balance) options+=" --raw" ;;
-    list) options+=" --from --to --format" ;;
+    list) options+=" --from --to --type --item --text --min --max --sort --desc --format" ;;
     add) options+=" --type --item --amount --date --remark" ;;
     item)
         if [[ -z "$subcommand" ]]; then

@@ -1,6 +1,7 @@
 // The balance row and the whole entry table.
 #include "store/amount_range.h"
 #include "store/dm.h"
+#include "store/entry_search.h"
 #include "store/ledger.h"
 #include "store/posting_steps.h"
 #include "store/shared_query.h"
@@ -31,5 +32,6 @@ void ClearSZ() {
     RunInTransaction(DM->ADOConnection1, [] {
         HoldBalance();
         PrepareShared({purso::statements::kClearEntries}).ExecSQL();
+        purso::RebuildEntryTextIndex(DM->ADOConnection1);
     });
 }

@@ -20,6 +20,8 @@
 #include <optional>
 #include <vector>
 
+class TADOConnection;
+
 namespace purso {
 
 // Which entries a selection keeps. Every part is optional; the parts that
@@ -131,8 +133,10 @@ std::shared_ptr<const Listing> ListFiltered(const EntryFilter& filter, const Ent
 // its own.
 void UpdateEntryTextIndex(const QStringList& changedVoucherNumbers);
 
-// Builds the text index of a ledger file anew from its entries (after a copy
-// or a restore brought the entries in, and by the migration to version 4).
-void RebuildEntryTextIndex();
+// Builds the text index of a ledger file anew from its entries, inside the
+// caller's transaction on that ledger (a copy between engines does, after it
+// brought the entries in; the migration to version 4 fills it by its own
+// statement). Nothing to do on the server.
+void RebuildEntryTextIndex(TADOConnection& ledger);
 
 } // namespace purso

@@ -3,6 +3,7 @@
 #include "common/core/numbers.h"
 #include "platform/db/bulk_append.h"
 #include "store/entry_rules.h"
+#include "store/entry_search.h"
 #include "store/schema.h"
 #include "store/statements.h"
 
@@ -159,6 +160,8 @@ LedgerTotals CopyLedger(TADOConnection& source, TADOConnection& target, CopyInto
                 else
                     CopyRows(source, target, table);
             }
+            // The file's text index is derived from the entries just copied.
+            purso::RebuildEntryTextIndex(target);
             copied = ReadTotals(target);
             if (!(copied == expected))
                 throw EDatabaseError(QStringLiteral("迁移后核对不一致：原账本%1；新账本%2")

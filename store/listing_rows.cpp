@@ -46,7 +46,7 @@ std::vector<int> NumberOrderWithinDays(const ResultRows& rows, int date, int num
 }
 } // namespace
 
-ListingRows::ListingRows(TADOQuery& query) : rows_(query.AllRows()) {
+ListingRows::ListingRows(TADOQuery& query, Order rowOrder) : rows_(query.AllRows()) {
     for (int col = 1; col < kColumns; ++col) {
         const QString field = QString::fromLatin1(kFields[col - 1]);
         query.FieldByName(field); // an absent field fails here, as reading it would
@@ -63,7 +63,9 @@ ListingRows::ListingRows(TADOQuery& query) : rows_(query.AllRows()) {
         if (rows_->Utf8(row, date).size() != kYmdLength)
             otherDates_.emplace(row, FormatYMD(rows_->Value(row, date, ParseYMD)).toStdString());
     }
-    const std::vector<int> order = NumberOrderWithinDays(*rows_, date, number);
+    const std::vector<int> order = rowOrder == Order::DateThenNumber
+                                       ? NumberOrderWithinDays(*rows_, date, number)
+                                       : std::vector<int>();
     gridToResult_.reserve(std::size_t(count));
     KeyedPlacement placement;
     for (int i = 0; i < count; ++i) {

@@ -21,9 +21,12 @@ class ResultRows;
 
 class ListingRows final : public GridCellSource {
 public:
+    // By date as the query gives them, each day's entries by voucher number;
+    // or just as the query gives them (a listing in an order of its own).
+    enum class Order { DateThenNumber, AsRead };
     // Walks the open query to its end; an absent field throws as FieldByName
     // does, an amount or a date that is none EConvertError, as reading it would.
-    explicit ListingRows(TADOQuery& query);
+    explicit ListingRows(TADOQuery& query, Order order = Order::DateThenNumber);
     int GridRowCount() const { return gridRows_; }
     std::string_view CellUtf8(int col, int row) const override;
 

@@ -26,10 +26,11 @@ void Execute(const QString& statement) {
 
 } // namespace
 
-QStringList MigrationStatements(int fromVersion) {
+QStringList MigrationStatements(int fromVersion, bool onServer) {
     QStringList statements;
     for (int v = fromVersion + 1; v <= kLedgerUserVersion; ++v)
-        statements += LedgerMigrationSql(v).split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
+        statements += (onServer ? LedgerServerMigrationSql(v) : LedgerMigrationSql(v))
+                          .split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
     statements << purso::statements::SetVersionSql(kLedgerUserVersion);
     return statements;
 }
@@ -38,8 +39,9 @@ int MigrateLedger() {
     const int version = StoredVersion();
     if (version >= kLedgerUserVersion) return version;
     BackupLedger();
-    RunInTransaction(DM->ADOConnection1, [version] {
-        for (const QString& statement : MigrationStatements(version))
+    const bool onServer = DM->ADOConnection1.Server() != nullptr;
+    RunInTransaction(DM->ADOConnection1, [version, onServer] {
+        for (const QString& statement : MigrationStatements(version, onServer))
             Execute(statement);
     });
     qCInfo(purso::lcStore) << "ledger migrated from schema version" << version << "to"

@@ -12,5 +12,5 @@ int MigrateLedger();
 #include <QStringList>
 
 // Every statement from version fromVersion up to the newest schema, the
-// version set to the newest last.
-QStringList MigrationStatements(int fromVersion);
+// version set to the newest last: of a ledger file, or of a server ledger.
+QStringList MigrationStatements(int fromVersion, bool onServer = false);

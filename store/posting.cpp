@@ -3,6 +3,7 @@
 #include "store/amount_range.h"
 #include "store/dm.h"
 #include "store/entry_rules.h"
+#include "store/entry_search.h"
 #include "store/ledger.h"
 #include "store/posting_steps.h"
 #include "store/shared_query.h"
@@ -23,6 +24,7 @@ void InsertEntry(const TSZItem& item) {
     BindFloat(query, QStringLiteral("JE"), item.JE);
     BindText(query, QStringLiteral("Remark"), item.Remark);
     query.ExecSQL();
+    purso::UpdateEntryTextIndex({item.DH});
 }
 
 // The balance is written as its held value moved by the decimal sum, so
@@ -149,5 +151,6 @@ void DeleteSZ(const QString& dh) {
     RunInTransaction(DM->ADOConnection1, [&dh] {
         DeleteByNumber(QStringLiteral("Base_Import"), dh);
         DeleteByNumber(QStringLiteral("Base_SZ"), dh);
+        purso::UpdateEntryTextIndex({dh});
     });
 }

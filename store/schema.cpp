@@ -26,6 +26,12 @@ ColumnDefinition Col(const char* name, ColumnType type, bool notNull = false) {
 // Version 3: the rules that give an imported row its item: the family's own,
 // and the shipped ones the family switched off (the shipped list itself is
 // the program's, so that a new release brings its new rules to every ledger).
+// Version 4: the entries found by their text and sorted by amount: an index
+// on the amount (then date and number, the order's ties) and the text index,
+// on the file the FTS5 table Base_SZText and on the server a GIN index of its
+// own. Both hold every character of the remark and the item as a word of its
+// own, so that a text of any length, one character too, is a phrase of them
+// (entry_search.cpp); the file's also holds the voucher number as one word.
 std::vector<TableDeclaration> Declarations() {
     return {
         {.Name = QStringLiteral("Base_SZ"),
@@ -38,7 +44,15 @@ std::vector<TableDeclaration> Declarations() {
                      {.Name = QStringLiteral("Base_SZ_DH"),
                       .Key = QStringLiteral("DH"),
                       .Unique = true,
-                      .ServerOnly = true}},
+                      .ServerOnly = true},
+                     {.Name = QStringLiteral("Base_SZ_Amount"),
+                      .Key = QStringLiteral("JE, InDate, DH"),
+                      .Since = 4},
+                     {.Name = QStringLiteral("Base_SZ_Text"),
+                      .Key = ServerTextIndexKey(),
+                      .Since = 4,
+                      .ServerOnly = true,
+                      .Method = QStringLiteral("gin")}},
          .Order = QStringLiteral("DH")},
         {.Name = QStringLiteral("Base_SZItem"),
          .Columns = {Col("autoid", T::Identity), Col("Item", T::CaseFreeText),
@@ -88,6 +102,17 @@ std::vector<TableDeclaration> Declarations() {
     };
 }
 
+std::vector<VirtualTableDeclaration> VirtualDeclarations() {
+    return {
+        {.Name = QStringLiteral("Base_SZText"),
+         .Since = 4,
+         .Using = QStringLiteral("fts5(DH, Remark, Item, columnsize=0)"),
+         .Fill = QStringLiteral("insert into Base_SZText(rowid, DH, Remark, Item) select rowid, DH, "
+                                "spaced_characters(Remark), spaced_characters(SZItem) "
+                                "from Base_SZ")},
+    };
+}
+
 QString TableSql(const TableDeclaration& table, const SqlDialect& dialect) {
     QStringList columns;
     for (const ColumnDefinition& column : table.Columns)
@@ -96,8 +121,9 @@ QString TableSql(const TableDeclaration& table, const SqlDialect& dialect) {
 }
 
 QString IndexSql(const TableDeclaration& table, const IndexDeclaration& index) {
-    return QStringLiteral("CREATE %1INDEX %2 ON %3(%4);\n")
+    return QStringLiteral("CREATE %1INDEX %2 ON %3%4(%5);\n")
         .arg(index.Unique ? QStringLiteral("UNIQUE ") : QString(), index.Name, table.Name,
+             index.Method.isEmpty() ? QString() : QStringLiteral(" USING ") + index.Method,
              index.Key);
 }
 
@@ -112,10 +138,28 @@ QString AddedIn(int version, const SqlDialect& dialect, bool server) {
             if (index.Since == version && (server || !index.ServerOnly))
                 sql += IndexSql(table, index);
     }
+    if (!server)
+        for (const VirtualTableDeclaration& table : LedgerVirtualTables())
+            if (table.Since == version)
+                sql += QStringLiteral("CREATE VIRTUAL TABLE %1 USING %2;\n").arg(table.Name, table.Using);
+    return sql;
+}
+
+// What the step to version fills of what it adds: the tables derived from others.
+QString FilledIn(int version) {
+    QString sql;
+    for (const VirtualTableDeclaration& table : LedgerVirtualTables())
+        if (table.Since == version) sql += table.Fill + QStringLiteral(";\n");
     return sql;
 }
 
 } // namespace
+
+// Each character of the remark and the item a word of its own.
+QString ServerTextIndexKey() {
+    return QStringLiteral("to_tsvector('simple', regexp_replace(coalesce(Remark, '') || ' ' || "
+                          "coalesce(SZItem, ''), '(.)', '\\1 ', 'g'))");
+}
 
 QStringList TableDeclaration::CopiedColumns() const {
     QStringList names;
@@ -132,6 +176,11 @@ bool TableDeclaration::IsAmount(const QString& column) const {
 
 const std::vector<TableDeclaration>& LedgerTables() {
     static const std::vector<TableDeclaration> tables = Declarations();
+    return tables;
+}
+
+const std::vector<VirtualTableDeclaration>& LedgerVirtualTables() {
+    static const std::vector<VirtualTableDeclaration> tables = VirtualDeclarations();
     return tables;
 }
 
@@ -164,7 +213,13 @@ QString LedgerSchemaSql(int version) {
 QString LedgerMigrationSql(int toVersion) {
     return toVersion < 2 || toVersion > kLedgerUserVersion
                ? QString()
-               : purso::AddedIn(toVersion, SqliteDialect(), false);
+               : purso::AddedIn(toVersion, SqliteDialect(), false) + purso::FilledIn(toVersion);
+}
+
+QString LedgerServerMigrationSql(int toVersion) {
+    return toVersion < 2 || toVersion > kLedgerUserVersion
+               ? QString()
+               : purso::AddedIn(toVersion, PostgresDialect(), true);
 }
 
 QString LedgerServerSchemaSql() {

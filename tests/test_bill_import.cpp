@@ -21,6 +21,7 @@
 #include "tests/fixtures/bill_files.h"
 #include "tests/fixtures/faulty_vfs.h"
 #include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/ledger_tables.h"
 #include "tests/fixtures/store_entries.h"
 
 #include <QCryptographicHash>
@@ -266,9 +267,8 @@ void TestBillImport::unknownFileStoresNothing() {
 void TestBillImport::firstSchemaLedgerIsMigrated() {
     LedgerFixture ledger(false);
     // A ledger as the first schema delivered it, with entries of its own.
-    ledger.Exec(QStringLiteral("DROP TABLE Base_Import; DROP TABLE Base_ImportMap;"
-                               "DROP TABLE Base_Rule; PRAGMA user_version=1;"
-                               "INSERT INTO Base_SZ VALUES('SR261101001','A','2026-11-01','收入',"
+    ledger.Exec(SchemaDowngradeSql(1) +
+                QStringLiteral(";INSERT INTO Base_SZ VALUES('SR261101001','A','2026-11-01','收入',"
                                "'工资',5000,'十一月');"
                                "UPDATE Base_ZT SET JE=5000;"
                                "INSERT INTO Base_SZItem(Item,Type) VALUES('工资','收入');"));
@@ -304,7 +304,7 @@ void TestBillImport::secondSchemaLedgerGetsTheRules() {
     OpenConnection(ledger.ProgramDir());
     Import(kNovember);
     DM->ADOConnection1.Close();
-    ledger.Exec(QStringLiteral("DROP TABLE Base_Rule; PRAGMA user_version=2;"));
+    ledger.Exec(SchemaDowngradeSql(2));
     OpenConnection(ledger.ProgramDir());
     QCOMPARE(Count(ledger, QStringLiteral("PRAGMA user_version")), kLedgerUserVersion);
     QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_Import")), 3);

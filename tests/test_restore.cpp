@@ -13,6 +13,7 @@
 #include "store/restore.h"
 #include "store/schema.h"
 #include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/ledger_tables.h"
 #include "tests/fixtures/store_entries.h"
 
 #include <QCoreApplication>
@@ -406,9 +407,7 @@ void TestRestore::keepsTheBackupBeingRestored() {
 void TestRestore::backupOfTheFirstSchemaIsBroughtUpToDate() {
     LedgerFixture ledger;
     const QString backup = PostTwoEntriesAndBackUp();
-    ExecIn(backup,
-           QStringLiteral("DROP TABLE Base_Import; DROP TABLE Base_ImportMap; DROP TABLE Base_Rule;"
-                          "PRAGMA user_version=1;"));
+    ExecIn(backup, SchemaDowngradeSql(1));
     PostFortyMore();
     RestoreBackup(backup);
     QCOMPARE(GetYE(), kBackedUpBalance);

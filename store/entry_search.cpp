@@ -1,0 +1,270 @@
+// A selection of entries: keys in order, rows a page at a time, totals by the
+// engine's aggregates; and the filtered listing.
+#include "store/entry_search.h"
+
+#include "common/core/numbers.h"
+#include "common/roundfloat.h"
+#include "platform/db/ado.h"
+#include "store/dm.h"
+#include "store/entry_filter_sql.h"
+#include "store/entry_keys.h"
+#include "store/listing_rows.h"
+#include "store/shared_query.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace purso {
+
+namespace {
+
+// The first rows are read with a limit, as a screen asks for them; past
+// this many the selection reads every key once and the rows by key.
+constexpr int kMostHeadRows = 1000;
+constexpr int kLeastHeadRows = 64;
+// Rows read by key in one statement, always this many markers (the last key
+// repeated), so that one compiled statement serves every page.
+constexpr int kRowsPerRead = 100;
+
+QString AmountText(double amount) {
+    return CentText(RoundFloat(2, amount));
+}
+
+QString AmountPart(const EntryFilter& filter) {
+    if (filter.MinAmount && filter.MaxAmount)
+        return QStringLiteral("金额 %1 至 %2 元")
+            .arg(AmountText(*filter.MinAmount), AmountText(*filter.MaxAmount));
+    if (filter.MinAmount) return QStringLiteral("金额不少于 %1 元").arg(AmountText(*filter.MinAmount));
+    if (filter.MaxAmount) return QStringLiteral("金额不超过 %1 元").arg(AmountText(*filter.MaxAmount));
+    return {};
+}
+
+EntryRow ReadRow(const TADOQuery& query) {
+    EntryRow row;
+    row.DH = query.FieldByName(QStringLiteral("DH")).AsString();
+    const TField date = query.FieldByName(QStringLiteral("InDate"));
+    if (!date.IsNull()) row.Date = DateTimeToDate(date.AsDateTime());
+    row.Type = query.FieldByName(QStringLiteral("SZType")).AsString();
+    row.Item = query.FieldByName(QStringLiteral("SZItem")).AsString();
+    row.Amount = query.FieldByName(QStringLiteral("JE")).AsFloat();
+    row.Remark = query.FieldByName(QStringLiteral("Remark")).AsString();
+    return row;
+}
+
+void Run(TADOQuery& query, const EntryStatement& statement) {
+    Prepare(query, {statement.Sql});
+    statement.Bind(query);
+    query.Open();
+}
+
+} // namespace
+
+QString EntryFilter::Describe() const {
+    QStringList parts;
+    if (!Type.isEmpty()) parts << QStringLiteral("类型：") + Type;
+    if (!Items.isEmpty()) parts << QStringLiteral("项目：") + Items.join(QStringLiteral("、"));
+    if (!Text.trimmed().isEmpty())
+        parts << QStringLiteral("包含“%1”").arg(Text.trimmed());
+    if (const QString amounts = AmountPart(*this); !amounts.isEmpty()) parts << amounts;
+    return parts.isEmpty() ? QStringLiteral("全部记录") : parts.join(QStringLiteral("；"));
+}
+
+bool EntryFilter::KeepsEverything() const {
+    return AllDates && Type.isEmpty() && Items.isEmpty() && Text.trimmed().isEmpty() &&
+           !MinAmount && !MaxAmount;
+}
+
+struct EntrySelection::State {
+    EntryEngine Engine = OpenEngine();
+    TADOQuery Query;
+    std::optional<SelectionTotals> Totals;
+    int Count = 0;
+    // The first rows, while no key has been read.
+    std::vector<EntryRow> Head;
+    int HeadLimit = 0;
+    std::optional<EntryKeys> Keys;
+
+    State() { Query.Connection = &DM->ADOConnection1; }
+};
+
+EntrySelection::EntrySelection(EntryFilter filter, EntrySort sort)
+    : filter_(std::move(filter)), sort_(sort), state_(std::make_unique<State>()) {}
+
+EntrySelection::~EntrySelection() = default;
+
+namespace {
+
+SelectionTotals AddedInCents(TADOQuery& query, int& count) {
+    SelectionTotals totals;
+    count = int(query.FieldByName(QStringLiteral("N")).AsFloat());
+    totals.IncomeCount = int(query.FieldByName(QStringLiteral("NI")).AsFloat());
+    totals.ExpenseCount = count - totals.IncomeCount;
+    totals.Income = query.FieldByName(QStringLiteral("CI")).AsFloat() / 100;
+    totals.Expense = query.FieldByName(QStringLiteral("CE")).AsFloat() / 100;
+    return totals;
+}
+
+// Every amount as the listing adds it up, for a selection holding an amount
+// that is no whole number of cents.
+void AddedAsListed(TADOQuery& query, const EntryFilter& filter, EntryEngine engine,
+                   SelectionTotals& totals) {
+    Run(query, SelectEntriesSql(filter, {}, engine, QStringLiteral("SZType,JE")));
+    ListedTotals listed;
+    const TField type = query.FieldByName(QStringLiteral("SZType"));
+    const TField amount = query.FieldByName(QStringLiteral("JE"));
+    for (; !query.Eof(); query.Next())
+        if (!amount.IsNull())
+            listed.Add(type.Utf8(), ListedAmount(FloatToText(amount.AsFloat()).View()));
+    query.Close();
+    totals.Income = listed.Income;
+    totals.Expense = listed.Expense;
+}
+
+} // namespace
+
+SelectionTotals EntrySelection::Totals() const {
+    State& state = *state_;
+    if (!state.Totals) {
+        Run(state.Query, AggregateSql(filter_, state.Engine));
+        SelectionTotals totals = AddedInCents(state.Query, state.Count);
+        const bool odd = state.Query.FieldByName(QStringLiteral("Odd")).AsFloat() > 0;
+        state.Query.Close();
+        if (odd) AddedAsListed(state.Query, filter_, state.Engine, totals);
+        state.Totals = totals;
+    }
+    return *state.Totals;
+}
+
+int EntrySelection::Count() const {
+    Totals();
+    return state_->Count;
+}
+
+namespace {
+
+std::vector<EntryRow> ReadHead(TADOQuery& query, const EntryFilter& filter, const EntrySort& sort,
+                               EntryEngine engine, int limit) {
+    Run(query, SelectEntriesSql(filter, sort, engine, RowColumns(engine), limit));
+    std::vector<EntryRow> rows;
+    for (; !query.Eof(); query.Next())
+        rows.push_back(ReadRow(query));
+    query.Close();
+    return rows;
+}
+
+EntryKeys ReadKeys(TADOQuery& query, const EntryFilter& filter, const EntrySort& sort,
+                   EntryEngine engine) {
+    Run(query, SelectEntriesSql(filter, sort, engine, KeyColumn(engine)));
+    EntryKeys keys(engine == EntryEngine::File ? EntryKeys::Kind::RowId
+                                               : EntryKeys::Kind::VoucherNumber);
+    const TField key = query.FieldByName(QStringLiteral("K"));
+    for (; !query.Eof(); query.Next())
+        keys.Append(key);
+    query.Close();
+    return keys;
+}
+
+// The rows of the keys, in the keys' order; a key whose entry is gone since
+// gives none.
+std::vector<EntryRow> ReadByKeys(TADOQuery& query, const EntryKeys& keys, int first, int end,
+                                 EntryEngine engine) {
+    QStringList markers;
+    for (int i = 0; i < kRowsPerRead; ++i)
+        markers << QStringLiteral(":k%1").arg(i);
+    const QString sql = QStringLiteral("select %1 from Base_SZ where %2 in (%3)")
+                            .arg(RowColumns(engine),
+                                 engine == EntryEngine::File ? QStringLiteral("rowid")
+                                                             : QStringLiteral("DH"),
+                                 markers.join(u','));
+    std::vector<EntryRow> rows;
+    for (int from = first; from < end; from += kRowsPerRead) {
+        const int to = std::min(end, from + kRowsPerRead);
+        Prepare(query, {sql});
+        for (int i = 0; i < kRowsPerRead; ++i)
+            keys.Bind(query, QStringLiteral("k%1").arg(i), std::min(from + i, to - 1));
+        query.Open();
+        QHash<QString, EntryRow> found;
+        const TField key = query.FieldByName(QStringLiteral("K"));
+        for (; !query.Eof(); query.Next())
+            found.insert(key.AsString(), ReadRow(query));
+        query.Close();
+        for (int i = from; i < to; ++i) {
+            const auto row = found.constFind(keys.Text(i));
+            if (row != found.constEnd()) rows.push_back(*row);
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+std::vector<EntryRow> EntrySelection::Fetch(int first, int count) const {
+    State& state = *state_;
+    if (first < 0 || count <= 0) return {};
+    const int end = first + count;
+    if (!state.Keys && end <= kMostHeadRows) {
+        // Read again, further, only while the last read filled its limit.
+        if (end > state.HeadLimit && int(state.Head.size()) == state.HeadLimit) {
+            state.HeadLimit = std::min(kMostHeadRows, end <= kLeastHeadRows ? kLeastHeadRows : 2 * end);
+            state.Head = ReadHead(state.Query, filter_, sort_, state.Engine, state.HeadLimit);
+        }
+        const int last = std::min(end, int(state.Head.size()));
+        return first >= last ? std::vector<EntryRow>{}
+                             : std::vector<EntryRow>(state.Head.begin() + first,
+                                                     state.Head.begin() + last);
+    }
+    if (!state.Keys) {
+        state.Keys = ReadKeys(state.Query, filter_, sort_, state.Engine);
+        state.Head = {};
+    }
+    const int last = std::min(end, state.Keys->Count());
+    return first >= last ? std::vector<EntryRow>{}
+                         : ReadByKeys(state.Query, *state.Keys, first, last, state.Engine);
+}
+
+int EntrySelection::IndexOf(const QString& dh) const {
+    State& state = *state_;
+    if (!state.Keys) {
+        for (std::size_t i = 0; i < state.Head.size(); ++i)
+            if (state.Head[i].DH == dh) return int(i);
+        state.Keys = ReadKeys(state.Query, filter_, sort_, state.Engine);
+        state.Head = {};
+    }
+    return state.Keys->IndexOf(state.Query, dh);
+}
+
+std::shared_ptr<const EntrySelection> SelectEntries(const EntryFilter& filter,
+                                                    const EntrySort& sort) {
+    return std::make_shared<const EntrySelection>(filter, sort);
+}
+
+namespace {
+
+// The range a filtered listing names: the filter's days, or those of its rows.
+ListingQuery RangeOf(const EntryFilter& filter, const ListingRows& rows) {
+    if (!filter.AllDates) return {filter.From, filter.To};
+    constexpr int kDate = 2;
+    std::string_view first, last;
+    for (int row = 1, count = rows.GridRowCount(); row <= count; ++row) {
+        const std::string_view date = rows.CellUtf8(kDate, row);
+        if (first.empty() || date < first) first = date;
+        if (last.empty() || date > last) last = date;
+    }
+    if (first.empty()) return {};
+    return {ParseYMD(QString::fromUtf8(first.data(), qsizetype(first.size()))),
+            ParseYMD(QString::fromUtf8(last.data(), qsizetype(last.size())))};
+}
+
+} // namespace
+
+std::shared_ptr<const Listing> ListFiltered(const EntryFilter& filter, const EntrySort& sort) {
+    const EntryStatement statement =
+        SelectEntriesSql(filter, sort, OpenEngine(), QStringLiteral("*"));
+    TADOQuery& shared = PrepareShared({statement.Sql});
+    statement.Bind(shared);
+    shared.Open();
+    auto rows = std::make_shared<const ListingRows>(shared, ListingRows::Order::AsRead);
+    return std::make_shared<const Listing>(RangeOf(filter, *rows), rows);
+}
+
+} // namespace purso
