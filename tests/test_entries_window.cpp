@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,7 +113,10 @@ public:
     }
 
     TEntriesWindow* Window() const { return form->findChild<TEntriesWindow*>(); }
+    // Ctrl+F in the main window, active as the user's keys find it.
     TEntriesWindow* Open() {
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form.get())) return nullptr;
         QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
         TEntriesWindow* window = Window();
         if (window && QTest::qWaitForWindowExposed(window)) window->activateWindow();
@@ -139,11 +143,24 @@ void Choose(QComboBox* box, const QString& text) {
     QCOMPARE(box->currentText(), text);
 }
 
+// Types the text as a person does: ASCII on the keys, Chinese through the input method.
+void TypeText(QWidget* edit, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(edit, char(c.unicode()));
+            continue;
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(c);
+        QApplication::sendEvent(edit, &commit);
+    }
+}
+
 void TypeInto(QLineEdit* edit, const QString& text) {
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
+    TypeText(edit, text);
 }
 
 void ClickHeader(QTableView* table, int column) {
@@ -199,8 +216,6 @@ void TestEntriesWindow::oneWindowAtATimeAndEscClosesIt() {
     EntriesDriver driver;
     TEntriesWindow* first = driver.Open();
     QVERIFY(first);
-    driver.form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(driver.form.get()));
     QCOMPARE(driver.Open(), first);
     QCOMPARE(driver.form->findChildren<TEntriesWindow*>().size(), 1);
     QVERIFY(QTest::qWaitForWindowActive(first));
@@ -213,25 +228,28 @@ void TestEntriesWindow::oneWindowAtATimeAndEscClosesIt() {
 void TestEntriesWindow::remembersItsSizeAndColumns() {
     const QSize size(720, 430);
     EntriesDriver driver;
-    const auto reopen = [&driver] {
+    // Closed, then opened again for the program folder given.
+    const auto reopen = [&driver](const QString& folder) {
         driver.Window()->close();
-        return QTest::qWaitFor([&driver] { return !driver.Window(); }) ? driver.Open() : nullptr;
+        if (!QTest::qWaitFor([&driver] { return !driver.Window(); }))
+            return static_cast<TEntriesWindow*>(nullptr);
+        SetWindowSettingsFolder(folder);
+        return driver.Open();
     };
+    const QString folder = driver.ledger.ProgramDir();
     TEntriesWindow* window = driver.Open();
     window->resize(size);
     window->EntriesTable->horizontalHeader()->resizeSection(EntriesModel::kRemark, 177);
-    window = reopen();
+    window = reopen(folder);
     QVERIFY(window);
     QCOMPARE(window->size(), size);
     QCOMPARE(window->EntriesTable->horizontalHeader()->sectionSize(EntriesModel::kRemark), 177);
     // Another program folder keeps its own.
-    SetWindowSettingsFolder(driver.ledger.ProgramDir() + u"other/"_s);
-    window = reopen();
+    window = reopen(folder + u"other/"_s);
     QVERIFY(window);
     QVERIFY(window->size() != size);
     QVERIFY(window->EntriesTable->horizontalHeader()->sectionSize(EntriesModel::kRemark) != 177);
-    SetWindowSettingsFolder(driver.ledger.ProgramDir());
-    window = reopen();
+    window = reopen(folder);
     QVERIFY(window);
     QCOMPARE(window->size(), size);
 }
@@ -294,7 +312,8 @@ void TestEntriesWindow::typingSettlesBeforeSelecting() {
     EntriesDriver driver;
     TEntriesWindow* window = driver.Open();
     QSignalSpy selections(EntriesDriver::Model(window), &EntriesModel::Selected);
-    QTest::keyClicks(window->FilterBar->TextEdit, u"第 1"_s);
+    window->FilterBar->TextEdit->setFocus();
+    TypeText(window->FilterBar->TextEdit, u"第 1"_s);
     QCOMPARE(selections.count(), 0);
     QTRY_COMPARE(selections.count(), 1);
     QTest::qWait(EntriesFilterBar::kSettleMsecs * 2);
@@ -400,7 +419,8 @@ void TestEntriesWindow::remarkShownWholeInTheTooltip() {
     TEntriesWindow* window = driver.Open();
     Choose(window->FilterBar->RangeComboBox, u"全部"_s);
     TypeInto(window->FilterBar->TextEdit, u"早餐"_s);
-    QTRY_VERIFY(!EntriesDriver::ShownVouchers(window).isEmpty());
+    QTRY_COMPARE(EntriesDriver::ShownVouchers(window),
+                 ExpectedVouchers(driver.ledger, u"Remark like '%早餐%'"_s, u"InDate, DH"_s));
     const QModelIndex remark = window->EntriesTable->model()->index(0, EntriesModel::kRemark);
     QCOMPARE(remark.data(Qt::ToolTipRole).toString(), u"早餐\n和午餐"_s);
     QCOMPARE(remark.data().toString(), u"早餐 和午餐"_s);

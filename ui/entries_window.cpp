@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -78,6 +77,8 @@ void TEntriesWindow::LayOut() {
     EntriesTable->setSelectionMode(QAbstractItemView::SingleSelection);
     EntriesTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     EntriesTable->setWordWrap(false);
+    // Tab leaves the table for the buttons; the arrows move between its cells.
+    EntriesTable->setTabKeyNavigation(false);
     EntriesTable->verticalHeader()->hide();
     // Every row one line high: the view then places a million rows without measuring one.
     EntriesTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -132,8 +133,6 @@ void TEntriesWindow::ConnectHandlers() {
             [this] { Queued([this] { PreviewButtonClick(); }); });
     connect(ChartButton, &QPushButton::clicked, this,
             [this] { Queued([this] { ChartButtonClick(); }); });
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
-            &QWidget::close);
     EntriesTable->installEventFilter(this);
 }
 
@@ -197,6 +196,15 @@ void TEntriesWindow::ChartButtonClick() {
 
 bool TEntriesWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
+}
+
+// Esc that no control took closes the window; an open list or calendar takes its own.
+void TEntriesWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TEntriesWindow::closeEvent(QCloseEvent* event) {
