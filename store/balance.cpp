@@ -32,6 +32,8 @@ void ClearSZ() {
     RunInTransaction(DM->ADOConnection1, [] {
         HoldBalance();
         PrepareShared({purso::statements::kClearEntries}).ExecSQL();
+        // The deletions kept go with the history (the backup before it holds them).
+        PrepareShared({purso::statements::kClearKept}).ExecSQL();
         purso::RebuildEntryTextIndex(DM->ADOConnection1);
     });
 }

@@ -20,7 +20,7 @@ double GetYE();
 // The balance read on another query, for a reading that leaves the shared one open.
 double GetYE(TADOQuery& query);
 void SetYE(double value);
-void ClearSZ();
+void ClearSZ(); // the entries and the deletions kept of them
 
 // Voucher numbers: the next of Prefix ("SR"/"ZC") on the day, "" when used up
 // (many entries at once: purso::NumberEntries, store/voucher.h).
@@ -32,6 +32,7 @@ QString NewDH(const QString& prefix, TDateTime date);
 // Returns the voucher number it stored: item's own, or on a shared ledger,
 // when another machine stored that number a moment before, the day's next.
 QString SaveSZ(const TSZItem& item);
+// Deletes the number's entry, kept 90 days to be restored (store/deleted_entries.h).
 void DeleteSZ(const QString& dh);
 
 // Item catalogue. AddSZItem and UpdateSZItem refuse a name holding stray

@@ -1,4 +1,5 @@
-// Posting an entry moves the balance; deleting one leaves the balance alone.
+// Posting an entry moves the balance (deleting one, store/deleted_entries.cpp,
+// leaves it alone).
 #include "common/core/decimal_sum.h"
 #include "store/amount_range.h"
 #include "store/dm.h"
@@ -10,8 +11,6 @@
 #include "store/statements.h"
 
 #include <algorithm>
-
-namespace {
 
 void InsertEntry(const TSZItem& item) {
     TADOQuery& query =
@@ -27,12 +26,36 @@ void InsertEntry(const TSZItem& item) {
     purso::UpdateEntryTextIndex({item.DH});
 }
 
+TSZItem ReadEntryRow(const TADOQuery& query) {
+    TSZItem entry;
+    entry.DH = query.FieldByName(QStringLiteral("DH")).AsString();
+    entry.ZTName = query.FieldByName(QStringLiteral("ZTName")).AsString();
+    entry.InDate = query.FieldByName(QStringLiteral("InDate")).AsDateTime();
+    entry.SZType = query.FieldByName(QStringLiteral("SZType")).AsString();
+    entry.SZItem = query.FieldByName(QStringLiteral("SZItem")).AsString();
+    entry.JE = query.FieldByName(QStringLiteral("JE")).AsFloat();
+    entry.Remark = query.FieldByName(QStringLiteral("Remark")).AsString();
+    return entry;
+}
+
+QList<TSZItem> LockedEntries(const QString& dh) {
+    TADOQuery& query = PrepareShared({purso::statements::kLockEntry});
+    BindText(query, QStringLiteral("dh"), dh);
+    query.Open();
+    QList<TSZItem> rows;
+    for (query.First(); !query.Eof(); query.Next())
+        rows.append(ReadEntryRow(query));
+    return rows;
+}
+
+namespace {
+
 // The balance is written as its held value moved by the decimal sum, so
 // that it reads as the sum of the entries however many there are; a double
 // sum in the statement would gather binary noise with each one. A ledger
 // whose balance rows differ (none of the program's making) moves each row by
 // the amount, as a statement that adds it does.
-void MoveBalance(const HeldBalance& balance, double delta) {
+void WriteBalanceMove(const HeldBalance& balance, double delta) {
     const bool oneValue = std::adjacent_find(balance.Rows.begin(), balance.Rows.end(),
                                              std::not_equal_to<>()) == balance.Rows.end();
     if (balance.Rows.empty() || !oneValue) {
@@ -43,12 +66,6 @@ void MoveBalance(const HeldBalance& balance, double delta) {
     }
     TADOQuery& query = PrepareShared({purso::statements::kSetBalance});
     BindFloat(query, QStringLiteral("JE"), purso::DecimalSum(balance.Rows.front(), delta));
-    query.ExecSQL();
-}
-
-void DeleteByNumber(const QString& table, const QString& dh) {
-    TADOQuery& query = PrepareShared({purso::statements::DeleteByNumberSql(table)});
-    BindText(query, QStringLiteral("dh"), dh);
     query.ExecSQL();
 }
 
@@ -74,11 +91,17 @@ void HeldBalance::Move(double delta) {
         row = purso::DecimalSum(row, delta);
 }
 
-namespace {
+void MoveBalance(HeldBalance& balance, double delta) {
+    balance.CheckMove(delta);
+    WriteBalanceMove(balance, delta);
+    balance.Move(delta);
+}
 
 double SignedAmount(const TSZItem& item) {
     return purso::IsIncome(item.SZType) ? item.JE : -item.JE;
 }
+
+namespace {
 
 // Refused before anything is written: a type other than income or expense,
 // an amount, or a balance after it, that would not be a finite number.
@@ -94,7 +117,6 @@ void PostEntry(const TSZItem& item, HeldBalance& balance) {
     CheckEntry(item, balance);
     InsertEntry(item);
     MoveBalance(balance, SignedAmount(item));
-    balance.Move(SignedAmount(item));
 }
 
 namespace {
@@ -127,7 +149,7 @@ void PostUnderFreeNumber(TSZItem& entry) {
     const HeldBalance balance = HoldBalance();
     CheckEntry(entry, balance);
     InsertUnderFreeNumber(entry);
-    MoveBalance(balance, SignedAmount(entry));
+    WriteBalanceMove(balance, SignedAmount(entry));
 }
 
 } // namespace
@@ -143,14 +165,4 @@ QString SaveSZ(const TSZItem& item) {
     TSZItem entry = item;
     RunInTransaction(DM->ADOConnection1, [&entry] { PostUnderFreeNumber(entry); });
     return entry.DH;
-}
-
-// An entry that came from a bill file forgets its import record with it, so
-// that the same row can be imported again.
-void DeleteSZ(const QString& dh) {
-    RunInTransaction(DM->ADOConnection1, [&dh] {
-        DeleteByNumber(QStringLiteral("Base_Import"), dh);
-        DeleteByNumber(QStringLiteral("Base_SZ"), dh);
-        purso::UpdateEntryTextIndex({dh});
-    });
 }

@@ -3,7 +3,10 @@
 // transaction of their own.
 #include "store/szitem.h"
 
+#include <QList>
 #include <vector>
+
+class TADOQuery;
 
 // Inside a transaction: takes the balance row for the rest of it, so that on
 // the shared ledger the saves, the setting of the balance and the clearing of
@@ -18,6 +21,20 @@ struct HeldBalance {
     void Move(double delta);
 };
 HeldBalance HoldBalance();
+
+// The entry of the query's current row (of Base_SZ, or a table of its columns).
+TSZItem ReadEntryRow(const TADOQuery& query);
+// Inside a transaction: the entries of the number (one, or none when it was
+// deleted), taken for the rest of it; on the server a writer holding one is
+// waited for, and what it left is read.
+QList<TSZItem> LockedEntries(const QString& dh);
+// The entry's row as it is, without a check and without the balance.
+void InsertEntry(const TSZItem& item);
+// What the entry does to the balance: its amount, up for income, down for expense.
+double SignedAmount(const TSZItem& item);
+// Moves the held balance by delta, in the ledger and in balance; a balance
+// that would not be a finite number is refused first (ERangeError).
+void MoveBalance(HeldBalance& balance, double delta);
 
 // Inserts the entry and moves the balance by it, inside the caller's
 // transaction that holds the balance; a type other than income or expense,

@@ -32,6 +32,8 @@ ColumnDefinition Col(const char* name, ColumnType type, bool notNull = false) {
 // own. Both hold every character of the remark and the item as a word of its
 // own, so that a text of any length, one character too, is a phrase of them
 // (entry_search.cpp); the file's also holds the voucher number as one word.
+// Version 4: the entries deleted in the last 90 days, each with its deletion's
+// time (local "yyyy-MM-dd HH:mm:ss"), so that a deletion can be undone.
 std::vector<TableDeclaration> Declarations() {
     return {
         {.Name = QStringLiteral("Base_SZ"),
@@ -99,6 +101,20 @@ std::vector<TableDeclaration> Declarations() {
                       .Since = 3}},
          .Order = QStringLiteral("autoid"),
          .CountText = QStringLiteral("分类规则 %1 条")},
+        {.Name = QStringLiteral("Base_Deleted"),
+         .Since = 4,
+         .Columns = {Col("autoid", T::Identity), Col("DeletedAt", T::Text, true),
+                     Col("DH", T::VoucherNumber, true), Col("ZTName", T::Text),
+                     Col("InDate", T::Date), Col("SZType", T::Text), Col("SZItem", T::Text),
+                     Col("JE", T::Amount), Col("Remark", T::Text)},
+         .Indexes = {{.Name = QStringLiteral("Base_Deleted_At"),
+                      .Key = QStringLiteral("DeletedAt"),
+                      .Since = 4},
+                     {.Name = QStringLiteral("Base_Deleted_DH"),
+                      .Key = QStringLiteral("DH"),
+                      .Since = 4}},
+         .Order = QStringLiteral("autoid"),
+         .CountText = QStringLiteral("已删除的记录 %1 条")},
     };
 }
 
@@ -107,9 +123,10 @@ std::vector<VirtualTableDeclaration> VirtualDeclarations() {
         {.Name = QStringLiteral("Base_SZText"),
          .Since = 4,
          .Using = QStringLiteral("fts5(DH, Remark, Item, columnsize=0)"),
-         .Fill = QStringLiteral("insert into Base_SZText(rowid, DH, Remark, Item) select rowid, DH, "
-                                "spaced_characters(Remark), spaced_characters(SZItem) "
-                                "from Base_SZ")},
+         .Fill =
+             QStringLiteral("insert into Base_SZText(rowid, DH, Remark, Item) select rowid, DH, "
+                            "spaced_characters(Remark), spaced_characters(SZItem) "
+                            "from Base_SZ")},
     };
 }
 
@@ -141,7 +158,8 @@ QString AddedIn(int version, const SqlDialect& dialect, bool server) {
     if (!server)
         for (const VirtualTableDeclaration& table : LedgerVirtualTables())
             if (table.Since == version)
-                sql += QStringLiteral("CREATE VIRTUAL TABLE %1 USING %2;\n").arg(table.Name, table.Using);
+                sql += QStringLiteral("CREATE VIRTUAL TABLE %1 USING %2;\n")
+                           .arg(table.Name, table.Using);
     return sql;
 }
 

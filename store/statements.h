@@ -36,6 +36,30 @@ QString ListingSql(TDateTime from, TDateTime to);
 // A voucher number's rows of table (the entry, or the import record that brought it).
 QString DeleteByNumberSql(const QString& table);
 
+// An entry taken for the rest of the transaction and read (on the server
+// the row waits for a writer holding it, then reads as that writer left it).
+inline const QString kLockEntry = QStringLiteral("select * from Base_SZ where dh=:dh for update");
+inline const QString kEntryNumbered = QStringLiteral("select * from Base_SZ where dh=:dh");
+inline const QString kChangeEntry = QStringLiteral(
+    "update Base_SZ set DH=:NewDH,InDate=:InDate,SZType=:SZType,SZItem=:SZItem,JE=:JE,"
+    "Remark=:Remark where dh=:dh");
+
+// The entries kept after their deletion, Base_Deleted; a deletion's time is
+// its local "yyyy-MM-dd HH:mm:ss", compared as text.
+inline const QStringList kKeepDeleted{
+    QStringLiteral("insert into Base_Deleted(DeletedAt,DH,ZTName,InDate,SZType,SZItem,JE,Remark) "),
+    QStringLiteral("values(:DeletedAt,:DH,:ZTName,:InDate,:SZType,:SZItem,:JE,:Remark)")};
+inline const QString kLastKeptOf =
+    QStringLiteral("select autoid from Base_Deleted where DH=:DH order by autoid desc");
+inline const QString kKeptSince = QStringLiteral(
+    "select * from Base_Deleted where DeletedAt>=:Since order by DeletedAt desc, autoid desc");
+inline const QString kLockKept =
+    QStringLiteral("select * from Base_Deleted where autoid=:autoid for update");
+inline const QString kForgetKept = QStringLiteral("delete from Base_Deleted where autoid=:autoid");
+inline const QString kPurgeKept =
+    QStringLiteral("delete from Base_Deleted where DeletedAt<:Before");
+inline const QString kClearKept = QStringLiteral("delete from Base_Deleted");
+
 // The charts' income less expense of the entries after a day bound as its
 // stored "yyyy-MM-dd" text; only the type bound as SZType is income.
 inline const QString kLaterNet =

@@ -8,6 +8,7 @@
 #include "platform/printing/quickrep.h"
 #include "platform/printing/report_preview.h"
 #include "platform/widgets/datepicker.h"
+#include "platform/widgets/stringgrid.h"
 #include "store/ledger.h"
 #include "store/listing.h"
 #include "tests/fixtures/export_driver.h"
@@ -28,13 +29,16 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -170,6 +174,58 @@ void ClickHeader(QTableView* table, int column) {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 
+// Answers the modal window of type Dialog that the press opens once it shows
+// (the press's handler runs queued); false when none showed.
+template <class Dialog>
+bool AnswerModal(const std::function<void()>& press, const std::function<void(Dialog&)>& answer) {
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll.stop();
+        seen = true;
+        answer(*dialog);
+    });
+    poll.start(10);
+    press();
+    RunQueuedHandlers();
+    return seen;
+}
+
+// Opens the widget's menu at the point, as a right click does, and chooses
+// the action of that name once the menu shows; false when it did not.
+bool ChooseFromMenu(QWidget* viewport, const QPoint& at, const QString& action) {
+    bool chosen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        poll.stop();
+        for (QAction* item : menu->actions())
+            if (item->objectName() == action && item->isEnabled()) {
+                chosen = true;
+                item->trigger();
+            }
+        menu->close();
+    });
+    poll.start(10);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &click);
+    RunQueuedHandlers(); // the menu, then what it chose
+    RunQueuedHandlers();
+    return chosen;
+}
+
+void ClickRow(QTableView* table, int row) {
+    const QModelIndex cell = table->model()->index(row, EntriesModel::kItem);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
+}
+
+QString Balance(LedgerFixture& ledger) {
+    return FloatToStr(ledger.Scalar(u"select JE from Base_ZT"_s).toDouble()) + u" 元"_s;
+}
+
 } // namespace
 
 class TestEntriesWindow : public QObject {
@@ -189,6 +245,10 @@ private slots:
     void controlsAreNamedAndReachedByTab();
     void exportWritesTheFilteredRows();
     void previewNamesTheFilter();
+    void deleteAskedAndPutBackByCtrlZ();
+    void editOpensFromTheRow_data();
+    void editOpensFromTheRow();
+    void queryGridMenuShowsTheEntry();
 };
 
 void TestEntriesWindow::opensFromCtrlFAndTheDataPage() {
@@ -520,6 +580,111 @@ void TestEntriesWindow::previewNamesTheFilter() {
     for (const QString& dh : expected)
         QVERIFY(text.contains(dh));
     QCOMPARE(text.count(u"ZC"_s) + text.count(u"SR"_s), expected.size());
+}
+
+void TestEntriesWindow::deleteAskedAndPutBackByCtrlZ() {
+    EntriesDriver driver;
+    TEntriesWindow* window = driver.Open();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    Choose(window->FilterBar->RangeComboBox, u"全部"_s);
+    QTRY_COMPARE(EntriesDriver::ShownVouchers(window).size(), 72);
+    ClickRow(window->EntriesTable, 5);
+    const QString dh = window->CurrentVoucher();
+    const QString before = window->TotalsLabel->text();
+    // The balance moved behind the window's back is shown anew after the change.
+    driver.ledger.Exec(u"update Base_ZT set JE = 4321.5"_s);
+
+    driver.dialogs.AnswerNext(false);
+    QTest::keyClick(window->EntriesTable, Qt::Key_Delete);
+    RunQueuedHandlers();
+    QCOMPARE(driver.dialogs.Texts(),
+             QStringList{u"确定要删除收支单号为'"_s + dh + u"'的收支记录吗?"_s});
+    QCOMPARE(EntriesDriver::ShownVouchers(window).size(), 72);
+
+    QTest::keyClick(window->EntriesTable, Qt::Key_Delete);
+    RunQueuedHandlers();
+    QCOMPARE(driver.ledger.Scalar(u"select count(*) from Base_SZ where DH='%1'"_s.arg(dh)).toInt(),
+             0);
+    QCOMPARE(EntriesDriver::ShownVouchers(window),
+             ExpectedVouchers(driver.ledger, u"1"_s, u"InDate, DH"_s));
+    QCOMPARE(window->TotalsLabel->text(), ExpectedTotals(driver.ledger, u"1"_s));
+    QCOMPARE(window->EntriesTable->currentIndex().row(), 5);
+    QCOMPARE(driver.form->ZTJELabel->text(), Balance(driver.ledger));
+
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    RunQueuedHandlers();
+    QCOMPARE(driver.ledger.Scalar(u"select count(*) from Base_SZ where DH='%1'"_s.arg(dh)).toInt(),
+             1);
+    QCOMPARE(window->CurrentVoucher(), dh);
+    QCOMPARE(window->TotalsLabel->text(), before);
+    QVERIFY(!window->UndoDeleteAction->isEnabled());
+    // Nothing more of this window's to put back: nothing happens, nothing is told.
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    RunQueuedHandlers();
+    QCOMPARE(driver.dialogs.Texts().size(), 2);
+}
+
+void TestEntriesWindow::editOpensFromTheRow_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Enter") << u"Enter"_s;
+    QTest::newRow("double-click") << u"double-click"_s;
+    QTest::newRow("the row's menu") << u"menu"_s;
+}
+
+void TestEntriesWindow::editOpensFromTheRow() {
+    QFETCH(QString, way);
+    EntriesDriver driver;
+    TEntriesWindow* window = driver.Open();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    Choose(window->FilterBar->RangeComboBox, u"全部"_s);
+    Choose(window->FilterBar->TypeComboBox, u"支出"_s);
+    const QString where = u"SZType='支出'"_s;
+    QTRY_COMPARE(EntriesDriver::ShownVouchers(window),
+                 ExpectedVouchers(driver.ledger, where, u"InDate, DH"_s));
+    ClickRow(window->EntriesTable, 3);
+    const QString dh = window->CurrentVoucher();
+    QTableView* table = window->EntriesTable;
+    const QPoint rowCentre =
+        table->visualRect(table->model()->index(3, EntriesModel::kItem)).center();
+    const auto press = [&] {
+        if (way == u"Enter"_s) QTest::keyClick(table, Qt::Key_Return);
+        if (way == u"double-click"_s)
+            QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, rowCentre);
+        if (way == u"menu"_s)
+            QVERIFY(ChooseFromMenu(table->viewport(), rowCentre, u"EditEntryAction"_s));
+    };
+    const bool answered = AnswerModal<QDialog>(press, [](QDialog& dialog) {
+        QCOMPARE(dialog.windowTitle(), u"修改收支记录"_s);
+        auto* amount = dialog.findChild<QLineEdit*>(u"AmountEdit"_s);
+        amount->selectAll();
+        QTest::keyClicks(amount, u"77.7"_s);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(u"SaveButton"_s), Qt::LeftButton);
+    });
+    QVERIFY(answered);
+    RunQueuedHandlers();
+    QCOMPARE(driver.ledger.Scalar(u"select JE from Base_SZ where DH='%1'"_s.arg(dh)).toDouble(),
+             77.7);
+    QCOMPARE(window->CurrentVoucher(), dh);
+    QCOMPARE(table->currentIndex().siblingAtColumn(EntriesModel::kAmount).data().toString(),
+             u"77.7"_s);
+    QCOMPARE(window->TotalsLabel->text(), ExpectedTotals(driver.ledger, where));
+    QCOMPARE(driver.form->ZTJELabel->text(), Balance(driver.ledger));
+}
+
+void TestEntriesWindow::queryGridMenuShowsTheEntry() {
+    EntriesDriver driver;
+    driver.Click(driver.form->SpeedButton3); // this month to today: 2026-03-08's entry
+    TStringGrid* grid = driver.form->SZCXStringGrid;
+    const QString dh = grid->Cells(1, 1);
+    QCOMPARE(dh, ExpectedVouchers(driver.ledger, u"InDate = '2026-03-08'"_s, u"DH"_s).value(0));
+    const QPoint first = grid->visualRect(grid->model()->index(0, 2)).center();
+    QVERIFY(ChooseFromMenu(grid->viewport(), first, u"ShowInEntriesWindowAction"_s));
+    TEntriesWindow* window = driver.Window();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->FilterBar->RangeComboBox->currentText(), u"自定义"_s);
+    QCOMPARE(window->FilterBar->FromDatePicker->date(), QDate(2026, 3, 1));
+    QCOMPARE(window->FilterBar->ToDatePicker->date(), QDate(2026, 3, 15));
+    QCOMPARE(window->CurrentVoucher(), dh);
 }
 
 QTEST_MAIN(TestEntriesWindow)

@@ -5,28 +5,6 @@
 #include "store/ledger.h"
 #include "tools/purso-cli.h"
 
-#include <QRegularExpression>
-
-namespace {
-
-// The texts of the type: its voucher prefix and its messages.
-const purso::EntryTexts& TextsOf(const QString& type) {
-    try {
-        return purso::EntryTextsOf(type);
-    } catch (const purso::EEntryRefused&) {
-        throw UsageError(QStringLiteral("--type 只能是“收入”或“支出”，不能是“%1”").arg(type));
-    }
-}
-
-// The amount box takes only digits and one decimal point (EditKeyFilter):
-// an amount the window could not be given is not taken here either.
-bool TypableAmount(const QString& amount) {
-    static const QRegularExpression typable(QStringLiteral("^[0-9]*\\.?[0-9]*$"));
-    return typable.match(amount).hasMatch();
-}
-
-} // namespace
-
 int RunAdd(const QString& programDir, const QStringList& arguments) {
     CommandParser parser(
         QStringLiteral("purso-cli add --type 收入|支出 --item 项目 --amount 金额 [--date 日期] "
@@ -51,7 +29,7 @@ int RunAdd(const QString& programDir, const QStringList& arguments) {
     parser.Positionals(0);
     if (!parser.IsSet(QStringLiteral("type")))
         throw UsageError(QStringLiteral("缺少 --type（收入或支出）"));
-    const purso::EntryTexts& kind = TextsOf(parser.Value(QStringLiteral("type")));
+    const purso::EntryTexts& kind = TypeOption(parser.Value(QStringLiteral("type")));
     const TDateTime day =
         parser.IsSet(QStringLiteral("date")) ? DayOption(parser, QStringLiteral("date")) : Date();
 
@@ -61,22 +39,11 @@ int RunAdd(const QString& programDir, const QStringList& arguments) {
     item.InDate = day;
     item.SZType = kind.type;
     item.SZItem = Trim(parser.Value(QStringLiteral("item")));
-    const QString amount = Trim(parser.Value(QStringLiteral("amount")));
-    if (!TypableAmount(amount))
-        throw EConvertError(
-            QStringLiteral("金额“%1”无效，只能由数字和一个小数点组成。").arg(amount));
-    item.JE = purso::ReadEntryAmount(amount, kind);
-    // A NUL or an escape sequence in a remark would cut or steer what lists it.
-    item.Remark = parser.Value(QStringLiteral("remark"))
-                      .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-                      .replace(u'\n', QStringLiteral("\r\n"));
-    purso::StripStrayControls(item.Remark);
+    item.JE = AmountOption(parser.Value(QStringLiteral("amount")), kind);
+    item.Remark = RemarkOption(parser.Value(QStringLiteral("remark")));
     item.DH = NewDH(kind.prefix, day);
     purso::ValidateEntry(item);
-    if (!SZItemExists(item.SZItem, kind.type))
-        throw EConvertError(
-            QStringLiteral("没有%1项目“%2”，请先在收支项目设置中添加（或用 purso-cli item add）。")
-                .arg(kind.type, item.SZItem));
+    CheckCatalogued(item.SZItem, kind);
     SaveSZ(item);
     PrintOut(item.DH);
     return kExitDone;

@@ -19,11 +19,14 @@
 
 namespace {
 
-const std::array<CliCommand, 11>& Commands() {
-    static const std::array<CliCommand, 11> commands{{
+const std::array<CliCommand, 14>& Commands() {
+    static const std::array<CliCommand, 14> commands{{
         {"balance", QStringLiteral("显示账户余额"), RunBalance},
         {"list", QStringLiteral("列出一段日期内的收支记录及合计"), RunList},
         {"add", QStringLiteral("记一笔收入或支出"), RunAdd},
+        {"edit", QStringLiteral("修改一条收支记录"), RunEdit},
+        {"delete", QStringLiteral("删除一条收支记录（保留 90 天，可恢复）"), RunDelete},
+        {"undelete", QStringLiteral("恢复被删除的收支记录"), RunUndelete},
         {"item", QStringLiteral("查看、添加、修改或删除收支项目"), RunItem},
         {"export", QStringLiteral("把一段日期内的收支记录导出为 xlsx、csv 或 pdf 文件"), RunExport},
         {"import", QStringLiteral("从账单文件导入收支记录"), RunImportCommand},

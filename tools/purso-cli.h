@@ -4,6 +4,7 @@
 // this is what they share.
 #include "common/core/dates.h"
 #include "common/core/errors.h"
+#include "store/entry_rules.h"
 #include "tools/command_parser.h"
 
 #include <QCommandLineParser>
@@ -70,6 +71,18 @@ int RunVerify(const QString& programDir, const QStringList& arguments);
 int RunMigrate(const QString& programDir, const QStringList& arguments);
 int RunItem(const QString& programDir, const QStringList& arguments);
 int RunRules(const QString& programDir, const QStringList& arguments);
+int RunEdit(const QString& programDir, const QStringList& arguments);
+int RunDelete(const QString& programDir, const QStringList& arguments);
+int RunUndelete(const QString& programDir, const QStringList& arguments);
+
+// An entry's options, for add and edit (purso-cli-entry.cpp): --type's
+// texts (any type but income and expense a UsageError), an amount as the
+// amount box takes it, a remark with its line ends as typed lines are stored
+// and without stray controls, and an item the type's catalogue holds.
+const purso::EntryTexts& TypeOption(const QString& type);
+double AmountOption(const QString& text, const purso::EntryTexts& kind);
+QString RemarkOption(QString remark);
+void CheckCatalogued(const QString& item, const purso::EntryTexts& kind);
 
 class Listing;
 

@@ -92,6 +92,11 @@ void TMainForm::ConnectHandlers() {
     click(BrowseButton, &TMainForm::BrowseButtonClick, opensBox);
     click(ExportButton, &TMainForm::ExportButtonClick, opensBox);
     click(ChartButton, &TMainForm::ChartButtonClick, opensBox);
+    SZCXStringGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SZCXStringGrid, &QWidget::customContextMenuRequested, boxHandlers,
+            [this, boxHandlers](const QPoint& position) {
+                boxHandlers->Post([this, position] { QueryGridContextMenu(position); });
+            });
 
     click(SZItemAddButton, &TMainForm::SZItemAddButtonClick);
     click(SZItemEditButton, &TMainForm::SZItemEditButtonClick, opensBox);
@@ -108,6 +113,7 @@ void TMainForm::ConnectHandlers() {
     click(ImportBillButton, &TMainForm::ImportBillButtonClick, opensBox);
     click(BackupNowButton, &TMainForm::BackupNowButtonClick, opensBox);
     click(RestoreBackupButton, &TMainForm::RestoreBackupButtonClick, opensBox);
+    click(DeletedEntriesButton, &TMainForm::DeletedEntriesButtonClick, opensBox);
     click(EntriesWindowButton, &TMainForm::EntriesWindowButtonClick);
     ConnectGuarded(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated,
                    this, [this] { EntriesWindowButtonClick(); });

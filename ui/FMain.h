@@ -13,6 +13,7 @@
 
 struct EntryPage;
 class Listing;
+class QMenu;
 class TChartForm;
 class TEntriesWindow;
 
@@ -63,6 +64,9 @@ public:
     void ChartButtonClick();
     void PrintCX(std::uint8_t mode);
     void ExportButtonClick();
+    // The grid's menu on an entry's row (ui/FMain_query_menu.cpp), at the
+    // position in the grid's viewport.
+    void QueryGridContextMenu(const QPoint& position);
 
     // Item settings.
     enum : std::uint8_t { kSZItemAddMode = 1, kSZItemEditMode = 2, kSZItemBrowseMode = 3 };
@@ -91,6 +95,9 @@ public:
     void BackupNowButtonClick();
     void RestoreBackupButtonClick();
 
+    // Deleted entries kept and restored (ui/FMain_deleted_entries.cpp).
+    void DeletedEntriesButtonClick();
+
     // 收支明细: the window that finds, sorts and acts on any entries, opened by
     // Ctrl+F, the data page's "收支明细…" and the query grid's menu. One at a
     // time: a second opening raises it.
@@ -98,6 +105,8 @@ public:
     TEntriesWindow* OpenEntriesWindow();
     // The window on the query page's listed range, with the entry of dh current.
     void ShowInEntriesWindow(const QString& dh);
+    // The query grid menu's "在明细窗口中查看…" on the row's entry.
+    void AddEntriesWindowAction(QMenu& menu, const QString& dh);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -117,6 +126,9 @@ private:
     void SaveEntryPage(const EntryPage& page);
     void EntryDateChange(const EntryPage& page);
     void EntryAmountKeyPress(const EntryPage& page, char& key);
+    // The query grid's menu: the actions on the row's entry, and "修改…" itself.
+    void AddQueryEntryActions(QMenu& menu, const QString& dh);
+    void EditListedEntry(const QString& dh);
 
     std::unique_ptr<EntryPage> incomePage_;
     std::unique_ptr<EntryPage> expensePage_;

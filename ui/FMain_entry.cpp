@@ -1,26 +1,9 @@
 // The income and expense entry pages: twins that differ only in what their
 // EntryPage says.
-#include "common/core/numbers.h"
-#include "common/core/text.h"
 #include "platform/widgets/dialogs.h"
-#include "platform/widgets/keypress.h"
 #include "store/ledger.h"
 #include "ui/FMain.h"
-#include "ui/editkeyfilter.h"
 #include "ui/entry_page.h"
-
-namespace {
-
-void FocusRefusedField(const EntryPage& page, purso::EntryField field) {
-    if (field == purso::EntryField::Amount) {
-        page.amountEdit->selectAll();
-        page.amountEdit->setFocus();
-    } else if (field == purso::EntryField::Item) {
-        page.itemBox->setFocus();
-    }
-}
-
-} // namespace
 
 void TMainForm::InitSRPage() {
     InitEntryPage(*incomePage_);
@@ -71,33 +54,12 @@ void TMainForm::EntryDateChange(const EntryPage& page) {
 }
 
 void TMainForm::EntryAmountKeyPress(const EntryPage& page, char& key) {
-    if (key == purso::keys::kEnter) {
-        page.remarkMemo->setFocus();
-        return;
-    }
-    key = EditKeyFilter(key, page.amountEdit);
+    FilterAmountKey(page, key);
 }
 
 void TMainForm::SaveEntryPage(const EntryPage& page) {
     TSZItem item;
-    item.DH = page.dhEdit->text();
-    item.ZTName = QStringLiteral("A");
-    item.InDate = page.datePicker->DateTime();
-    item.SZType = page.type;
-    item.SZItem = Trim(page.itemBox->currentText());
-    try {
-        item.JE = purso::ReadEntryAmount(page.amountEdit->text(), page);
-        // A remark keeps its line breaks as CR LF, as typed lines are stored.
-        item.Remark =
-            page.remarkMemo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-        // The day's 999 numbers used up leave the number empty: an entry
-        // without a number could never be told apart, so it is not stored.
-        purso::ValidateEntry(item);
-    } catch (const purso::EEntryRefused& refusal) {
-        ShowMessage(refusal.Message());
-        FocusRefusedField(page, refusal.Field());
-        return;
-    }
+    if (!ReadEntryPage(page, item)) return;
     SaveSZ(item);
     ShowYE();
     ShowMessage(page.savedMessage);

@@ -119,7 +119,7 @@ void TEntriesWindow::PlaceOnFirstOpening() {
         move(screen->availableGeometry().center() - rect().center());
 }
 
-template <class F> void TEntriesWindow::Queued(F handler) {
+void TEntriesWindow::Queued(const std::function<void()>& handler) {
     boxHandlers_->Post(handler);
 }
 
@@ -134,6 +134,7 @@ void TEntriesWindow::ConnectHandlers() {
     connect(ChartButton, &QPushButton::clicked, this,
             [this] { Queued([this] { ChartButtonClick(); }); });
     EntriesTable->installEventFilter(this);
+    AddEntryActions();
 }
 
 void TEntriesWindow::ShowSelection() {
@@ -192,10 +193,6 @@ void TEntriesWindow::PreviewButtonClick() {
 void TEntriesWindow::ChartButtonClick() {
     if (const auto listing = FilteredListing(u"没有可显示的记录。"_s))
         ShowListingCharts(this, *listing, chartForm_);
-}
-
-bool TEntriesWindow::eventFilter(QObject* watched, QEvent* event) {
-    return QWidget::eventFilter(watched, event);
 }
 
 // Esc that no control took closes the window; an open list or calendar takes its own.

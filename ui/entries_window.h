@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class EntriesFilterBar;
@@ -37,6 +38,11 @@ public:
     void ExportButtonClick();
     void PreviewButtonClick();
     void ChartButtonClick();
+    // The current row's entry (ui/entries_window_editing.cpp).
+    void EditCurrent();
+    void DeleteCurrent();
+    // Puts back the last deletion of this window not yet put back.
+    void UndoDelete();
 
     EntriesFilterBar* FilterBar;
     QTableView* EntriesTable;
@@ -44,6 +50,9 @@ public:
     QPushButton* ExportButton;
     QPushButton* PreviewButton;
     QPushButton* ChartButton;
+    QAction* EditAction;       // "修改…": also double-click and Enter on a row
+    QAction* DeleteAction;     // "删除", Del
+    QAction* UndoDeleteAction; // "撤销删除", Ctrl+Z
 
 signals:
     // Entries were written (changed, deleted, put back): the balance shown
@@ -58,6 +67,10 @@ protected:
 private:
     void LayOut();
     void ConnectHandlers();
+    void AddEntryActions();
+    void RowMenu(const QPoint& position);
+    // After entries were written: the balance told, the selection made again.
+    void Changed(const QString& dh);
     void PlaceOnFirstOpening();
     // Selects the filter's entries again, keeping the entry of dh current
     // when it is still kept, else the row at the same place.
@@ -68,9 +81,10 @@ private:
     // statement and the charts read them; none (and told so) when it keeps none.
     std::shared_ptr<const Listing> FilteredListing(const QString& none);
     // Runs a handler that may show a box once the press has returned.
-    template <class F> void Queued(F handler);
+    void Queued(const std::function<void()>& handler);
 
     EntriesModel* model_;
     QueuedHandlers* boxHandlers_;
     QPointer<TChartForm> chartForm_;
+    QList<QList<qint64>> deletions_; // the kept deletions of this window, oldest first
 };

@@ -92,11 +92,11 @@ std::function<QDateTime()>& TestClock() {
     return clock;
 }
 
+} // namespace
+
 QDateTime CurrentDateTime() {
     return TestClock() ? TestClock()() : QDateTime::currentDateTime();
 }
-
-} // namespace
 
 void SetClockForTesting(std::function<QDateTime()> clock) {
     TestClock() = std::move(clock);

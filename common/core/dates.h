@@ -12,6 +12,7 @@ TDateTime DateToDateTime(const QDate& date);
 TDateTime QDateTimeToDateTime(const QDateTime& dateTime);
 QDate DateTimeToDate(TDateTime value); // the date part; the time of day is dropped
 TDateTime Now();                       // the local date and time
+QDateTime CurrentDateTime();           // the same, as the toolkit's date-time
 TDateTime Date();                      // today at 00:00
 // Tests pin the clock that Now() and Date() read; an empty function restores
 // the system's.
