@@ -14,6 +14,7 @@
 #include "tests/fixtures/export_driver.h"
 #include "tests/fixtures/store_entries.h"
 #include "tests/fixtures/window_driver.h"
+#include "ui/chart_window.h"
 #include "ui/entries_filter_bar.h"
 #include "ui/entries_model.h"
 #include "ui/entries_window.h"
@@ -37,6 +38,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QtCharts/QChartView>
+#include <QtCharts/QPieSeries>
 #include <QtTest>
 #include <functional>
 
@@ -137,6 +140,13 @@ public:
         return vouchers;
     }
 };
+
+template <class Series> QList<Series*> SeriesOf(QChartView* view) {
+    QList<Series*> found;
+    for (QAbstractSeries* series : view->chart()->series())
+        if (auto* typed = qobject_cast<Series*>(series)) found << typed;
+    return found;
+}
 
 // Picks a choice of a drop-down list with the keyboard, as a person without a mouse would.
 void Choose(QComboBox* box, const QString& text) {
@@ -245,6 +255,7 @@ private slots:
     void controlsAreNamedAndReachedByTab();
     void exportWritesTheFilteredRows();
     void previewNamesTheFilter();
+    void chartsOfTheFilteredRows();
     void deleteAskedAndPutBackByCtrlZ();
     void editOpensFromTheRow_data();
     void editOpensFromTheRow();
@@ -685,6 +696,32 @@ void TestEntriesWindow::queryGridMenuShowsTheEntry() {
     QCOMPARE(window->FilterBar->FromDatePicker->date(), QDate(2026, 3, 1));
     QCOMPARE(window->FilterBar->ToDatePicker->date(), QDate(2026, 3, 15));
     QCOMPARE(window->CurrentVoucher(), dh);
+}
+
+void TestEntriesWindow::chartsOfTheFilteredRows() {
+    EntriesDriver driver;
+    TEntriesWindow* window = driver.Open();
+    Choose(window->FilterBar->RangeComboBox, u"全部"_s);
+    TypeInto(window->FilterBar->TextEdit, u"笔"_s);
+    TypeInto(window->FilterBar->MaxAmountEdit, u"50"_s);
+    const QString where = u"Remark like '%笔%' and JE <= 50"_s;
+    QTRY_COMPARE(EntriesDriver::ShownVouchers(window),
+                 ExpectedVouchers(driver.ledger, where, u"InDate, DH"_s));
+    QTest::mouseClick(window->ChartButton, Qt::LeftButton);
+    RunQueuedHandlers();
+    auto* charts = window->findChild<TChartForm*>();
+    QVERIFY(charts && charts->isVisible());
+    // Only expenses are that small: the incomes' chart has nothing to show.
+    const QList<QPieSeries*> spent = SeriesOf<QPieSeries>(charts->ExpenseChartView);
+    QCOMPARE(spent.size(), 1);
+    QCOMPARE(qRound64(spent.front()->sum() * 100),
+             qRound64(driver.ledger
+                          .Scalar(u"select sum(JE) from Base_SZ where SZType='支出' and (%1)"_s.arg(
+                              where))
+                          .toDouble() *
+                      100));
+    const QList<QPieSeries*> earned = SeriesOf<QPieSeries>(charts->IncomeChartView);
+    QVERIFY(earned.isEmpty() || earned.front()->count() == 0);
 }
 
 QTEST_MAIN(TestEntriesWindow)
