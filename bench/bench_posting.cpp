@@ -1,13 +1,17 @@
 // Posting: SaveSZ (the insert and the balance move in one durable unit) into
 // a copy of a ledger of 10k, 100k and 1M entries, beside a raw C loop with the
-// same pragmas and one transaction per entry.
+// same pragmas and one transaction per entry. And the cost of keeping the
+// text index: the raw loop with the index's two statements beside it without.
 #include "bench/context.h"
 #include "bench/harness.h"
 #include "bench/raw_sqlite.h"
+#include "platform/db/spaced_characters.h"
 #include "store/dm.h"
 #include "store/ledger.h"
+#include "store/schema.h"
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -64,9 +68,36 @@ void Step(sqlite3* db, sqlite3_stmt* stmt) {
     sqlite3_reset(stmt);
 }
 
-void RawPosting(benchmark::State& state, int entries) {
+// The text index's upkeep of one number, as UpdateEntryTextIndex runs it.
+class RawIndexUpkeep {
+public:
+    explicit RawIndexUpkeep(sqlite3* db)
+        : db_(db), drop_(db, "delete from Base_SZText where rowid in (select rowid from "
+                             "Base_SZText where Base_SZText match ?1) and DH=?2"),
+          index_(db, purso::LedgerVirtualTables().front().Fill.toStdString() +
+                         " where substr(DH,1,8)=?1 and DH=?2") {}
+    void Keep(const std::string& dh) {
+        const std::string words = "DH : \"" + dh + "\"";
+        sqlite3_bind_text(drop_.get(), 1, words.data(), int(words.size()), SQLITE_STATIC);
+        sqlite3_bind_text(drop_.get(), 2, dh.data(), int(dh.size()), SQLITE_STATIC);
+        Step(db_, drop_.get());
+        sqlite3_bind_text(index_.get(), 1, dh.data(), 8, SQLITE_STATIC);
+        sqlite3_bind_text(index_.get(), 2, dh.data(), int(dh.size()), SQLITE_STATIC);
+        Step(db_, index_.get());
+    }
+
+private:
+    sqlite3* db_;
+    RawStatement drop_;
+    RawStatement index_;
+};
+
+void RawPosting(benchmark::State& state, int entries, bool keepIndex) {
     const BenchLedger& ledger = PostingCopy(entries);
     RawDatabase db(ledger.DatabasePath, SQLITE_OPEN_READWRITE);
+    RegisterSpacedCharacters(db.get());
+    std::optional<RawIndexUpkeep> upkeep;
+    if (keepIndex) upkeep.emplace(db.get());
     sqlite3_busy_timeout(db.get(), 5000);
     db.Exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; "
             "PRAGMA cache_size=-65536;");
@@ -78,7 +109,7 @@ void RawPosting(benchmark::State& state, int entries) {
     RawStatement commit(db.get(), "COMMIT");
     long n = 0;
     for (auto _ : state) {
-        const PostedEntry posted = NthEntry(ledger, "R", n++);
+        const PostedEntry posted = NthEntry(ledger, keepIndex ? "K" : "R", n++);
         const QByteArray type =
             posted.Entry.Income ? QByteArrayLiteral("收入") : QByteArrayLiteral("支出");
         const QByteArray item = posted.Entry.Item.toUtf8();
@@ -92,6 +123,7 @@ void RawPosting(benchmark::State& state, int entries) {
         sqlite3_bind_double(s, 5, posted.Entry.Amount);
         sqlite3_bind_text(s, 6, remark.constData(), int(remark.size()), SQLITE_STATIC);
         Step(db.get(), s);
+        if (upkeep) upkeep->Keep(posted.DH);
         sqlite3_stmt* move = posted.Entry.Income ? raise.get() : lower.get();
         sqlite3_bind_double(move, 1, posted.Entry.Amount);
         Step(db.get(), move);
@@ -103,7 +135,11 @@ void RegisterAll() {
     for (int entries : LedgerSizes())
         RegisterCase("posting", "entry@" + SizeLabel(entries),
                      {{"ours", [=](benchmark::State& s) { OursPosting(s, entries); }},
-                      {"ref", [=](benchmark::State& s) { RawPosting(s, entries); }}});
+                      {"ref", [=](benchmark::State& s) { RawPosting(s, entries, false); }}});
+    for (int entries : LedgerSizes())
+        RegisterCase("posting with the text index", "entry@" + SizeLabel(entries),
+                     {{"ours", [=](benchmark::State& s) { RawPosting(s, entries, true); }},
+                      {"ref", [=](benchmark::State& s) { RawPosting(s, entries, false); }}});
 }
 
 } // namespace

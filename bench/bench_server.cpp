@@ -1,14 +1,17 @@
 // The shared ledger on a PostgreSQL server on loopback (one the suite starts
 // itself with scripts/pg-test-server.sh), each figure beside a raw libpq
 // reference in the same run: listing a month and a year, the voucher number,
-// posting, and the migration of a file ledger onto the server beside a COPY
-// of the same rows in one transaction.
+// posting, the migration of a file ledger onto the server beside a COPY
+// of the same rows in one transaction, and a text search to its first screen
+// and totals beside the same two statements sent by libpq.
 #include "app/connect.h"
 #include "app/ledger_migration.h"
 #include "bench/context.h"
 #include "bench/harness.h"
 #include "bench/raw_sqlite.h"
+#include "platform/db/pg_dialect.h"
 #include "store/dm.h"
+#include "store/entry_filter_sql.h"
 #include "store/ledger.h"
 #include "ui/FMain.h"
 
@@ -22,6 +25,7 @@
 #include <libpq-fe.h>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -340,6 +344,58 @@ void RawMigration(benchmark::State& state, int entries) {
     }
 }
 
+// A statement of the search as the layer sends it: the server's text and
+// the parameters' values in the order of its markers.
+struct SpelledStatement {
+    std::string Sql;
+    std::vector<std::string> Values;
+};
+
+SpelledStatement Spelled(const purso::EntryStatement& statement) {
+    const PgStatementText text = TranslateForServer(statement.Sql);
+    SpelledStatement spelled{text.Sql.toStdString(), {}};
+    for (const QString& name : text.ParameterNames)
+        for (const auto& [parameter, value] : statement.Parameters)
+            if (parameter.compare(name, Qt::CaseInsensitive) == 0)
+                spelled.Values.push_back(value.toString().toStdString());
+    return spelled;
+}
+
+double RunSpelled(PGconn* conn, const SpelledStatement& statement) {
+    std::vector<const char*> values;
+    for (const std::string& value : statement.Values)
+        values.push_back(value.c_str());
+    PgRes result(PQexecParams(conn, statement.Sql.c_str(), int(values.size()), nullptr,
+                              values.data(), nullptr, nullptr, 0));
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) qFatal("%s", PQerrorMessage(conn));
+    double seen = 0;
+    for (int r = 0; r < PQntuples(result.get()); ++r)
+        for (int c = 0; c < PQnfields(result.get()); ++c)
+            seen += double(std::strlen(PQgetvalue(result.get(), r, c)));
+    return seen;
+}
+
+const QString kSearchText = QStringLiteral("电费");
+
+void OursSearch(benchmark::State& state, int entries) {
+    UseServerLedger(entries);
+    SearchToFirstScreen(state, kSearchText);
+}
+
+void RawSearch(benchmark::State& state, int entries) {
+    ServerLedger(entries);
+    PgConn conn = Connect(QStringLiteral("bench_%1").arg(entries));
+    purso::EntryFilter filter;
+    filter.Text = kSearchText;
+    const SpelledStatement screen = Spelled(
+        purso::SelectEntriesSql(filter, {}, purso::EntryEngine::Server,
+                                purso::RowColumns(purso::EntryEngine::Server), kSearchScreen));
+    const SpelledStatement totals =
+        Spelled(purso::AggregateSql(filter, purso::EntryEngine::Server));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RunSpelled(conn.get(), screen) + RunSpelled(conn.get(), totals));
+}
+
 void RegisterAll() {
     for (int entries : LedgerSizes()) {
         const std::string size = SizeLabel(entries);
@@ -356,6 +412,9 @@ void RegisterAll() {
         RegisterCase("server posting", "entry@" + size,
                      {{"ours", [=](benchmark::State& s) { OursPosting(s, entries); }},
                       {"ref", [=](benchmark::State& s) { RawPosting(s, entries); }}});
+        RegisterCase("server search", "电费@" + size,
+                     {{"ours", [=](benchmark::State& s) { OursSearch(s, entries); }},
+                      {"ref", [=](benchmark::State& s) { RawSearch(s, entries); }}});
         RegisterCase("server migration", "rows@" + size,
                      {{"ours", [=](benchmark::State& s) { OursMigration(s, entries); }, true},
                       {"ref", [=](benchmark::State& s) { RawMigration(s, entries); }, true}},

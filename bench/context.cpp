@@ -1,6 +1,7 @@
 #include "bench/context.h"
 
 #include "store/dm.h"
+#include "store/entry_search.h"
 #include "store/ledger.h"
 #include "ui/FMain.h"
 
@@ -73,4 +74,17 @@ void ListInTheQueryGrid(benchmark::State& state, const DayRange& range) {
         form.SumCX();
     }
     state.counters["rows"] = DM->ADOQuery1.RecordCount();
+}
+
+void SearchToFirstScreen(benchmark::State& state, const QString& text) {
+    purso::EntryFilter filter;
+    filter.Text = text;
+    int count = 0;
+    for (auto _ : state) {
+        const auto selection = purso::SelectEntries(filter, {});
+        benchmark::DoNotOptimize(selection->Fetch(0, kSearchScreen));
+        benchmark::DoNotOptimize(selection->Totals());
+        count = selection->Count();
+    }
+    state.counters["rows"] = count;
 }

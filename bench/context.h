@@ -32,3 +32,9 @@ class State;
 void ListInTheQueryGrid(benchmark::State& state, const DayRange& range);
 // The statement of the range as the dialect runs it, for the raw references.
 std::string RangeSelect(const DayRange& range);
+
+// Our side of a text search on the ledger DM is connected to: the selection's
+// first screen of kSearchScreen rows and its totals, once an iteration.
+inline constexpr int kSearchScreen = 40;
+class QString;
+void SearchToFirstScreen(benchmark::State& state, const QString& text);

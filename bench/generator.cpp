@@ -7,6 +7,7 @@
 #include "store/dm.h"
 #include "store/ledger_files.h"
 #include "store/migration.h"
+#include "store/schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,6 +137,9 @@ void FillEntries(const BenchLedger& ledger) {
     const QByteArray setBalance =
         QStringLiteral("update Base_ZT set JE=%1;").arg(balance, 0, 'f', 2).toUtf8();
     Exec(db.get(), setBalance.constData());
+    // The tables derived from the entries, as the migration fills them.
+    for (const purso::VirtualTableDeclaration& table : purso::LedgerVirtualTables())
+        Exec(db.get(), table.Fill.toUtf8().constData());
     Exec(db.get(), "COMMIT; ANALYZE;");
 }
 
@@ -166,7 +170,10 @@ GeneratedEntry GenerateEntry(quint64 seed, int indexInDay) {
 }
 
 BenchLedger EnsureBenchLedger(int entries) {
-    const QString dir = DataRoot() + QStringLiteral("ledger-%1/").arg(entries);
+    // Named with the schema's version, so that a ledger kept from before a
+    // change of the schema is not measured.
+    const QString dir =
+        DataRoot() + QStringLiteral("ledger-%1-v%2/").arg(entries).arg(kLedgerUserVersion);
     const BenchLedger ledger = Describe(entries, dir);
     if (QFileInfo::exists(CompleteMarker(dir))) return ledger;
     QDir(dir).removeRecursively();

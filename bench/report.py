@@ -13,12 +13,13 @@ import platform
 import subprocess
 import sys
 
-SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup", "export", "import", "charts", "server", "entries_window"]
+SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup", "export", "import", "charts", "server", "search", "entries_window"]
 
 # The quick suites run several times over and each side's median is taken: on
 # a shared machine a single run of either can land in different weather. (The
 # repetitions are not interleaved: each switch would reopen a ledger cold.)
-REPETITIONS = {"listing": 7, "voucher": 7, "posting": 5, "startup": 5, "charts": 3, "server": 5}
+REPETITIONS = {"listing": 7, "voucher": 7, "posting": 5, "startup": 5, "charts": 3, "server": 5,
+               "search": 5}
 
 
 def run_suite(build, suite, timeout):
@@ -135,6 +136,22 @@ def build_rows(table, sizes, pages):
         rep.add("posting", case, rep.get("posting", case, "ours"),
                 rep.get("posting", case, "ref"), "ms", "≤ 1.3x", 1.3)
     for size in sizes:
+        case = f"entry@{size}"
+        rep.add("posting with the text index kept (ref: the same without)", case,
+                rep.get("posting with the text index", case, "ours"),
+                rep.get("posting with the text index", case, "ref"), "ms", "≤ 1.2x", 1.2)
+    for size in sizes:
+        case = f"电费@{size}"
+        ours = rep.get("search text", case, "ours")
+        rep.add("search: text to first screen + totals (ref: raw, the same FTS5 query)", case,
+                ours, rep.get("search text", case, "ref"), "ms", "≤ 1.5x", 1.5)
+        rep.add("search: text to first screen + totals (ref: raw LIKE scan)", case, ours,
+                rep.get("search text", case, "scan"), "ms", "≤ 0.05x", 0.05)
+        case = f"first-screen@{size}"
+        rep.add("search: by amount, first screen (ref: raw ORDER BY … LIMIT)", case,
+                rep.get("search by amount", case, "ours"),
+                rep.get("search by amount", case, "ref"), "ms", "≤ 1.5x", 1.5)
+    for size in sizes:
         case = f"rows@{size}"
         ours, ref = rep.get("grid", case, "ours"), rep.get("grid", case, "ref")
         beyond = None if ours is None or ref is None else ours - ref
@@ -170,6 +187,10 @@ def build_rows(table, sizes, pages):
         rep.add("migration file → server (ref: COPY)", case,
                 rep.get("server migration", case, "ours"),
                 rep.get("server migration", case, "ref"), "ms", "≤ 2x", 2.0)
+        case = f"电费@{size}"
+        rep.add("server search: text to first screen + totals (ref: raw libpq, the same query)",
+                case, rep.get("server search", case, "ours"),
+                rep.get("server search", case, "ref"), "ms", "≤ 1.5x", 1.5)
     for p in pages:
         case = f"pdf@{p}p"
         ours_pp = per_page(rep, "statement", case, "ours")

@@ -36,9 +36,10 @@ public:
     }
     EntryEngine Engine() const { return engine_; }
     EntryStatement Finish(const QString& head, const QString& tail) {
-        statement_.Sql = head + (conditions_.isEmpty() ? QString()
-                                                       : QStringLiteral(" where ") +
-                                                             conditions_.join(QStringLiteral(" and "))) +
+        statement_.Sql = head +
+                         (conditions_.isEmpty() ? QString()
+                                                : QStringLiteral(" where ") +
+                                                      conditions_.join(QStringLiteral(" and "))) +
                          tail;
         return statement_;
     }
@@ -52,24 +53,23 @@ private:
 // Where the text is, as the engine's index is asked and the entry then
 // checked against the text itself.
 QString FoundInText(const QString& column, const QString& folded, EntryEngine engine) {
-    return engine == EntryEngine::File
-               ? QStringLiteral("instr(lower(%1),%2)>0").arg(column, folded)
-               : QStringLiteral("strpos(translate(%1,'%3','%4'),%2)>0")
-                     .arg(column, folded, kAsciiUpper, kAsciiLower);
+    return engine == EntryEngine::File ? QStringLiteral("instr(lower(%1),%2)>0").arg(column, folded)
+                                       : QStringLiteral("strpos(translate(%1,'%3','%4'),%2)>0")
+                                             .arg(column, folded, kAsciiUpper, kAsciiLower);
 }
 
 void AddTextCondition(ConditionBuilder& where, const QString& text) {
     const QString folded = where.Parameter(QStringLiteral("folded"), FoldAscii(text));
-    QString found = QStringLiteral("(%1 or %2)").arg(
-        FoundInText(QStringLiteral("Remark"), folded, where.Engine()),
-        FoundInText(QStringLiteral("SZItem"), folded, where.Engine()));
+    QString found = QStringLiteral("(%1 or %2)")
+                        .arg(FoundInText(QStringLiteral("Remark"), folded, where.Engine()),
+                             FoundInText(QStringLiteral("SZItem"), folded, where.Engine()));
     const bool server = where.Engine() == EntryEngine::Server;
     if (IndexFinds(text)) {
         if (server)
-            found = QStringLiteral("(%1 @@ phraseto_tsquery('simple', %2) and %3)")
-                        .arg(ServerTextIndexKey(),
-                             where.Parameter(QStringLiteral("words"), SpacedCharacters(text)),
-                             found);
+            found =
+                QStringLiteral("(%1 @@ phraseto_tsquery('simple', %2) and %3)")
+                    .arg(ServerTextIndexKey(),
+                         where.Parameter(QStringLiteral("words"), SpacedCharacters(text)), found);
     }
     QString number;
     if (MayBeginVoucherNumber(text)) {

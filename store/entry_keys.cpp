@@ -2,6 +2,7 @@
 
 #include "platform/db/ado.h"
 #include "store/shared_query.h"
+#include "store/statements.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -68,8 +69,7 @@ int EntryKeys::IndexOf(TADOQuery& query, const QString& dh) const {
     if (kind_ == Kind::VoucherNumber) {
         wanted.insert(Packed(dh));
     } else {
-        Prepare(query, {QStringLiteral(
-                           "select rowid as K from Base_SZ where mid(DH,1,8)=:day and DH=:dh")});
+        Prepare(query, {statements::kRowIdsOfNumber});
         BindText(query, QStringLiteral("day"), dh.left(8));
         BindText(query, QStringLiteral("dh"), dh);
         query.Open();
@@ -77,8 +77,8 @@ int EntryKeys::IndexOf(TADOQuery& query, const QString& dh) const {
             wanted.insert(qint64(query.Fields(0).AsFloat()));
         query.Close();
     }
-    const auto found = std::find_if(keys_.begin(), keys_.end(),
-                                    [&](qint64 key) { return wanted.count(key) > 0; });
+    const auto found =
+        std::find_if(keys_.begin(), keys_.end(), [&](qint64 key) { return wanted.count(key) > 0; });
     return found == keys_.end() ? -1 : int(found - keys_.begin());
 }
 

@@ -34,8 +34,10 @@ QString AmountPart(const EntryFilter& filter) {
     if (filter.MinAmount && filter.MaxAmount)
         return QStringLiteral("金额 %1 至 %2 元")
             .arg(AmountText(*filter.MinAmount), AmountText(*filter.MaxAmount));
-    if (filter.MinAmount) return QStringLiteral("金额不少于 %1 元").arg(AmountText(*filter.MinAmount));
-    if (filter.MaxAmount) return QStringLiteral("金额不超过 %1 元").arg(AmountText(*filter.MaxAmount));
+    if (filter.MinAmount)
+        return QStringLiteral("金额不少于 %1 元").arg(AmountText(*filter.MinAmount));
+    if (filter.MaxAmount)
+        return QStringLiteral("金额不超过 %1 元").arg(AmountText(*filter.MaxAmount));
     return {};
 }
 
@@ -63,8 +65,7 @@ QString EntryFilter::Describe() const {
     QStringList parts;
     if (!Type.isEmpty()) parts << QStringLiteral("类型：") + Type;
     if (!Items.isEmpty()) parts << QStringLiteral("项目：") + Items.join(QStringLiteral("、"));
-    if (!Text.trimmed().isEmpty())
-        parts << QStringLiteral("包含“%1”").arg(Text.trimmed());
+    if (!Text.trimmed().isEmpty()) parts << QStringLiteral("包含“%1”").arg(Text.trimmed());
     if (const QString amounts = AmountPart(*this); !amounts.isEmpty()) parts << amounts;
     return parts.isEmpty() ? QStringLiteral("全部记录") : parts.join(QStringLiteral("；"));
 }
@@ -171,11 +172,11 @@ std::vector<EntryRow> ReadByKeys(TADOQuery& query, const EntryKeys& keys, int fi
     QStringList markers;
     for (int i = 0; i < kRowsPerRead; ++i)
         markers << QStringLiteral(":k%1").arg(i);
-    const QString sql = QStringLiteral("select %1 from Base_SZ where %2 in (%3)")
-                            .arg(RowColumns(engine),
-                                 engine == EntryEngine::File ? QStringLiteral("rowid")
-                                                             : QStringLiteral("DH"),
-                                 markers.join(u','));
+    const QString sql =
+        QStringLiteral("select %1 from Base_SZ where %2 in (%3)")
+            .arg(RowColumns(engine),
+                 engine == EntryEngine::File ? QStringLiteral("rowid") : QStringLiteral("DH"),
+                 markers.join(u','));
     std::vector<EntryRow> rows;
     for (int from = first; from < end; from += kRowsPerRead) {
         const int to = std::min(end, from + kRowsPerRead);
@@ -205,13 +206,14 @@ std::vector<EntryRow> EntrySelection::Fetch(int first, int count) const {
     if (!state.Keys && end <= kMostHeadRows) {
         // Read again, further, only while the last read filled its limit.
         if (end > state.HeadLimit && int(state.Head.size()) == state.HeadLimit) {
-            state.HeadLimit = std::min(kMostHeadRows, end <= kLeastHeadRows ? kLeastHeadRows : 2 * end);
+            state.HeadLimit =
+                std::min(kMostHeadRows, end <= kLeastHeadRows ? kLeastHeadRows : 2 * end);
             state.Head = ReadHead(state.Query, filter_, sort_, state.Engine, state.HeadLimit);
         }
         const int last = std::min(end, int(state.Head.size()));
-        return first >= last ? std::vector<EntryRow>{}
-                             : std::vector<EntryRow>(state.Head.begin() + first,
-                                                     state.Head.begin() + last);
+        return first >= last
+                   ? std::vector<EntryRow>{}
+                   : std::vector<EntryRow>(state.Head.begin() + first, state.Head.begin() + last);
     }
     if (!state.Keys) {
         state.Keys = ReadKeys(state.Query, filter_, sort_, state.Engine);

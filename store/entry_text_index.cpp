@@ -6,6 +6,7 @@
 #include "store/entry_search.h"
 #include "store/schema.h"
 #include "store/shared_query.h"
+#include "store/statements.h"
 
 #include <algorithm>
 
@@ -23,9 +24,8 @@ QString Quoted(const QString& text) {
 const QString& FillSql() {
     static const QString fill = [] {
         const auto& tables = LedgerVirtualTables();
-        const auto index = std::find_if(tables.begin(), tables.end(), [](const auto& table) {
-            return table.Name == kTextIndex;
-        });
+        const auto index = std::find_if(tables.begin(), tables.end(),
+                                        [](const auto& table) { return table.Name == kTextIndex; });
         return index->Fill;
     }();
     return fill;
@@ -34,21 +34,18 @@ const QString& FillSql() {
 // The index's rows of one voucher number, found through the number's word;
 // a number that is no single word (none of the program's making) by reading
 // the index's own copy of every number.
-void DropIndexed(const QString& dh) {
+void DropIndexed(TADOQuery& index, const QString& dh) {
     const bool oneWord = MayBeginVoucherNumber(dh);
-    TADOQuery& query = PrepareShared(
-        {oneWord ? QStringLiteral("delete from Base_SZText where rowid in (select rowid from "
-                                  "Base_SZText where Base_SZText match :words) and DH=:dh")
-                 : QStringLiteral("delete from Base_SZText where DH=:dh")});
+    TADOQuery& query = Prepare(
+        index, {oneWord ? statements::kDropIndexedNumber : statements::kDropIndexedOddNumber});
     if (oneWord) BindText(query, QStringLiteral("words"), QStringLiteral("DH : ") + Quoted(dh));
     BindText(query, QStringLiteral("dh"), dh);
     query.ExecSQL();
 }
 
 // The entries of the number as they are now, through the index by day.
-void IndexEntries(const QString& dh) {
-    TADOQuery& query =
-        PrepareShared({FillSql(), QStringLiteral(" where mid(DH,1,8)=:day and DH=:dh")});
+void IndexEntries(TADOQuery& index, const QString& dh) {
+    TADOQuery& query = Prepare(index, {FillSql(), statements::kOfOneNumber});
     BindText(query, QStringLiteral("day"), dh.left(8));
     BindText(query, QStringLiteral("dh"), dh);
     query.ExecSQL();
@@ -86,9 +83,12 @@ QString FileTextQuery(const QString& text) {
 
 void UpdateEntryTextIndex(const QStringList& changedVoucherNumbers) {
     if (DM->ADOConnection1.Server()) return;
+    // A query of its own: the shared one keeps the statement of the write.
+    TADOQuery index;
+    index.Connection = &DM->ADOConnection1;
     for (const QString& dh : changedVoucherNumbers) {
-        DropIndexed(dh);
-        IndexEntries(dh);
+        DropIndexed(index, dh);
+        IndexEntries(index, dh);
     }
 }
 
@@ -96,7 +96,7 @@ void RebuildEntryTextIndex(TADOConnection& ledger) {
     if (ledger.Server()) return;
     TADOQuery query;
     query.Connection = &ledger;
-    for (const QString& statement : {QStringLiteral("delete from Base_SZText"), FillSql()}) {
+    for (const QString& statement : {statements::kClearTextIndex, FillSql()}) {
         query.SQL.Clear();
         query.SQL.Add(statement);
         query.ExecSQL();

@@ -114,4 +114,11 @@ QStringList StoreStatementTexts(const SqlDialect& dialect) {
     return texts;
 }
 
+QStringList FileStatementTexts() {
+    using namespace statements;
+    const QString fill = LedgerVirtualTables().front().Fill;
+    return {kDropIndexedNumber,  kDropIndexedOddNumber, fill,
+            fill + kOfOneNumber, kClearTextIndex,       kRowIdsOfNumber};
+}
+
 } // namespace purso

@@ -126,6 +126,20 @@ QString SetSingleRowSql(const QString& table);
 inline const QString kEntryAmounts = QStringLiteral("select SZType, JE from Base_SZ order by DH");
 inline const QString kBalanceAmount = QStringLiteral("select JE from Base_ZT");
 
+// The file's text index of the entries, Base_SZText (store/entry_text_index.h):
+// the rows of one voucher number found through its word, or, for a number that
+// is no single word, by reading every row; the entries of a number indexed
+// (the declaration's fill, of one number, on the index by day); emptied.
+inline const QString kDropIndexedNumber = QStringLiteral(
+    "delete from Base_SZText where rowid in (select rowid from Base_SZText where Base_SZText "
+    "match :words) and DH=:dh");
+inline const QString kDropIndexedOddNumber = QStringLiteral("delete from Base_SZText where DH=:dh");
+inline const QString kOfOneNumber = QStringLiteral(" where mid(DH,1,8)=:day and DH=:dh");
+inline const QString kClearTextIndex = QStringLiteral("delete from Base_SZText");
+// A file's entries of one number by rowid, as a selection keys them.
+inline const QString kRowIdsOfNumber =
+    QStringLiteral("select rowid as K from Base_SZ where mid(DH,1,8)=:day and DH=:dh");
+
 } // namespace purso::statements
 
 namespace purso {
@@ -133,4 +147,7 @@ namespace purso {
 // each declared table, the upsert in the dialect given), and the server's
 // schema; multi-line texts joined by "\n" as the query joins them.
 QStringList StoreStatementTexts(const SqlDialect& dialect);
+// The statements of a ledger file alone (its rowid, its text index), which
+// the server never runs.
+QStringList FileStatementTexts();
 } // namespace purso

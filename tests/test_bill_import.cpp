@@ -14,6 +14,7 @@
 #include "store/classify_rules.h"
 #include "store/dm.h"
 #include "store/entry_rules.h"
+#include "store/entry_search.h"
 #include "store/ledger.h"
 #include "store/listing.h"
 #include "store/migration.h"
@@ -135,6 +136,13 @@ void TestBillImport::storesEveryNewRowOnce() {
                                         "where DH='ZC261115003'"))
                  .toString(),
              QStringLiteral("便利店 / 矿泉水|A|2026-11-15"));
+    // The text index holds what the import stored.
+    purso::EntryFilter water;
+    water.Text = QStringLiteral("矿泉");
+    QCOMPARE(
+        purso::SelectEntries(water, {})->Count(),
+        Count(ledger, QStringLiteral("select count(*) from Base_SZ where Remark like '%矿泉%'")));
+    QVERIFY(purso::SelectEntries(water, {})->Count() > 0);
     QCOMPARE(GetYE(), 1000 - 10 - 3.5 - 28.16 + 200);
     QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_Import")), 3);
     QCOMPARE(BackupCount(ledger), 1); // taken before the import

@@ -114,6 +114,8 @@ private slots:
     void addsAsTheEntryPageDoes();
     void listsInEveryFormat();
     void listTableShowsControlCharactersAsEscapes();
+    void listFiltersAndSorts_data();
+    void listFiltersAndSorts();
     void exportsFilesOthersRead_data();
     void exportsFilesOthersRead();
     void listsAndExportsWithoutADisplay_data();
@@ -237,6 +239,12 @@ void TestCli::refusesBadInput_data() {
                        QStringLiteral("2020-01-31"), QStringLiteral("-o"),
                        QStringLiteral("/tmp/x.csv")}
         << 1 << QStringLiteral("没有可导出的记录。");
+    QTest::newRow("unknown order")
+        << QStringList{QStringLiteral("list"), QStringLiteral("--sort"), QStringLiteral("bogus")}
+        << 2 << QStringLiteral("未知的排序“bogus”，可用 date、amount、item");
+    QTest::newRow("bound no number")
+        << QStringList{QStringLiteral("list"), QStringLiteral("--min"), QStringLiteral("abc")} << 2
+        << QStringLiteral("--min 的金额“abc”不是数字");
     QTest::newRow("unknown format")
         << QStringList{QStringLiteral("list"), QStringLiteral("--format"), QStringLiteral("xml")}
         << 2 << QStringLiteral("未知的输出格式“xml”");
@@ -404,6 +412,72 @@ void TestCli::listsInEveryFormat() {
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0].toArray()[0].toString(), QStringLiteral("收支单号"));
     QCOMPARE(rows[2].toArray()[5].toString(), QStringLiteral("甲,\"乙\""));
+}
+
+void TestCli::listFiltersAndSorts_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("numbers");
+    const QString march1 = QStringLiteral("ZC240302001"), taxi = QStringLiteral("ZC240303001"),
+                  power = QStringLiteral("ZC240303002"), bill = QStringLiteral("ZC240304001"),
+                  pay = QStringLiteral("SR240301001");
+    QTest::newRow("no option") << QStringList{} << QStringList{pay, march1, taxi, power, bill};
+    QTest::newRow("income") << QStringList{QStringLiteral("--type"), QStringLiteral("收入")}
+                            << QStringList{pay};
+    QTest::newRow("two items") << QStringList{QStringLiteral("--item"), QStringLiteral("餐饮"),
+                                              QStringLiteral("--item"), QStringLiteral("交通")}
+                               << QStringList{march1, taxi, power, bill};
+    QTest::newRow("two characters") << QStringList{QStringLiteral("--text"), QStringLiteral("电费")}
+                                    << QStringList{power, bill};
+    QTest::newRow("one character")
+        << QStringList{QStringLiteral("--text"), QStringLiteral("电")} << QStringList{power, bill};
+    QTest::newRow("bounds") << QStringList{QStringLiteral("--min"), QStringLiteral("35.5"),
+                                           QStringLiteral("--max"), QStringLiteral("200")}
+                            << QStringList{march1, power, bill};
+    QTest::newRow("by amount") << QStringList{QStringLiteral("--sort"), QStringLiteral("amount")}
+                               << QStringList{taxi, march1, bill, power, pay};
+    QTest::newRow("by amount, descending")
+        << QStringList{QStringLiteral("--sort"), QStringLiteral("amount"), QStringLiteral("--desc")}
+        << QStringList{pay, power, march1, bill, taxi};
+    QTest::newRow("by item") << QStringList{QStringLiteral("--sort"), QStringLiteral("item")}
+                             << QStringList{taxi, bill, pay, march1, power};
+}
+
+// The filter and the order of the window 收支明细 from the command line: the
+// entries stored by purso-cli add are found by their text at once.
+void TestCli::listFiltersAndSorts() {
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, numbers);
+    const CliFolder folder;
+    const auto add = [&folder](const char* item, const char* amount, const char* date,
+                               const char* remark) {
+        QCOMPARE(
+            folder
+                .Run({QStringLiteral("add"), QStringLiteral("--type"), QStringLiteral("支出"),
+                      QStringLiteral("--item"), QString::fromUtf8(item), QStringLiteral("--amount"),
+                      QString::fromUtf8(amount), QStringLiteral("--date"), QString::fromUtf8(date),
+                      QStringLiteral("--remark"), QString::fromUtf8(remark)})
+                .ExitCode,
+            0);
+    };
+    add("交通", "12.25", "2024-03-03", "打车");
+    add("餐饮", "200", "2024-03-03", "交电费");
+    add("交通", "35.5", "2024-03-04", "电费单");
+    const CliRun run = folder.Run(QStringList{QStringLiteral("list"), QStringLiteral("--from"),
+                                              QStringLiteral("2024-03-01"), QStringLiteral("--to"),
+                                              QStringLiteral("2024-03-31"),
+                                              QStringLiteral("--format"), QStringLiteral("json")} +
+                                  options);
+    QCOMPARE(run.ExitCode, 0);
+    const QJsonObject json = QJsonDocument::fromJson(run.Out.toUtf8()).object();
+    QStringList listed;
+    double expense = 0;
+    for (const QJsonValue entry : json[QStringLiteral("entries")].toArray()) {
+        listed << entry[QStringLiteral("dh")].toString();
+        if (entry[QStringLiteral("type")].toString() == QStringLiteral("支出"))
+            expense += entry[QStringLiteral("amount")].toDouble();
+    }
+    QCOMPARE(listed, numbers);
+    QCOMPARE(json[QStringLiteral("expense")].toDouble(), expense);
 }
 
 // A remark and an item holding what a terminal would run: the table shows

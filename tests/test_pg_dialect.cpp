@@ -156,7 +156,8 @@ void TestPgDialect::everyStoreStatementTranslates() {
     SqliteDatabase ledger =
         OpenSqliteFile(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
     ExecuteStatements(ledger.get(), LedgerSchemaSql());
-    for (const QString& jet : purso::StoreStatementTexts(SqliteDialect())) {
+    for (const QString& jet :
+         purso::StoreStatementTexts(SqliteDialect()) + purso::FileStatementTexts()) {
         if (jet.startsWith(QStringLiteral("CREATE"))) continue; // the server's own
         try {
             PrepareStatement(ledger.get(), TranslateJetSql(jet));

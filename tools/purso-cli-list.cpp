@@ -125,10 +125,11 @@ void AddFilterOptions(CommandParser& parser) {
                            QStringLiteral("金额")));
     parser.Add(ValueOption(QStringLiteral("max"), QStringLiteral("金额上限（含），精确到分。"),
                            QStringLiteral("金额")));
-    parser.Add(ValueOption(QStringLiteral("sort"),
-                           QStringLiteral("排序：date（日期，默认）、amount（金额）或 item（项目）；"
-                                          "相同的按日期、单号。"),
-                           QStringLiteral("顺序")));
+    parser.Add(
+        ValueOption(QStringLiteral("sort"),
+                    QStringLiteral("排序：date（日期，默认）、amount（金额）或 item（项目）；"
+                                   "相同的按日期、单号。"),
+                    QStringLiteral("顺序")));
     parser.Add(QCommandLineOption(QStringLiteral("desc"), QStringLiteral("按 --sort 倒序排列。")));
 }
 
@@ -177,11 +178,13 @@ purso::EntrySort SortOptions(const CommandParser& parser) {
 
 int RunList(const QString& programDir, const QStringList& arguments) {
     CommandParser parser(
-        QStringLiteral("purso-cli list [--from 日期] [--to 日期] [--type 收入|支出] [--item 项目 ...] "
-                       "[--text 文字] [--min 金额] [--max 金额] [--sort date|amount|item [--desc]] "
-                       "[--format table|csv|json]"),
-        QStringLiteral("列出一段日期内的收支记录，与查询页所列相同，并给出合计收入和合计支出；"
-                       "可按类型、项目、文字、金额筛选，按日期、金额或项目排序，与“收支明细”相同。"),
+        QStringLiteral(
+            "purso-cli list [--from 日期] [--to 日期] [--type 收入|支出] [--item 项目 ...] "
+            "[--text 文字] [--min 金额] [--max 金额] [--sort date|amount|item [--desc]] "
+            "[--format table|csv|json]"),
+        QStringLiteral(
+            "列出一段日期内的收支记录，与查询页所列相同，并给出合计收入和合计支出；"
+            "可按类型、项目、文字、金额筛选，按日期、金额或项目排序，与“收支明细”相同。"),
         QStringLiteral(
             "  purso-cli list\n"
             "  purso-cli list --from 2024-03-01 --to 2024-03-31\n"

@@ -35,8 +35,7 @@ void SpacedCharacters(sqlite3_context* context, int, sqlite3_value** values) {
 void RegisterSpacedCharacters(sqlite3* db) {
     // Direct only: a file's own definitions (a view, a trigger) cannot call it.
     if (sqlite3_create_function_v2(db, "spaced_characters", 1,
-                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
-                                   nullptr, SpacedCharacters, nullptr, nullptr,
-                                   nullptr) != SQLITE_OK)
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
+                                   SpacedCharacters, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw EDatabaseError(QStringLiteral("无法注册 spaced_characters：") + SqliteMessage(db));
 }
