@@ -8,6 +8,7 @@
 #include "bench/harness.h"
 #include "bench/raw_sqlite.h"
 #include "ui/FMain.h"
+#include "ui/entries_model.h"
 #include "ui/entries_window.h"
 
 #include <QAbstractTableModel>
@@ -108,6 +109,15 @@ void BareJump(benchmark::State& state, int entries) {
     state.counters["rows"] = rows;
 }
 
+// The heap of the store's selection of every entry alone, its keys read, for
+// telling the window's part from the selection's.
+std::size_t SelectionHeap() {
+    const std::size_t before = HeapInUse();
+    const auto selection = purso::SelectEntries({}, {});
+    benchmark::DoNotOptimize(selection->Fetch(selection->Count() / 2, EntriesModel::kPageRows));
+    return HeapInUse() - before;
+}
+
 // The heap the open window holds after a few jumps, from before it opened.
 void WindowHeap(benchmark::State& state, int entries) {
     UseLedger(entries);
@@ -124,6 +134,7 @@ void WindowHeap(benchmark::State& state, int entries) {
         CloseEntriesWindow(window);
     }
     state.counters["heap_bytes"] = double(bytes);
+    state.counters["selection_bytes"] = double(SelectionHeap());
 }
 
 void RegisterAll() {

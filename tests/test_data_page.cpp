@@ -60,18 +60,7 @@ public:
     // shows (the click's handler runs queued), is handed to answer.
     template <class Dialog>
     void Answer(QAbstractButton* button, const std::function<void(Dialog&)>& answer) {
-        bool seen = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            poll.stop();
-            seen = true;
-            answer(*dialog);
-        });
-        poll.start(10);
-        Click(button);
-        dialogSeen = seen;
+        dialogSeen = AnswerModal<Dialog>([this, button] { Click(button); }, answer);
     }
 
     // "导入账单…" with the open dialog answering path.

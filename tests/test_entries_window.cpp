@@ -184,47 +184,26 @@ void ClickHeader(QTableView* table, int column) {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 
-// Answers the modal window of type Dialog that the press opens once it shows
-// (the press's handler runs queued); false when none showed.
-template <class Dialog>
-bool AnswerModal(const std::function<void()>& press, const std::function<void(Dialog&)>& answer) {
-    bool seen = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        poll.stop();
-        seen = true;
-        answer(*dialog);
-    });
-    poll.start(10);
-    press();
-    RunQueuedHandlers();
-    return seen;
-}
-
 // Opens the widget's menu at the point, as a right click does, and chooses
 // the action of that name once the menu shows; false when it did not.
 bool ChooseFromMenu(QWidget* viewport, const QPoint& at, const QString& action) {
     bool chosen = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        poll.stop();
-        for (QAction* item : menu->actions())
-            if (item->objectName() == action && item->isEnabled()) {
-                chosen = true;
-                item->trigger();
-            }
-        menu->close();
-    });
-    poll.start(10);
-    QContextMenuEvent click(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
-    QApplication::sendEvent(viewport, &click);
-    RunQueuedHandlers(); // the menu, then what it chose
-    RunQueuedHandlers();
-    return chosen;
+    const bool shown = AnswerWhenShown(
+        [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
+        [&](QWidget& menu) {
+            for (QAction* item : menu.actions())
+                if (item->objectName() == action && item->isEnabled()) {
+                    chosen = true;
+                    item->trigger();
+                }
+            menu.close();
+        },
+        [&] {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+            QApplication::sendEvent(viewport, &click);
+        });
+    RunQueuedHandlers(); // what the menu chose
+    return shown && chosen;
 }
 
 void ClickRow(QTableView* table, int row) {
