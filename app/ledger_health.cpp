@@ -23,10 +23,7 @@ QString DamagedLedgerNotice(const QString& databasePath, const QString& findings
 }
 
 LedgerHealthCheck::LedgerHealthCheck(const QString& databasePath) {
-    if (databasePath.isEmpty()) {
-        finished_ = true;
-        return;
-    }
+    if (databasePath.isEmpty()) return;
     worker_ = std::jthread([this, databasePath](std::stop_token stop) {
         const QString findings = QuickCheckFindings(databasePath, std::move(stop));
         if (!findings.isEmpty())
@@ -37,9 +34,11 @@ LedgerHealthCheck::LedgerHealthCheck(const QString& databasePath) {
         // Posted to the main thread; dropped when the check goes away first.
         QMetaObject::invokeMethod(
             &receiver_,
-            [this, notice] {
-                if (!notice.isEmpty()) ShowMessage(notice);
-                finished_ = true;
+            [notice, databasePath] {
+                if (notice.isEmpty())
+                    qCDebug(purso::lcApp).noquote() << "quick check passed:" << databasePath;
+                else
+                    ShowMessage(notice);
             },
             Qt::QueuedConnection);
     });

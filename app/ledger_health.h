@@ -9,17 +9,15 @@
 class LedgerHealthCheck {
 public:
     // Starts the check of the database file; an empty path checks nothing.
+    // Its end is told on the main thread: the notice of a damaged ledger, or
+    // the debug line "quick check passed" of purso.app for a sound one.
     explicit LedgerHealthCheck(const QString& databasePath);
     // Stops a check still running and waits for it; its notice is not shown.
     ~LedgerHealthCheck() = default;
     LedgerHealthCheck(const LedgerHealthCheck&) = delete;
     LedgerHealthCheck& operator=(const LedgerHealthCheck&) = delete;
 
-    // True once the check has ended and its notice, if any, has been shown.
-    bool Finished() const { return finished_; }
-
 private:
-    bool finished_ = false;
     QObject receiver_; // delivers the outcome on the main thread; outlives the worker
     std::jthread worker_;
 };

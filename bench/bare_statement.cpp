@@ -26,29 +26,7 @@ QString Utf8Column(sqlite3_stmt* stmt, int col) {
                              sqlite3_column_bytes(stmt, col));
 }
 
-class PagePainter {
-public:
-    PagePainter(QPainter& painter, double dotsPerMm) : p_(painter), k_(dotsPerMm) {
-        QFont font(QStringLiteral("Arial"));
-        font.setPointSizeF(9);
-        p_.setFont(font);
-        p_.setPen(QPen(Qt::black, 0));
-        ascent_ = QFontMetricsF(font, p_.device()).ascent();
-    }
-    void Text(double x, double y, const QString& text) {
-        p_.drawText(QPointF(x * k_, y * k_ + ascent_), text);
-    }
-    void Rule(double x1, double y1, double x2, double y2) {
-        p_.drawLine(QPointF(x1 * k_, y1 * k_), QPointF(x2 * k_, y2 * k_));
-    }
-
-private:
-    QPainter& p_;
-    double k_;
-    qreal ascent_ = 0;
-};
-
-void PaintHeader(PagePainter& out, double top) {
+void PaintHeader(BarePagePainter& out, double top) {
     for (int i = 0; i < 7; ++i)
         out.Text(kMargin + kHeaderX[i], top + 1.85, QString::fromUtf16(kHeaders[i]));
     out.Rule(kMargin + 7.14, top + 1.32, kMargin + 182.03, top + 1.32);
@@ -57,7 +35,7 @@ void PaintHeader(PagePainter& out, double top) {
         out.Rule(kMargin + x, top + 1.32, kMargin + x, top + 6.61);
 }
 
-void PaintRow(PagePainter& out, double top, int number, const BareEntry& row,
+void PaintRow(BarePagePainter& out, double top, int number, const BareEntry& row,
               const QLocale& locale) {
     const QString texts[] = {QString::number(number),
                              row.DH,
@@ -73,7 +51,32 @@ void PaintRow(PagePainter& out, double top, int number, const BareEntry& row,
         out.Rule(kMargin + x, top - 0.79, kMargin + x, top + 4.50);
 }
 
+QFont StatementFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(9);
+    return font;
+}
+
 } // namespace
+
+BarePagePainter::BarePagePainter(QPainter& painter, double dotsPerMm)
+    : p_(painter), k_(dotsPerMm), metrics_(StatementFont(), painter.device()) {
+    p_.setFont(StatementFont());
+    p_.setPen(QPen(Qt::black, 0));
+}
+
+void BarePagePainter::Text(double x, double y, const QString& text) {
+    p_.drawText(QPointF(x * k_, y * k_ + metrics_.ascent()), text);
+}
+
+void BarePagePainter::RightText(double right, double y, const QString& text) {
+    p_.drawText(QPointF(right * k_ - metrics_.horizontalAdvance(text), y * k_ + metrics_.ascent()),
+                text);
+}
+
+void BarePagePainter::Rule(double x1, double y1, double x2, double y2) {
+    p_.drawLine(QPointF(x1 * k_, y1 * k_), QPointF(x2 * k_, y2 * k_));
+}
 
 std::vector<BareEntry> ReadBareEntries(sqlite3* db, const std::string& sql) {
     std::vector<BareEntry> rows;
@@ -111,7 +114,7 @@ std::vector<BarePage> PaginateBare(int rows) {
 void PaintBarePage(QPainter& painter, double dotsPerMm, const BareStatement& statement,
                    const BarePage& page) {
     static const QLocale locale;
-    PagePainter out(painter, dotsPerMm);
+    BarePagePainter out(painter, dotsPerMm);
     double y = kMargin;
     if (page.Number == 1) {
         out.Text(kMargin + 50.80, y + 2.12, statement.Title);

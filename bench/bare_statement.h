@@ -4,12 +4,27 @@
 // out by hand. The rows are read once by raw sqlite3, as the report finds
 // them already open on the shared query.
 #include <QDate>
+#include <QFontMetricsF>
 #include <QString>
 #include <string>
 #include <vector>
 
 class QPainter;
 struct sqlite3;
+
+// Draws in millimetres with the statement's font (Arial 9 pt) and thin rules.
+class BarePagePainter {
+public:
+    BarePagePainter(QPainter& painter, double dotsPerMm);
+    void Text(double x, double y, const QString& text);
+    void RightText(double right, double y, const QString& text);
+    void Rule(double x1, double y1, double x2, double y2);
+
+private:
+    QPainter& p_;
+    double k_;
+    QFontMetricsF metrics_;
+};
 
 struct BareEntry {
     QString DH, SZType, SZItem, Remark;

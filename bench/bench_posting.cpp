@@ -5,7 +5,7 @@
 #include "bench/context.h"
 #include "bench/harness.h"
 #include "bench/raw_sqlite.h"
-#include "platform/db/spaced_characters.h"
+#include "platform/db/sqlite_functions.h"
 #include "store/dm.h"
 #include "store/ledger.h"
 #include "store/schema.h"
@@ -75,7 +75,7 @@ public:
         : db_(db), drop_(db, "delete from Base_SZText where rowid in (select rowid from "
                              "Base_SZText where Base_SZText match ?1) and DH=?2"),
           index_(db, purso::LedgerVirtualTables().front().Fill.toStdString() +
-                         " where substr(DH,1,8)=?1 and DH=?2") {}
+                         " where substr(DH,1,8)=?1 and +DH=?2") {}
     void Keep(const std::string& dh) {
         const std::string words = "DH : \"" + dh + "\"";
         sqlite3_bind_text(drop_.get(), 1, words.data(), int(words.size()), SQLITE_STATIC);
@@ -95,7 +95,7 @@ private:
 void RawPosting(benchmark::State& state, int entries, bool keepIndex) {
     const BenchLedger& ledger = PostingCopy(entries);
     RawDatabase db(ledger.DatabasePath, SQLITE_OPEN_READWRITE);
-    RegisterSpacedCharacters(db.get());
+    AddSpacedCharacters(db.get());
     std::optional<RawIndexUpkeep> upkeep;
     if (keepIndex) upkeep.emplace(db.get());
     sqlite3_busy_timeout(db.get(), 5000);

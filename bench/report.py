@@ -13,12 +13,12 @@ import platform
 import subprocess
 import sys
 
-SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup", "export", "import", "charts", "server", "search", "entries_window"]
+SUITES = ["listing", "voucher", "posting", "grid", "statement", "preview", "startup", "export", "import", "charts", "year_report", "server", "search", "entries_window"]
 
 # The quick suites run several times over and each side's median is taken: on
 # a shared machine a single run of either can land in different weather. (The
 # repetitions are not interleaved: each switch would reopen a ledger cold.)
-REPETITIONS = {"listing": 7, "voucher": 7, "posting": 5, "startup": 5, "charts": 3, "server": 5,
+REPETITIONS = {"listing": 7, "voucher": 7, "posting": 5, "startup": 5, "charts": 3, "year_report": 3, "server": 5,
                "search": 5}
 
 
@@ -274,6 +274,10 @@ def build_rows(table, sizes, pages):
     painted = rep.get("charts", case, "ours")
     rep.add("chart window: click to first paint", case, painted, None, "ms", "≤ 150 ms", 150.0,
             painted, ref_expected=False)
+    for case, operation, limit in ((f"figures@{largest}", "year report figures", 1.5),
+                                   ("pdf-60items", "year report to PDF", 1.3)):
+        rep.add(operation, case, rep.get("year report", case, "ours"),
+                rep.get("year report", case, "ref"), "ms", f"≤ {limit}x", limit)
     case = f"row@{largest}"
     rep.add("entries window: jump to any row (fetch + paint)", case,
             rep.get("entries window jump", case, "ours"),
@@ -344,7 +348,11 @@ def write(out, rows, started, seconds):
         "sqlite3; CSV export — a bare fwrite loop of the same bytes, made ready before the clock runs; statement "
         "PDF export — the bare QPainter loop of the statement row, beside ours through the temporary file and rename; "
         "chart data — the same GROUP BY statements (sums by day, by type and item, after the range; the "
-        "balance row) on the bare sqlite3 API, each over the whole range at once; entries window — a bare QTableView over a std::vector of "
+        "balance row) on the bare sqlite3 API, each over the whole range at once; year report figures — "
+        "the raw GROUP BY type, item, month of the year with sum() on the bare sqlite3 API (ours adds each "
+        "group up as decimals and reads the later entries and the balance); year report to PDF — a bare "
+        "QPainter loop drawing the same table of sixty items (the same texts right-justified in the same "
+        "cells, the same rules, A4 landscape) into QPdfWriter; entries window — a bare QTableView over a std::vector of "
         "every row read by raw sqlite3 (jump), the same window open on the smallest ledger (heap).",
         "",
     ]

@@ -3,14 +3,12 @@
 #include "common/core/errors.h"
 #include "exchange/export_file.h"
 #include "exchange/xlsx_cell_text.h"
+#include "exchange/xlsx_workbook.h"
 #include "store/listing.h"
 
-#include <QFile>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <xlsxwriter.h>
@@ -23,8 +21,6 @@ constexpr lxw_row_t kHeaderRow = 1;   // under the title
 constexpr lxw_row_t kFirstEntryRow = kHeaderRow + 1;
 // The title, the header, the empty row and the three totals.
 constexpr int kRowsAroundEntries = 6;
-// Paper as the statement's: A4, turned so that every column fits across.
-constexpr std::uint8_t kA4 = 9;
 // Two decimals always and the third where an amount has one (the entry pages
 // take three), so a cell shows the amount the ledger holds and a column
 // added up in the spreadsheet gives the total written under it.
@@ -42,34 +38,6 @@ constexpr std::array<Column, 6> kColumns{{
     {"收支金额", 12},
     {"备注", 40},
 }};
-
-// The workbook until it is closed. Dropped unclosed (a cancel, an error), it
-// is freed together with its sheet's temporary file, which the library's own
-// freeing leaves open.
-class Workbook {
-public:
-    explicit Workbook(lxw_workbook* book) : book_(book) {}
-    Workbook(const Workbook&) = delete;
-    Workbook& operator=(const Workbook&) = delete;
-    ~Workbook() {
-        if (!book_) return;
-        if (sheet_ && sheet_->optimize_tmpfile) {
-            std::fclose(sheet_->optimize_tmpfile);
-            sheet_->optimize_tmpfile = sheet_->file = nullptr;
-        }
-        lxw_workbook_free(book_);
-    }
-    lxw_workbook* get() const { return book_; }
-    lxw_worksheet* AddSheet(const char* name) {
-        sheet_ = workbook_add_worksheet(book_, name);
-        return sheet_;
-    }
-    lxw_error Close() { return workbook_close(std::exchange(book_, nullptr)); }
-
-private:
-    lxw_workbook* book_;
-    lxw_worksheet* sheet_ = nullptr;
-};
 
 struct Formats {
     lxw_format* Title;
@@ -109,9 +77,9 @@ bool ReadDate(std::string_view text, lxw_datetime& date) {
 
 class SheetWriter {
 public:
-    SheetWriter(lxw_worksheet* sheet, const Formats& formats, const QString& target,
+    SheetWriter(lxw_worksheet* sheet, const Formats& formats, const XlsxWorkbook& workbook,
                 XlsxTextChanges& changes)
-        : sheet_(sheet), formats_(formats), target_(target), changes_(changes) {}
+        : sheet_(sheet), formats_(formats), workbook_(workbook), changes_(changes) {}
 
     void Text(lxw_row_t row, lxw_col_t col, std::string_view text, lxw_format* format = nullptr) {
         AssignXlsxCellText(text_, text, changes_);
@@ -140,15 +108,12 @@ public:
         for (lxw_col_t col = 1; col <= lastCol; ++col)
             Check(worksheet_write_blank(sheet_, 0, col, formats_.Title));
     }
-    void Check(lxw_error error) const {
-        if (error != LXW_NO_ERROR)
-            throw Exception(ExportFailure(QString::fromUtf8(lxw_strerror(error)), target_));
-    }
+    void Check(lxw_error error) const { workbook_.Check(error); }
 
 private:
     lxw_worksheet* sheet_;
     const Formats& formats_;
-    const QString& target_;
+    const XlsxWorkbook& workbook_;
     XlsxTextChanges& changes_;
     std::string text_; // the library wants its texts ended by a NUL
 };
@@ -157,7 +122,7 @@ private:
 // repeats the header row.
 void SetUpPrinting(lxw_worksheet* sheet) {
     worksheet_set_landscape(sheet);
-    worksheet_set_paper(sheet, kA4);
+    worksheet_set_paper(sheet, kXlsxA4);
     worksheet_fit_to_pages(sheet, 1, 0);
     worksheet_repeat_rows(sheet, kHeaderRow, kHeaderRow);
 }
@@ -186,15 +151,6 @@ void WriteTotals(SheetWriter& writer, lxw_row_t first, const CentTotals& totals)
     }
 }
 
-void SetProperties(lxw_workbook* workbook, const XlsxProperties& properties) {
-    QByteArray title = properties.Title.toUtf8();
-    QByteArray subject = properties.Subject.toUtf8();
-    lxw_doc_properties document{};
-    document.title = title.data();
-    document.subject = subject.data();
-    workbook_set_properties(workbook, &document);
-}
-
 } // namespace
 
 bool WriteXlsx(const ListedEntries& entries, const XlsxProperties& properties, ExportFile& file,
@@ -204,19 +160,12 @@ bool WriteXlsx(const ListedEntries& entries, const XlsxProperties& properties, E
         throw Exception(ExportFailure(QStringLiteral("一个 Excel 工作表最多容纳 %1 条记录")
                                           .arg(int(LXW_ROW_MAX) - kRowsAroundEntries),
                                       file.Target()));
-    file.HandOver();
-    const QByteArray path = QFile::encodeName(file.TempPath());
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    Workbook workbook(workbook_new_opt(path.constData(), &options));
-    if (!workbook.get()) file.Fail(errno);
-    // In constant-memory mode the sheet's rows go to a temporary file of the system's.
+    XlsxWorkbook workbook(file, true);
     lxw_worksheet* sheet = workbook.AddSheet("收支明细");
-    if (!sheet) file.Fail(errno);
     const Formats formats = AddFormats(workbook.get());
     XlsxTextChanges made;
-    SheetWriter writer(sheet, formats, file.Target(), changes ? *changes : made);
-    SetProperties(workbook.get(), properties);
+    SheetWriter writer(sheet, formats, workbook, changes ? *changes : made);
+    workbook.SetProperties(properties.Title, properties.Subject);
     LayOutSheet(sheet, writer, formats, properties.Heading);
 
     ProgressTicker ticker(progress, count);
@@ -226,10 +175,6 @@ bool WriteXlsx(const ListedEntries& entries, const XlsxProperties& properties, E
     }
     WriteTotals(writer, kFirstEntryRow + lxw_row_t(count + 1), RoundedTotals(entries.Totals()));
 
-    errno = 0;
-    const lxw_error closed = workbook.Close();
-    if (closed == LXW_NO_ERROR) return true;
-    if (errno != 0) file.Fail(errno);
-    writer.Check(closed);
-    return false;
+    workbook.Close();
+    return true;
 }

@@ -3,7 +3,7 @@ _purso_cli() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="balance list add item rules export import backup restore verify migrate"
+    local commands="balance list add item rules export report import backup restore verify migrate"
     local command="" subcommand="" i
     for ((i = 1; i < cword; i++)); do
         case "${words[i]}" in
@@ -30,7 +30,7 @@ _purso_cli() {
     --format) COMPREPLY=($(compgen -W "table csv json" -- "$cur")); return ;;
     --sort) COMPREPLY=($(compgen -W "date amount item" -- "$cur")); return ;;
     --encoding) COMPREPLY=($(compgen -W "utf-8 gb18030" -- "$cur")); return ;;
-    --from | --to | --date | --item | --amount | --remark | --map | --to-postgresql | --user | --text | --min | --max) return ;;
+    --from | --to | --year | --date | --item | --amount | --remark | --map | --to-postgresql | --user | --text | --min | --max) return ;;
     esac
 
     if [[ -z "$command" ]]; then
@@ -60,6 +60,7 @@ _purso_cli() {
         test) options+=" --type" ;;
         esac ;;
     export) options+=" --from --to -o --encoding" ;;
+    report) options+=" --year -o" ;;
     import) options+=" --dry-run --map"; [[ "$cur" != -* ]] && { _filedir '@(csv|xlsx)'; return; } ;;
     restore) [[ "$cur" != -* ]] && { _filedir; return; } ;;
     migrate)

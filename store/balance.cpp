@@ -1,6 +1,7 @@
 // The balance row and the whole entry table.
 #include "store/amount_range.h"
 #include "store/dm.h"
+#include "store/entry_rules.h"
 #include "store/entry_search.h"
 #include "store/ledger.h"
 #include "store/posting_steps.h"
@@ -15,6 +16,15 @@ double GetYE(TADOQuery& query) {
     Prepare(query, {purso::statements::kSelectBalance});
     query.Open();
     if (query.IsEmpty()) return 0;
+    return query.FieldByName(QStringLiteral("JE")).AsFloat();
+}
+
+double LaterNet(TADOQuery& query, TDateTime day) {
+    Prepare(query, {purso::statements::LaterNetSql(query.Connection->Dialect())});
+    // Dates are bound as their stored "yyyy-MM-dd" text, so that the date index serves the range.
+    BindText(query, QStringLiteral("LastDay"), FormatYMD(day));
+    BindText(query, QStringLiteral("SZType"), purso::kIncomeType);
+    query.Open();
     return query.FieldByName(QStringLiteral("JE")).AsFloat();
 }
 

@@ -5,15 +5,12 @@
 #include "store/entry_rules.h"
 #include "store/ledger.h"
 #include "store/shared_query.h"
-#include "store/statements.h"
 
 #include <algorithm>
 #include <string>
 #include <unordered_map>
 
 namespace {
-
-using purso::statements::kLaterNet;
 
 int MonthIndex(const QDate& date) {
     return date.year() * 12 + date.month() - 1;
@@ -31,15 +28,6 @@ std::vector<ItemTotal> LargestFirst(const ItemSums& sums) {
         return a.Amount != b.Amount ? a.Amount > b.Amount : a.Item < b.Item;
     });
     return items;
-}
-
-double LaterNet(TADOQuery& query, TDateTime to) {
-    Prepare(query, {kLaterNet});
-    // Dates are bound as their stored "yyyy-MM-dd" text, so that the date index serves the range.
-    BindText(query, QStringLiteral("LastDay"), FormatYMD(to));
-    BindText(query, QStringLiteral("SZType"), purso::kIncomeType);
-    query.Open();
-    return query.FieldByName(QStringLiteral("JE")).AsFloat();
 }
 
 // Tells the months of the range done up to the month of `day`; false when

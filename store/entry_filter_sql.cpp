@@ -4,6 +4,7 @@
 #include "common/core/numbers.h"
 #include "common/roundfloat.h"
 #include "platform/db/ado.h"
+#include "platform/db/sql_dialect.h"
 #include "store/dm.h"
 #include "store/entry_text_index.h"
 #include "store/schema.h"
@@ -175,14 +176,14 @@ EntryStatement SelectEntriesSql(const EntryFilter& filter, const EntrySort& sort
 EntryStatement AggregateSql(const EntryFilter& filter, EntryEngine engine) {
     ConditionBuilder where(engine);
     const QString income = where.Parameter(QStringLiteral("income"), QStringLiteral("收入"));
-    const QString cents = QStringLiteral("cast(round(JE*100) as bigint)");
+    const SqlDialect& dialect = engine == EntryEngine::File ? SqliteDialect() : PostgresDialect();
     const QString head =
         QStringLiteral("select count(*) as N, sum(case when SZType=%1 then 1 else 0 end) as NI, "
-                       "sum(case when SZType=%1 then %2 end) as CI, "
-                       "sum(case when SZType=%1 then 0 else %2 end) as CE, "
-                       "sum(case when round(JE*100)/100<>JE then 1 else 0 end) as Odd "
-                       "from Base_SZ")
-            .arg(income, cents);
+                       "%2 as SI, %3 as SE from Base_SZ")
+            .arg(income,
+                 dialect.DecimalSum(QStringLiteral("case when SZType=%1 then JE end").arg(income)),
+                 dialect.DecimalSum(
+                     QStringLiteral("case when SZType=%1 then null else JE end").arg(income)));
     AddConditions(where, filter);
     return where.Finish(head, QString());
 }

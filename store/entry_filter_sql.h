@@ -28,9 +28,9 @@ EntryEngine OpenEngine();
 // a limit; COLUMNS as given.
 EntryStatement SelectEntriesSql(const EntryFilter& filter, const EntrySort& sort,
                                 EntryEngine engine, const QString& columns, int limit = 0);
-// The counts and the sums in cents of the filter's entries: N, NI (income),
-// CI, CE (income and expense in cents) and Odd (amounts that are no whole
-// number of cents, which the sums in cents would not add as the listing does).
+// The counts and the totals of the filter's entries: N, NI (income), SI and
+// SE (the income and the expense added up as purso::DecimalTotal adds them,
+// the engine's DecimalSum).
 EntryStatement AggregateSql(const EntryFilter& filter, EntryEngine engine);
 
 // The columns of an entry row, and the key's column: the rowid on a file, the

@@ -2,7 +2,6 @@
 // engine's aggregates; and the filtered listing.
 #include "store/entry_search.h"
 
-#include "common/core/numbers.h"
 #include "common/roundfloat.h"
 #include "platform/db/ado.h"
 #include "store/dm.h"
@@ -21,7 +20,6 @@ namespace {
 // The first rows are read with a limit, as a screen asks for them; past
 // this many the selection reads every key once and the rows by key.
 constexpr int kMostHeadRows = 1000;
-constexpr int kLeastHeadRows = 64;
 // Rows read by key in one statement, always this many markers (the last key
 // repeated), so that one compiled statement serves every page.
 constexpr int kRowsPerRead = 100;
@@ -95,30 +93,14 @@ EntrySelection::~EntrySelection() = default;
 
 namespace {
 
-SelectionTotals AddedInCents(TADOQuery& query, int& count) {
+SelectionTotals ReadTotals(TADOQuery& query, int& count) {
     SelectionTotals totals;
     count = int(query.FieldByName(QStringLiteral("N")).AsFloat());
     totals.IncomeCount = int(query.FieldByName(QStringLiteral("NI")).AsFloat());
     totals.ExpenseCount = count - totals.IncomeCount;
-    totals.Income = query.FieldByName(QStringLiteral("CI")).AsFloat() / 100;
-    totals.Expense = query.FieldByName(QStringLiteral("CE")).AsFloat() / 100;
+    totals.Income = query.FieldByName(QStringLiteral("SI")).AsFloat();
+    totals.Expense = query.FieldByName(QStringLiteral("SE")).AsFloat();
     return totals;
-}
-
-// Every amount as the listing adds it up, for a selection holding an amount
-// that is no whole number of cents.
-void AddedAsListed(TADOQuery& query, const EntryFilter& filter, EntryEngine engine,
-                   SelectionTotals& totals) {
-    Run(query, SelectEntriesSql(filter, {}, engine, QStringLiteral("SZType,JE")));
-    ListedTotals listed;
-    const TField type = query.FieldByName(QStringLiteral("SZType"));
-    const TField amount = query.FieldByName(QStringLiteral("JE"));
-    for (; !query.Eof(); query.Next())
-        if (!amount.IsNull())
-            listed.Add(type.Utf8(), ListedAmount(FloatToText(amount.AsFloat()).View()));
-    query.Close();
-    totals.Income = listed.Income;
-    totals.Expense = listed.Expense;
 }
 
 } // namespace
@@ -127,11 +109,8 @@ SelectionTotals EntrySelection::Totals() const {
     State& state = *state_;
     if (!state.Totals) {
         Run(state.Query, AggregateSql(filter_, state.Engine));
-        SelectionTotals totals = AddedInCents(state.Query, state.Count);
-        const bool odd = state.Query.FieldByName(QStringLiteral("Odd")).AsFloat() > 0;
+        state.Totals = ReadTotals(state.Query, state.Count);
         state.Query.Close();
-        if (odd) AddedAsListed(state.Query, filter_, state.Engine, totals);
-        state.Totals = totals;
     }
     return *state.Totals;
 }
@@ -206,8 +185,8 @@ std::vector<EntryRow> EntrySelection::Fetch(int first, int count) const {
     if (!state.Keys && end <= kMostHeadRows) {
         // Read again, further, only while the last read filled its limit.
         if (end > state.HeadLimit && int(state.Head.size()) == state.HeadLimit) {
-            state.HeadLimit =
-                std::min(kMostHeadRows, end <= kLeastHeadRows ? kLeastHeadRows : 2 * end);
+            // The first read is the screen asked for; each further one twice as far.
+            state.HeadLimit = std::min(kMostHeadRows, state.HeadLimit == 0 ? end : 2 * end);
             state.Head = ReadHead(state.Query, filter_, sort_, state.Engine, state.HeadLimit);
         }
         const int last = std::min(end, int(state.Head.size()));

@@ -19,6 +19,9 @@ class TStringGrid;
 double GetYE();
 // The balance read on another query, for a reading that leaves the shared one open.
 double GetYE(TADOQuery& query);
+// Income less expense of the entries dated after the day, added up as the
+// totals are: the balance at the day's end is the balance less this.
+double LaterNet(TADOQuery& query, TDateTime day);
 void SetYE(double value);
 void ClearSZ(); // the entries and the deletions kept of them
 

@@ -1,5 +1,6 @@
 #include "store/statements.h"
 
+#include "platform/db/sql_dialect.h"
 #include "store/schema.h"
 
 namespace purso::statements {
@@ -12,6 +13,20 @@ QString ListingSql(TDateTime from, TDateTime to) {
     return QStringLiteral("select * from Base_SZ where InDate>=#") + FormatYMD(from) +
            QStringLiteral("#") + QStringLiteral(" and InDate<=#") + FormatYMD(to) +
            QStringLiteral("# order by InDate");
+}
+
+QString LaterNetSql(const SqlDialect& dialect) {
+    return QStringLiteral("select %1 as JE from Base_SZ where InDate>:LastDay")
+        .arg(dialect.DecimalSum(QStringLiteral("case when SZType=:SZType then JE else -JE end")));
+}
+
+// The groups are named by their place in the select list: the server does not
+// take the income test's alias in the group by as SQLite does.
+QString YearFiguresSql(const SqlDialect& dialect) {
+    return QStringLiteral("select case when SZType=:SZType then 1 else 0 end as Income, SZItem, "
+                          "%1 as SZMonth, %2 as JE from Base_SZ "
+                          "where InDate>=:FirstDay and InDate<=:LastDay group by 1, 2, 3")
+        .arg(dialect.MonthOf(QStringLiteral("InDate")), dialect.DecimalSum(QStringLiteral("JE")));
 }
 
 QString DeleteByNumberSql(const QString& table) {
@@ -80,7 +95,8 @@ QStringList StoreStatementTexts(const SqlDialect& dialect) {
                       kPurgeKept,
                       kClearKept,
                       ListingSql(day, day + 30),
-                      kLaterNet,
+                      LaterNetSql(dialect),
+                      YearFiguresSql(dialect),
                       kItemsOfType,
                       kFindItem,
                       kAllItems,

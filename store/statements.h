@@ -60,11 +60,15 @@ inline const QString kPurgeKept =
     QStringLiteral("delete from Base_Deleted where DeletedAt<:Before");
 inline const QString kClearKept = QStringLiteral("delete from Base_Deleted");
 
-// The charts' income less expense of the entries after a day bound as its
-// stored "yyyy-MM-dd" text; only the type bound as SZType is income.
-inline const QString kLaterNet =
-    QStringLiteral("select sum(case when SZType=:SZType then JE else -JE end) as JE from Base_SZ "
-                   "where InDate>:LastDay");
+// Income less expense of the entries after a day bound as its stored
+// "yyyy-MM-dd" text, added up as the totals are (the charts' and the year
+// report's balance before those entries); only the type bound as SZType is income.
+QString LaterNetSql(const SqlDialect& dialect);
+// The year report's sums: per type (Income 1 for the type bound as SZType,
+// else 0), item (SZItem) and month (SZMonth, 1 to 12) of the days from
+// FirstDay to LastDay, bound as their stored text, the amounts added up as
+// the totals are (JE).
+QString YearFiguresSql(const SqlDialect& dialect);
 
 // The item catalogue, Base_SZItem.
 inline const QString kItemsOfType =
@@ -129,16 +133,17 @@ inline const QString kBalanceAmount = QStringLiteral("select JE from Base_ZT");
 // The file's text index of the entries, Base_SZText (store/entry_text_index.h):
 // the rows of one voucher number found through its word, or, for a number that
 // is no single word, by reading every row; the entries of a number indexed
-// (the declaration's fill, of one number, on the index by day); emptied.
+// (the declaration's fill, of one number, on the index by day: "+DH" keeps the
+// planner from a skip-scan of the day index on the number); emptied.
 inline const QString kDropIndexedNumber = QStringLiteral(
     "delete from Base_SZText where rowid in (select rowid from Base_SZText where Base_SZText "
     "match :words) and DH=:dh");
 inline const QString kDropIndexedOddNumber = QStringLiteral("delete from Base_SZText where DH=:dh");
-inline const QString kOfOneNumber = QStringLiteral(" where mid(DH,1,8)=:day and DH=:dh");
+inline const QString kOfOneNumber = QStringLiteral(" where mid(DH,1,8)=:day and +DH=:dh");
 inline const QString kClearTextIndex = QStringLiteral("delete from Base_SZText");
 // A file's entries of one number by rowid, as a selection keys them.
 inline const QString kRowIdsOfNumber =
-    QStringLiteral("select rowid as K from Base_SZ where mid(DH,1,8)=:day and DH=:dh");
+    QStringLiteral("select rowid as K from Base_SZ where mid(DH,1,8)=:day and +DH=:dh");
 
 } // namespace purso::statements
 

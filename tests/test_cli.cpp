@@ -928,7 +928,7 @@ void TestCli::helpForEveryCommand() {
          {QStringLiteral("balance"), QStringLiteral("list"), QStringLiteral("add"),
           QStringLiteral("export"), QStringLiteral("import"), QStringLiteral("backup"),
           QStringLiteral("restore"), QStringLiteral("verify"), QStringLiteral("migrate"),
-          QStringLiteral("item"), QStringLiteral("rules")}) {
+          QStringLiteral("item"), QStringLiteral("rules"), QStringLiteral("report")}) {
         QVERIFY2(run.Out.contains(QStringLiteral("  ") + command), qPrintable(command));
         const CliRun help = RunCli({command, QStringLiteral("--help")});
         QCOMPARE(help.ExitCode, 0);

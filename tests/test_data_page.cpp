@@ -20,7 +20,6 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
 #include <functional>
@@ -56,21 +55,14 @@ public:
         return path;
     }
 
-    // Clicks button; the modal dialog of type Dialog that it opens, once it
-    // shows (the click's handler runs queued), is handed to answer.
-    template <class Dialog>
-    void Answer(QAbstractButton* button, const std::function<void(Dialog&)>& answer) {
-        dialogSeen = AnswerModal<Dialog>([this, button] { Click(button); }, answer);
-    }
-
     // "导入账单…" with the open dialog answering path.
     void Import(const QString& path, const std::function<void(TImportDialog&)>& answer) {
         dialogs.AnswerNextOpen(path);
-        Answer<TImportDialog>(form->ImportBillButton, answer);
+        dialogSeen = Answer<TImportDialog>(form->ImportBillButton, answer);
     }
 
     void Restore(const std::function<void(TRestoreDialog&)>& answer) {
-        Answer<TRestoreDialog>(form->RestoreBackupButton, answer);
+        dialogSeen = Answer<TRestoreDialog>(form->RestoreBackupButton, answer);
     }
 
     bool dialogSeen = false;

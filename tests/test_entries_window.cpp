@@ -189,14 +189,17 @@ void ClickHeader(QTableView* table, int column) {
 bool ChooseFromMenu(QWidget* viewport, const QPoint& at, const QString& action) {
     bool chosen = false;
     const bool shown = AnswerWhenShown(
-        [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
-        [&](QWidget& menu) {
-            for (QAction* item : menu.actions())
+        [] { return QApplication::activePopupWidget(); },
+        [&](QWidget* popup) {
+            auto* menu = qobject_cast<QMenu*>(popup);
+            if (!menu) return false;
+            for (QAction* item : menu->actions())
                 if (item->objectName() == action && item->isEnabled()) {
                     chosen = true;
                     item->trigger();
                 }
-            menu.close();
+            menu->close();
+            return true;
         },
         [&] {
             QContextMenuEvent click(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
@@ -643,13 +646,20 @@ void TestEntriesWindow::editOpensFromTheRow() {
         if (way == u"menu"_s)
             QVERIFY(ChooseFromMenu(table->viewport(), rowCentre, u"EditEntryAction"_s));
     };
-    const bool answered = AnswerModal<QDialog>(press, [](QDialog& dialog) {
+    const auto save = [](QDialog& dialog) {
         QCOMPARE(dialog.windowTitle(), u"修改收支记录"_s);
         auto* amount = dialog.findChild<QLineEdit*>(u"AmountEdit"_s);
         amount->selectAll();
         QTest::keyClicks(amount, u"77.7"_s);
         QTest::mouseClick(dialog.findChild<QPushButton*>(u"SaveButton"_s), Qt::LeftButton);
-    });
+    };
+    const bool answered = AnswerWhenShown([] { return QApplication::activeModalWidget(); },
+                                          [&save](QWidget* modal) {
+                                              auto* dialog = qobject_cast<QDialog*>(modal);
+                                              if (dialog) save(*dialog);
+                                              return dialog != nullptr;
+                                          },
+                                          press);
     QVERIFY(answered);
     RunQueuedHandlers();
     QCOMPARE(driver.ledger.Scalar(u"select JE from Base_SZ where DH='%1'"_s.arg(dh)).toDouble(),

@@ -6,6 +6,7 @@
 #include "app/single_instance.h"
 #include "store/dm.h"
 #include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/log_recorder.h"
 #include "tests/fixtures/ordinary_user.h"
 #include "tests/fixtures/scripted_dialogs.h"
 #include "ui/FMain.h"
@@ -217,8 +218,9 @@ void TestRunPurso::soundLedgerPassesTheCheckSilently() {
         QFile file(ledger.DatabasePath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
+    const LogRecorder log;
     const LedgerHealthCheck check(ledger.DatabasePath());
-    QTRY_VERIFY_WITH_TIMEOUT(check.Finished(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.Contains(QStringLiteral("quick check passed")), 30000);
     QCOMPARE(shown.Texts(), QStringList{});
     QFile file(ledger.DatabasePath());
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -10,6 +10,7 @@
 #include "store/delivery.h"
 #include "store/ledger.h"
 #include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/log_recorder.h"
 #include "tests/fixtures/scripted_dialogs.h"
 #include "tests/fixtures/store_entries.h"
 
@@ -39,11 +40,6 @@ QStringList SecretsIn(const QByteArray& bytes) {
         if (bytes.contains(password.toUtf8()) || bytes.contains(utf16)) found << password;
     }
     return found;
-}
-
-QStringList logLines;
-void RecordLog(QtMsgType, const QMessageLogContext&, const QString& message) {
-    logLines << message;
 }
 
 // Every file under dir except the settings file, which has to hold the passwords.
@@ -143,13 +139,13 @@ void TestSecrets::sessionShowsAndWritesNoPassword() {
     const QString ownDir = own.path() + u'/';
     DeliverLedger(ownDir, kOwnSettings);
     ScriptedDialogs dialogs;
-    logLines.clear();
-    // Every line Purso could log, debug included, is held to the same rule.
-    QLoggingCategory::setFilterRules(QStringLiteral("purso.*.debug=true"));
-    const QtMessageHandler previous = qInstallMessageHandler(RecordLog);
-    RunSession(ownDir);
-    qInstallMessageHandler(previous);
-    QLoggingCategory::setFilterRules(QString());
+    QStringList logLines;
+    {
+        // Every line Purso could log, debug included, is held to the same rule.
+        const LogRecorder log;
+        RunSession(ownDir);
+        logLines = log.Lines();
+    }
     // The ledger with the default settings gets a backup too (ConnectDB left
     // the connection reading the own folder's settings at each opening).
     ledger.Module()->ADOConnection1.Close();

@@ -17,6 +17,7 @@
 #include "store/restore.h"
 #include "store/schema.h"
 #include "tests/fixtures/ledger_tables.h"
+#include "tests/fixtures/log_recorder.h"
 #include "tests/fixtures/server_ledger.h"
 #include "tests/fixtures/server_under_test.h"
 
@@ -148,11 +149,6 @@ private:
     bool disarmed_ = false;
     std::thread thread_;
 };
-
-QStringList logLines;
-void RecordLog(QtMsgType, const QMessageLogContext&, const QString& message) {
-    logLines << message;
-}
 
 QByteArray FileHash(const QString& path) {
     QFile file(path);
@@ -426,17 +422,17 @@ void TestServerLedger::sslConnections() {
 
     TDM module;
     module.ADOConnection1.ConnectionString = ServerConnectionString(settings);
-    logLines.clear();
-    QLoggingCategory::setFilterRules(QStringLiteral("purso.*.debug=true"));
-    const QtMessageHandler previous = qInstallMessageHandler(RecordLog);
     QString message;
-    try {
-        module.ADOConnection1.Open();
-    } catch (const EDatabaseError& e) {
-        message = e.Message();
+    QStringList logLines;
+    {
+        const LogRecorder log;
+        try {
+            module.ADOConnection1.Open();
+        } catch (const EDatabaseError& e) {
+            message = e.Message();
+        }
+        logLines = log.Lines();
     }
-    qInstallMessageHandler(previous);
-    QLoggingCategory::setFilterRules(QString());
 
     if (refusal.isEmpty()) {
         QVERIFY2(message.isEmpty(), qPrintable(message));

@@ -19,8 +19,8 @@
 
 namespace {
 
-const std::array<CliCommand, 14>& Commands() {
-    static const std::array<CliCommand, 14> commands{{
+const std::array<CliCommand, 15>& Commands() {
+    static const std::array<CliCommand, 15> commands{{
         {"balance", QStringLiteral("显示账户余额"), RunBalance},
         {"list", QStringLiteral("列出一段日期内的收支记录及合计"), RunList},
         {"add", QStringLiteral("记一笔收入或支出"), RunAdd},
@@ -29,6 +29,8 @@ const std::array<CliCommand, 14>& Commands() {
         {"undelete", QStringLiteral("恢复被删除的收支记录"), RunUndelete},
         {"item", QStringLiteral("查看、添加、修改或删除收支项目"), RunItem},
         {"export", QStringLiteral("把一段日期内的收支记录导出为 xlsx、csv 或 pdf 文件"), RunExport},
+        {"report", QStringLiteral("把一年的收支汇总为年度报表，导出为 pdf 或 xlsx 文件"),
+         RunReport},
         {"import", QStringLiteral("从账单文件导入收支记录"), RunImportCommand},
         {"rules", QStringLiteral("查看、添加、删除或试用导入账单的分类规则"), RunRules},
         {"backup", QStringLiteral("备份账本"), RunBackup},
@@ -119,9 +121,10 @@ static void QuietQtNotices(QtMsgType type, const QMessageLogContext& context,
 
 namespace {
 
-// What a command needs of Qt. Listing and exporting to CSV or a workbook
-// need nothing but the ledger, so they run where there is no display at all;
-// a PDF is laid out with fonts, on a screen that is never shown; the other
+// What a command needs of Qt. Listing, and exporting a listing or the year
+// report to CSV or a workbook, need nothing but the ledger, so they run where
+// there is no display at all; a PDF is laid out with fonts, on a screen that
+// is never shown; the other
 // commands share code with the window and get its kind of application.
 enum class QtNeeds { Core, Fonts, Widgets };
 
@@ -132,7 +135,8 @@ QtNeeds NeedsOf(QStringList arguments) {
     if (arguments.isEmpty()) return QtNeeds::Core;
     const QString command = arguments.takeFirst();
     if (command == QStringLiteral("list")) return QtNeeds::Core;
-    if (command != QStringLiteral("export")) return QtNeeds::Widgets;
+    if (command != QStringLiteral("export") && command != QStringLiteral("report"))
+        return QtNeeds::Widgets;
     for (const QString& argument : arguments)
         if (argument.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) return QtNeeds::Fonts;
     return QtNeeds::Core;

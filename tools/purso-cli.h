@@ -64,6 +64,7 @@ int RunBalance(const QString& programDir, const QStringList& arguments);
 int RunList(const QString& programDir, const QStringList& arguments);
 int RunAdd(const QString& programDir, const QStringList& arguments);
 int RunExport(const QString& programDir, const QStringList& arguments);
+int RunReport(const QString& programDir, const QStringList& arguments);
 int RunImportCommand(const QString& programDir, const QStringList& arguments);
 int RunBackup(const QString& programDir, const QStringList& arguments);
 int RunRestore(const QString& programDir, const QStringList& arguments);

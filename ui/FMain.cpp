@@ -117,6 +117,7 @@ void TMainForm::ConnectHandlers() {
     click(EntriesWindowButton, &TMainForm::EntriesWindowButtonClick);
     ConnectGuarded(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated,
                    this, [this] { EntriesWindowButtonClick(); });
+    click(YearReportButton, &TMainForm::YearReportButtonClick, opensBox);
 }
 
 // "统计" is the window's default button while the query page is shown: Enter

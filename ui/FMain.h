@@ -108,6 +108,9 @@ public:
     // The query grid menu's "在明细窗口中查看…" on the row's entry.
     void AddEntriesWindowAction(QMenu& menu, const QString& dh);
 
+    // Year report: the year at a glance, previewed, printed or exported.
+    void YearReportButtonClick();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -1,5 +1,7 @@
 #include "platform/db/jet_dialect.h"
 
+#include "platform/db/sqlite_functions.h"
+
 #include <QRegularExpression>
 #include <functional>
 
@@ -110,6 +112,14 @@ public:
             markers << u':' + column;
         return QStringLiteral("insert or replace into %1(%2) values(%3)")
             .arg(table, columns.join(u','), markers.join(u','));
+    }
+    // The day is kept as its "yyyy-MM-dd" text.
+    QString MonthOf(const QString& dateColumn) const override {
+        return QStringLiteral("cast(substr(%1,6,2) as integer)").arg(dateColumn);
+    }
+    // Our own aggregate, which each handle is given as it opens (sqlite_functions.h).
+    QString DecimalSum(const QString& amounts) const override {
+        return QStringLiteral("%1(%2)").arg(QLatin1StringView(kDecimalTotalFunction), amounts);
     }
 
 private:

@@ -36,6 +36,14 @@ public:
                (updates.isEmpty() ? QStringLiteral("nothing")
                                   : QStringLiteral("update set ") + updates.join(u','));
     }
+    QString MonthOf(const QString& dateColumn) const override {
+        return QStringLiteral("cast(extract(month from %1) as integer)").arg(dateColumn);
+    }
+    // The server's cast of a double to numeric takes the 15 significant digits
+    // the amount was typed with, and numeric sums are exact.
+    QString DecimalSum(const QString& amounts) const override {
+        return QStringLiteral("sum(cast(%1 as numeric))").arg(amounts);
+    }
 
 private:
     static QString TypeName(ColumnType type) {

@@ -1,7 +1,5 @@
-#include "platform/db/spaced_characters.h"
-
 #include "common/core/errors.h"
-#include "platform/db/sqlite_handle.h"
+#include "platform/db/sqlite_functions.h"
 
 #include <string>
 
@@ -32,10 +30,13 @@ void SpacedCharacters(sqlite3_context* context, int, sqlite3_value** values) {
 
 } // namespace
 
-void RegisterSpacedCharacters(sqlite3* db) {
+void AddSpacedCharacters(sqlite3* db) {
     // Direct only: a file's own definitions (a view, a trigger) cannot call it.
-    if (sqlite3_create_function_v2(db, "spaced_characters", 1,
-                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
-                                   SpacedCharacters, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw EDatabaseError(QStringLiteral("无法注册 spaced_characters：") + SqliteMessage(db));
+    const int rc = sqlite3_create_function_v2(
+        db, kSpacedCharactersFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+        nullptr, SpacedCharacters, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw EDatabaseError(QStringLiteral("无法登记数据库函数 %1：%2")
+                                 .arg(QLatin1StringView(kSpacedCharactersFunction),
+                                      QString::fromUtf8(sqlite3_errstr(rc))));
 }

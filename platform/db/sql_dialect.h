@@ -44,6 +44,12 @@ public:
     // of the row already holding the same key, which must be a unique index.
     virtual QString Upsert(const QString& table, const QStringList& columns,
                            const QStringList& key) const = 0;
+    // The month of a Date column, 1 to 12, as an integer.
+    virtual QString MonthOf(const QString& dateColumn) const = 0;
+    // The aggregate that adds amounts up as the program's totals do
+    // (purso::DecimalTotal): each as the decimal its text shows, the sum
+    // exact; null over no rows, as sum() is.
+    virtual QString DecimalSum(const QString& amounts) const = 0;
 };
 
 // The file engine's (jet_dialect.cpp) and the server's (pg_dialect.cpp).

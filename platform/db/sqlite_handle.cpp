@@ -3,7 +3,7 @@
 #include "common/core/errors.h"
 #include "platform/db/logging.h"
 #include "platform/db/private_files.h"
-#include "platform/db/spaced_characters.h"
+#include "platform/db/sqlite_functions.h"
 
 SqliteDatabase OpenSqliteFile(const QString& path, int flags) {
     sqlite3* raw = nullptr;
@@ -20,7 +20,8 @@ SqliteDatabase OpenSqliteFile(const QString& path, int flags) {
     // or the pages behind the engine's back.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    RegisterSpacedCharacters(db.get());
+    AddDecimalTotal(db.get());
+    AddSpacedCharacters(db.get());
     return db;
 }
 

@@ -28,6 +28,15 @@ namespace {
     throw Exception(QStringLiteral("无法打印报表"));
 }
 
+// A4 with no margins (items are placed from the paper's corner, margins
+// included), turned when the report's paper is wider than high.
+QPageLayout PaperLayout(const ReportPageSetup& page) {
+    return QPageLayout(QPageSize(QPageSize::A4),
+                       page.PaperWidth > page.PaperHeight ? QPageLayout::Landscape
+                                                          : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
 } // namespace
 
 TQuickRep::TQuickRep(QObject* owner) : QObject(owner), Font(DefaultReportFont()) {}
@@ -85,10 +94,8 @@ void TQuickRep::Paint(QPainter& painter, const ReportPage& page) const {
 }
 
 void TQuickRep::setUpPrinter(QPrinter& printer) const {
-    // Items are placed from the paper's corner, margins included.
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    printer.setPageLayout(PaperLayout(Page));
     printer.setCopyCount(1);
     printer.setDuplex(QPrinter::DuplexNone);
     printer.setFromTo(0, 0);
@@ -164,8 +171,7 @@ bool TQuickRep::ExportPdf(QIODevice& device, const std::function<bool(int, int)>
 bool TQuickRep::exportPdf(QPdfWriter& writer, const std::function<bool(int, int)>& pageDone) {
     const ReportPageMaker maker = pageMaker();
     writer.setCreator(QStringLiteral("Purso"));
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    writer.setPageLayout(PaperLayout(Page));
     const int count = maker.PageCount();
     return paintPages(writer, maker,
                       pageDone ? [&](int done) { return pageDone(done, count); }

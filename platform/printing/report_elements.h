@@ -9,7 +9,7 @@
 class ReportDataSet;
 
 enum class TQRBandType { rbTitle, rbColumnHeader, rbDetail, rbSummary, rbPageFooter };
-enum class TQRAlignment { taLeftJustify, taCenter };
+enum class TQRAlignment { taLeftJustify, taCenter, taRightJustify };
 enum class TQRShapeType { qrsHorLine, qrsVertLine };
 
 class TQRPrintable {
@@ -32,7 +32,8 @@ struct ReportTextContext {
 };
 
 // A one-line text that sizes itself to its text: from its left edge, or, when
-// centred, about the centre of its design box. It never stretches its band.
+// centred, about the centre of its design box, or, right-justified, up to its
+// design box's right edge (figures in a column). It never stretches its band.
 class TQRCustomLabel : public TQRPrintable {
 public:
     using TQRPrintable::TQRPrintable;

@@ -85,6 +85,7 @@ private:
         }
         double x = left + text.Left;
         if (text.Alignment == TQRAlignment::taCenter) x += (text.Width - width) / 2.0;
+        if (text.Alignment == TQRAlignment::taRightJustify) x += text.Width - width;
         ReportItem item;
         item.Element = &text;
         item.X = static_cast<float>(x);
