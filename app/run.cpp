@@ -13,6 +13,7 @@
 #include "platform/widgets/dialogs.h"
 #include "store/dm.h"
 #include "ui/FMain.h"
+#include "ui/window_settings.h"
 
 #include <QApplication>
 #include <memory>
@@ -49,6 +50,8 @@ int RunPurso(QApplication& app, const QString& programDir,
         }
     }
 
+    // The windows remember their places for this program folder.
+    SetWindowSettingsFolder(programDir);
     TDM dataModule;
     DM = &dataModule;
     BackgroundConnection connection(programDir);

@@ -2,6 +2,7 @@
 // heap each listed row holds (grid and open result together). Beside it the
 // bare row vector read by raw sqlite3 (the floor) and a QTableWidget filled
 // with the same rows (the upper bound).
+#include "bench/bare_rows.h"
 #include "bench/context.h"
 #include "bench/harness.h"
 #include "bench/raw_sqlite.h"
@@ -12,28 +13,9 @@
 
 #include <QHeaderView>
 #include <QTableWidget>
-#include <string>
 #include <vector>
 
 namespace {
-
-struct BareRow {
-    std::string DH, InDate, SZType, SZItem, Remark;
-    double JE = 0;
-};
-
-std::vector<BareRow> ReadBareRows(sqlite3* db, const std::string& sql) {
-    std::vector<BareRow> rows;
-    RawStatement stmt(db, sql);
-    auto text = [&](int col) {
-        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), col)),
-                           std::size_t(sqlite3_column_bytes(stmt.get(), col)));
-    };
-    while (sqlite3_step(stmt.get()) == SQLITE_ROW)
-        rows.push_back(
-            {text(0), text(2), text(3), text(4), text(6), sqlite3_column_double(stmt.get(), 5)});
-    return rows;
-}
 
 void PaintNow(QAbstractItemView& view) {
     ProcessEvents(); // the model tells the view in one burst, from the event loop

@@ -13,7 +13,7 @@ import platform
 import subprocess
 import sys
 
-SUITES = ["listing", "voucher", "posting", "edit", "grid", "statement", "preview", "startup", "export", "import", "recurring", "charts", "year_report", "budgets", "server", "search"]
+SUITES = ["listing", "voucher", "posting", "edit", "grid", "statement", "preview", "startup", "export", "import", "recurring", "charts", "year_report", "budgets", "server", "search", "entries_window"]
 
 # The quick suites run several times over and each side's median is taken: on
 # a shared machine a single run of either can land in different weather. (The
@@ -310,6 +310,15 @@ def build_rows(table, sizes, pages):
                                    ("pdf-60items", "year report to PDF", 1.3)):
         rep.add(operation, case, rep.get("year report", case, "ours"),
                 rep.get("year report", case, "ref"), "ms", f"≤ {limit}x", limit)
+    case = f"row@{largest}"
+    rep.add("entries window: jump to any row (fetch + paint)", case,
+            rep.get("entries window jump", case, "ours"),
+            rep.get("entries window jump", case, "ref"), "ms", "≤ 2x", 2.0)
+    case = f"{largest}vs{sizes[0]}"
+    heap = [rep.get("entries window heap", case, side, "heap_bytes") for side in ("ours", "ref")]
+    rep.add("entries window: heap open on all entries", case,
+            None if heap[0] is None else heap[0] / (1 << 20),
+            None if heap[1] is None else heap[1] / (1 << 20), "MiB", "≤ 1.5x", 1.5)
     return rep.rows
 
 
@@ -379,7 +388,8 @@ def write(out, rows, started, seconds):
         "QPainter loop drawing the same table of sixty items (the same texts right-justified in the same "
         "cells, the same rules, A4 landscape) into QPdfWriter; budget line — the item's "
         "budget and the sum of its month on the (SZItem, InDate) index by two bare statements; budget window — "
-        "the catalogue, the month's budgets and a GROUP BY of the month's expense by item, on the bare API.",
+        "the catalogue, the month's budgets and a GROUP BY of the month's expense by item, on the bare API; entries window — a bare QTableView over a std::vector of "
+        "every row read by raw sqlite3 (jump), the same window open on the smallest ledger (heap).",
         "",
     ]
     with open(out, "w", encoding="utf-8") as f:

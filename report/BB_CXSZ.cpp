@@ -42,9 +42,13 @@ void addColumnBorders(TQRBand& band, double fromY, double toY) {
         band.AddVertRule(x, fromY, toY);
 }
 
+// The title's centre on the page, which the filter line under it shares.
+constexpr double titleLeft = 50.80, titleWidth = 70.11 - 50.80;
+constexpr double titleCentre = titleLeft + titleWidth / 2;
+
 void buildTitle(TQRBand& band, TQRLabel*& title) {
-    title = band.AddLabel(50.80, 2.12, 4.50, QString());
-    title->Width = 70.11 - 50.80;
+    title = band.AddLabel(titleLeft, 2.12, 4.50, QString());
+    title->Width = titleWidth;
     title->Alignment = TQRAlignment::taCenter;
 }
 
@@ -117,6 +121,16 @@ TBB_CXSZForm::TBB_CXSZForm(QObject* owner, std::shared_ptr<const Listing> listin
 }
 
 TBB_CXSZForm::~TBB_CXSZForm() = default;
+
+// Under the title, within the band; a long line prints narrower, between the
+// table's left border and as far right of the centre.
+void TBB_CXSZForm::AddFilterLine(const QString& text) {
+    constexpr double left = columnBorders.front();
+    TQRLabel* line = QRBand1->AddLabel(left, 6.88, 3.44, text);
+    line->Width = 2 * (titleCentre - left);
+    line->Alignment = TQRAlignment::taCenter;
+    line->FitWidth = line->Width;
+}
 
 QString StatementTitle(TDateTime from, TDateTime to) {
     return FormatYMD(from) + QStringLiteral("至") + FormatYMD(to) + QStringLiteral("收支查询");

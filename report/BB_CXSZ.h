@@ -21,6 +21,11 @@ public:
     TBB_CXSZForm(QObject* owner, std::shared_ptr<const Listing> listing);
     ~TBB_CXSZForm() override;
 
+    // A second title line under the title, centred with it: what a filtered
+    // listing kept ("类型：支出；项目：餐饮"). A statement without it prints
+    // as it always has.
+    void AddFilterLine(const QString& text);
+
     TQuickRep* QuickRep1;
     TQRBand* QRBand1;      // title
     TQRBand* QRBand2;      // column header

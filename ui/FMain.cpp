@@ -10,6 +10,7 @@
 
 #include <QKeyEvent>
 #include <QScreen>
+#include <QShortcut>
 
 TMainForm* MainForm = nullptr;
 
@@ -120,6 +121,9 @@ void TMainForm::ConnectHandlers() {
                    [this] { ShowZCBudget(); });
     ConnectGuarded(ZCDateTimePicker, &TDateTimePicker::Change, this, [this] { ShowZCBudget(); });
     click(RecurringButton, &TMainForm::RecurringButtonClick, opensBox);
+    click(EntriesWindowButton, &TMainForm::EntriesWindowButtonClick);
+    ConnectGuarded(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated,
+                   this, [this] { EntriesWindowButtonClick(); });
     click(YearReportButton, &TMainForm::YearReportButtonClick, opensBox);
 }
 

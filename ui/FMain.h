@@ -19,6 +19,7 @@ class QMenu;
 class TBB_CXSZForm;
 class TBudgetForm;
 class TChartForm;
+class TEntriesWindow;
 
 class TMainForm : public QWidget, public Ui::TMainForm {
     Q_OBJECT
@@ -114,6 +115,16 @@ public:
     void RecurringButtonClick();
     void CheckDueRecurring();
 
+    // 收支明细: the window that finds, sorts and acts on any entries, opened by
+    // Ctrl+F, the data page's "收支明细…" and the query grid's menu. One at a
+    // time: a second opening raises it.
+    void EntriesWindowButtonClick();
+    TEntriesWindow* OpenEntriesWindow();
+    // The window on the query page's listed range, with the entry of dh current.
+    void ShowInEntriesWindow(const QString& dh);
+    // The query grid menu's "在明细窗口中查看…" on the row's entry.
+    void AddEntriesWindowAction(QMenu& menu, const QString& dh);
+
     // Year report: the year at a glance, previewed, printed or exported.
     void YearReportButtonClick();
 
@@ -130,8 +141,6 @@ private:
     // Lists the pickers' range and keeps the listing, which the grid shows
     // and the totals, the statement, the exports and the charts read.
     void ListCX();
-    void FillStatement(TBB_CXSZForm& form);
-    void ExportStatementPdf(TBB_CXSZForm& form);
     // The two entry pages are twins: one description each, one code path.
     void InitEntryPage(const EntryPage& page);
     // The entry stored, none when the page refused it.
@@ -156,6 +165,7 @@ private:
     void StartDueChecks();
     QDate dueCheckedOn_;
     bool dueDialogShown_ = false;
+    QPointer<TEntriesWindow> entriesWindow_; // while it is open
 };
 
 extern TMainForm* MainForm;

@@ -2,11 +2,11 @@
 // the statement.
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/fitted_label.h"
-#include "report/BB_CXSZ.h"
 #include "store/cleargrid.h"
 #include "store/ledger.h"
 #include "store/listing.h"
 #include "ui/FMain.h"
+#include "ui/listing_output.h"
 
 namespace {
 
@@ -81,10 +81,7 @@ void TMainForm::BrowseButtonClick() {
 
 void TMainForm::PrintCX(std::uint8_t mode) {
     if (SZCXStringGrid->CellEmpty(1, 1)) return;
-    TBB_CXSZForm form(this, listing_);
-    FillStatement(form);
-    if (mode == kPrintStatement)
-        form.QuickRep1->Print();
-    else
-        form.QuickRep1->Preview();
+    ShowListingStatement(this, listing_, QString(),
+                         mode == kPrintStatement ? StatementOutput::Print
+                                                 : StatementOutput::Preview);
 }

@@ -18,6 +18,8 @@ void TMainForm::QueryGridContextMenu(const QPoint& position) {
     AddQueryEntryActions(menu, dh);
     // Actions of other windows on the row's entry are added here, after a
     // separator: menu.addSeparator(), then each one's menu.addAction(...).
+    menu.addSeparator();
+    AddEntriesWindowAction(menu, dh);
     menu.exec(SZCXStringGrid->viewport()->mapToGlobal(position));
 }
 

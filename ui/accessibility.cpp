@@ -133,4 +133,5 @@ void DescribeForAssistiveTools(TMainForm& form) {
     form.Image2->setAccessibleName(QStringLiteral("关闭页面"));
     // The budget line reads as its text; what it is about, beside it.
     form.ZCBudgetLabel->setAccessibleDescription(QStringLiteral("所选支出项目本月的预算"));
+    form.EntriesWindowButton->setAccessibleName(QStringLiteral("打开收支明细窗口"));
 }
