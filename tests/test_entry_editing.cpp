@@ -278,7 +278,8 @@ void TestEntryEditing::gridMenuEditsAndRelists() {
             actions << action->text();
         ClickAction(menu, "EditEntryAction");
     });
-    QCOMPARE(actions, (QStringList{QStringLiteral("修改…"), QStringLiteral("删除")}));
+    QCOMPARE(actions, (QStringList{QStringLiteral("修改…"), QStringLiteral("删除"), QString(),
+                                   QStringLiteral("在明细窗口中查看…")}));
     QTRY_COMPARE(books.grid->Cells(5, 2), QStringLiteral("45"));
     QCOMPARE(books.form->ZCLabel->text(), QStringLiteral("45 元"));
     QCOMPARE(books.form->ZTJELabel->text(), QStringLiteral("555 元"));

@@ -16,8 +16,7 @@ void TMainForm::QueryGridContextMenu(const QPoint& position) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("QueryGridMenu"));
     AddQueryEntryActions(menu, dh);
-    // Actions of other windows on the row's entry are added here, after a
-    // separator: menu.addSeparator(), then each one's menu.addAction(...).
+    // Then, after a separator, the actions of other windows on the row's entry.
     menu.addSeparator();
     AddEntriesWindowAction(menu, dh);
     menu.exec(SZCXStringGrid->viewport()->mapToGlobal(position));
