@@ -132,7 +132,7 @@ private:
                                     : time->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         entry.Key =
             QStringList{Cell(BillColumn::Order), timeKey, FloatToStr(amount.Value)}.join(u'|');
-        bill_.Entries.append(std::move(entry));
+        bill_.Entries.append(entry);
     }
 
     // A cell's text, or "" where the source writes "none" ("/" in WeChat's bills).

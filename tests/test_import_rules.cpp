@@ -388,7 +388,8 @@ void TestImportRules::matcherAgreesWithAWalkThroughTheRules() {
         ClassifyRule rule;
         rule.Field = RuleField(n % 3);
         rule.Match = RuleMatch((n / 3) % 3);
-        rule.Pattern = pieces[(n * 7) % pieces.size()] + (n % 4 ? QString() : pieces[n % 5]);
+        rule.Pattern =
+            pieces[(qsizetype(n) * 7) % pieces.size()] + (n % 4 ? QString() : pieces[n % 5]);
         rule.Type = n % 5 == 0 ? kIncomeType : kExpenseType;
         rule.Item = QString::number(n);
         rules.append(rule);

@@ -52,7 +52,7 @@ void TestServerEdit::editsBesideSavesAndOtherEdits() {
     const auto editLine = [&](const QString& line) {
         const QStringList parts = line.split(u' ');
         if (parts.size() != 2) return;
-        const QString dh = parts[0];
+        const QString& dh = parts[0];
         // A process of its own for every tenth: each one opens the ledger anew.
         if (edits % 10 == 0) {
             others.push_back(std::make_unique<QProcess>());

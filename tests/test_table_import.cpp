@@ -108,7 +108,7 @@ const QStringList kCardHeader{QStringLiteral("记账日期"), QStringLiteral("�
                               QStringLiteral("商户"), QStringLiteral("金额(元)")};
 
 QString CardWorkbook(const QTemporaryDir& dir) {
-    const QString path = dir.filePath(QStringLiteral("card.xlsx"));
+    QString path = dir.filePath(QStringLiteral("card.xlsx"));
     QVariantList header;
     for (const QString& name : kCardHeader)
         header.append(name);
