@@ -59,7 +59,7 @@ QList<TSZItem> SampleEntries() {
     QList<TSZItem> entries;
     const QDate first(2025, 1, 3);
     for (int i = 0; i < 72; ++i) {
-        const QDate day = first.addDays(i * 11);
+        const QDate day = first.addDays(qint64(i) * 11);
         const bool income = i % 3 == 0;
         const QStringList& items = income ? kIncomeItems : kExpenseItems;
         const QString remark = i % 5 == 0   ? u"交了电费"_s
@@ -537,7 +537,7 @@ print(json.dumps({"result": [row[0] for row in rows[1:]]}))
 )"_s,
                                       {path});
     QStringList written;
-    for (const QJsonValue& dh : read.toArray())
+    for (const auto& dh : read.toArray())
         written << dh.toString();
     QCOMPARE(written, expected);
 }
