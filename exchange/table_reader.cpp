@@ -101,7 +101,7 @@ private:
                                         entry.Goods}
                                 .join(u'|');
         entry.Key = key + u'|' + QString::number(occurrences_[key]++);
-        bill_.Entries.append(std::move(entry));
+        bill_.Entries.append(entry);
     }
 
     RowAmount Amount() const {
