@@ -13,6 +13,7 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTableView>
 #include <vector>
@@ -63,6 +64,17 @@ void JumpAndPaint(QTableView& table, int row) {
     table.viewport()->repaint();
 }
 
+// The window's table holds a window of the selection: a jump is the bar over
+// the whole selection set to the row, as a drag of it leaves it.
+void JumpAndPaint(TEntriesWindow& window, int row) {
+    window.EntriesScrollBar->setValue(row);
+    window.EntriesTable->viewport()->repaint();
+}
+
+int SelectionRows(const TEntriesWindow& window) {
+    return static_cast<const EntriesModel*>(window.EntriesTable->model())->SelectionCount();
+}
+
 // The window open on every entry of the ledger, as the user sees it.
 TEntriesWindow* OpenOnEverything(int entries) {
     const DayRange range = Everything(UseLedger(entries));
@@ -81,12 +93,11 @@ void CloseEntriesWindow(TEntriesWindow* window) {
 
 void OursJump(benchmark::State& state, int entries) {
     TEntriesWindow* window = OpenOnEverything(entries);
-    QTableView& table = *window->EntriesTable;
-    table.resize(kTableSize);
-    const int rows = table.model()->rowCount();
+    window->EntriesTable->resize(kTableSize);
+    const int rows = SelectionRows(*window);
     std::int64_t n = 0;
     for (auto _ : state)
-        JumpAndPaint(table, JumpTarget(n++, rows));
+        JumpAndPaint(*window, JumpTarget(n++, rows));
     state.counters["rows"] = rows;
     CloseEntriesWindow(window);
 }
@@ -127,9 +138,8 @@ void WindowHeap(benchmark::State& state, int entries) {
     for (auto _ : state) {
         const std::size_t before = HeapInUse();
         TEntriesWindow* window = OpenOnEverything(entries);
-        QTableView& table = *window->EntriesTable;
         for (int n = 0; n < 20; ++n)
-            JumpAndPaint(table, JumpTarget(n, table.model()->rowCount()));
+            JumpAndPaint(*window, JumpTarget(n, SelectionRows(*window)));
         bytes = HeapInUse() - before;
         CloseEntriesWindow(window);
     }

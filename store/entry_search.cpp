@@ -8,6 +8,7 @@
 #include "store/entry_filter_sql.h"
 #include "store/entry_keys.h"
 #include "store/listing_rows.h"
+#include "store/selection_keys.h"
 #include "store/shared_query.h"
 
 #include <QHash>
@@ -18,7 +19,8 @@ namespace purso {
 namespace {
 
 // The first rows are read with a limit, as a screen asks for them; past
-// this many the selection reads every key once and the rows by key.
+// this many the selection writes every key once into a temporary table of
+// the connection and reads the rows by their positions there.
 constexpr int kMostHeadRows = 1000;
 // Rows read by key in one statement, always this many markers (the last key
 // repeated), so that one compiled statement serves every page.
@@ -81,7 +83,13 @@ struct EntrySelection::State {
     // The first rows, while no key has been read.
     std::vector<EntryRow> Head;
     int HeadLimit = 0;
-    std::optional<EntryKeys> Keys;
+    // The keys on the connection; in memory only on a server session that
+    // refuses a temporary table (one taking read-only transactions only).
+    std::unique_ptr<SelectionKeys> Keys;
+    std::optional<EntryKeys> HeldKeys;
+
+    bool KeysRead() const { return Keys || HeldKeys; }
+    int KeyCount() const { return Keys ? Keys->Count() : HeldKeys->Count(); }
 
     State() { Query.Connection = &DM->ADOConnection1; }
 };
@@ -132,7 +140,7 @@ std::vector<EntryRow> ReadHead(TADOQuery& query, const EntryFilter& filter, cons
     return rows;
 }
 
-EntryKeys ReadKeys(TADOQuery& query, const EntryFilter& filter, const EntrySort& sort,
+EntryKeys ReadHeldKeys(TADOQuery& query, const EntryFilter& filter, const EntrySort& sort,
                    EntryEngine engine) {
     Run(query, SelectEntriesSql(filter, sort, engine, KeyColumn(engine)));
     EntryKeys keys(engine == EntryEngine::File ? EntryKeys::Kind::RowId
@@ -144,8 +152,21 @@ EntryKeys ReadKeys(TADOQuery& query, const EntryFilter& filter, const EntrySort&
     return keys;
 }
 
-// The rows of the keys, in the keys' order; a key whose entry is gone since
-// gives none.
+// The rows of the keys at [first, end) on the connection, in the keys' order;
+// a key whose entry is gone since gives none.
+std::vector<EntryRow> ReadByPositions(TADOQuery& query, const SelectionKeys& keys, int first,
+                                      int end) {
+    keys.OpenRows(query, first, end);
+    std::vector<EntryRow> rows;
+    rows.reserve(std::size_t(end - first));
+    for (; !query.Eof(); query.Next())
+        rows.push_back(ReadRow(query));
+    query.Close();
+    return rows;
+}
+
+// The rows of keys held in memory, in the keys' order; a key whose entry is
+// gone since gives none.
 std::vector<EntryRow> ReadByKeys(TADOQuery& query, const EntryKeys& keys, int first, int end,
                                  EntryEngine engine) {
     QStringList markers;
@@ -182,7 +203,7 @@ std::vector<EntryRow> EntrySelection::Fetch(int first, int count) const {
     State& state = *state_;
     if (first < 0 || count <= 0) return {};
     const int end = first + count;
-    if (!state.Keys && end <= kMostHeadRows) {
+    if (!state.KeysRead() && end <= kMostHeadRows) {
         // Read again, further, only while the last read filled its limit.
         if (end > state.HeadLimit && int(state.Head.size()) == state.HeadLimit) {
             // The first read is the screen asked for; each further one twice as far.
@@ -194,24 +215,34 @@ std::vector<EntryRow> EntrySelection::Fetch(int first, int count) const {
                    ? std::vector<EntryRow>{}
                    : std::vector<EntryRow>(state.Head.begin() + first, state.Head.begin() + last);
     }
-    if (!state.Keys) {
-        state.Keys = ReadKeys(state.Query, filter_, sort_, state.Engine);
-        state.Head = {};
+    ReadKeys();
+    const int last = std::min(end, state.KeyCount());
+    if (first >= last) return {};
+    return state.Keys ? ReadByPositions(state.Query, *state.Keys, first, last)
+                      : ReadByKeys(state.Query, *state.HeldKeys, first, last, state.Engine);
+}
+
+void EntrySelection::ReadKeys() const {
+    State& state = *state_;
+    if (state.KeysRead()) return;
+    const EntryStatement keys = SelectEntriesSql(filter_, sort_, state.Engine, KeyColumn(state.Engine));
+    try {
+        state.Keys = std::make_unique<SelectionKeys>(state.Query, keys, state.Engine);
+    } catch (const EDatabaseError&) {
+        if (state.Engine == EntryEngine::File || !state.Query.Connection->ReadOnly()) throw;
+        state.HeldKeys = ReadHeldKeys(state.Query, filter_, sort_, state.Engine);
     }
-    const int last = std::min(end, state.Keys->Count());
-    return first >= last ? std::vector<EntryRow>{}
-                         : ReadByKeys(state.Query, *state.Keys, first, last, state.Engine);
+    state.Head = {};
 }
 
 int EntrySelection::IndexOf(const QString& dh) const {
     State& state = *state_;
-    if (!state.Keys) {
+    if (!state.KeysRead())
         for (std::size_t i = 0; i < state.Head.size(); ++i)
             if (state.Head[i].DH == dh) return int(i);
-        state.Keys = ReadKeys(state.Query, filter_, sort_, state.Engine);
-        state.Head = {};
-    }
-    return state.Keys->IndexOf(state.Query, dh);
+    ReadKeys();
+    return state.Keys ? state.Keys->IndexOf(state.Query, dh)
+                      : state.HeldKeys->IndexOf(state.Query, dh);
 }
 
 std::shared_ptr<const EntrySelection> SelectEntries(const EntryFilter& filter,

@@ -1,9 +1,10 @@
 #pragma once
 // Finding and sorting any of the ledger's entries: a filter (dates, type,
-// items, a text, an amount range) and an order make a selection, which holds
-// the entries it keeps as keys only and reads their rows a page at a time, so
-// that a selection of a million entries takes little more memory than one of
-// a thousand. Counts and totals come from the engine's own aggregates, added
+// items, a text, an amount range) and an order make a selection, which keeps
+// the keys of its entries in a temporary table of the connection
+// (store/selection_keys.h) and reads their rows a page at a time, so that a
+// selection of a million entries takes no more of the program's memory than
+// one of a thousand. Counts and totals come from the engine's own aggregates, added
 // up exactly as the query page adds up its listing.
 //
 // The text is found through the ledger's text index (Base_SZText on a ledger
@@ -108,6 +109,9 @@ public:
     EntrySort Sort() const { return sort_; }
 
 private:
+    // Every key of the selection, once: past the first rows.
+    void ReadKeys() const;
+
     struct State;
     EntryFilter filter_;
     EntrySort sort_;

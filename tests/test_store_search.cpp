@@ -154,6 +154,45 @@ void PostMany(int count) {
     });
 }
 
+// The voucher numbers of the ledger in that order, read by plain SQL.
+QStringList NumbersInOrder(const QString& order) {
+    TADOQuery& query =
+        PrepareShared({QStringLiteral("select DH from Base_SZ order by %1").arg(order)});
+    query.Open();
+    QStringList numbers;
+    for (; !query.Eof(); query.Next())
+        numbers << query.Fields(0).AsString();
+    query.Close();
+    return numbers;
+}
+
+// The temporary tables of the program's connection.
+QStringList TemporaryTables() {
+    TADOQuery& query = PrepareShared(
+        {LedgerFixture::OnServer()
+             ? QStringLiteral("select relname as N from pg_catalog.pg_class where "
+                              "relnamespace = pg_catalog.pg_my_temp_schema() and relkind = 'r'")
+             : QStringLiteral("select name as N from sqlite_temp_master where type = 'table'")});
+    query.Open();
+    QStringList names;
+    for (; !query.Eof(); query.Next())
+        names << query.Fields(0).AsString();
+    query.Close();
+    return names;
+}
+
+// The rows of every temporary table of the program's connection.
+int TemporaryRows() {
+    int rows = 0;
+    for (const QString& table : TemporaryTables()) {
+        TADOQuery& query = PrepareShared({QStringLiteral("select count(*) from %1").arg(table)});
+        query.Open();
+        rows += int(query.Fields(0).AsFloat());
+        query.Close();
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestStoreSearch : public QObject {
@@ -167,6 +206,7 @@ private slots:
     void orderIsStableOnTies_data();
     void orderIsStableOnTies();
     void pagesOfALongSelection();
+    void keysStayOnTheConnectionWhileTheSelectionLasts();
     void totalsOfAmountsBeyondTheCent();
     void indexFollowsSaveDeleteAndClear();
     void indexComesWithACopyBetweenEngines();
@@ -377,6 +417,54 @@ void TestStoreSearch::pagesOfALongSelection() {
     const auto texts = purso::SelectEntries(TextFilter(QStringLiteral("电费")), byAmount);
     QCOMPARE(texts->Count(), (kEntries + 2) / 3);
     QCOMPARE(selection->Totals().ExpenseCount, kEntries);
+}
+
+// A long selection's keys are on the connection, not in the program: there
+// while the selection lasts, emptied when it ends and taken again by the next
+// one; gone with the connection, and a selection of the next one makes its
+// own. An entry deleted meanwhile is left out of its page.
+void TestStoreSearch::keysStayOnTheConnectionWhileTheSelectionLasts() {
+    LedgerFixture fixture;
+    constexpr int kEntries = 1250;
+    PostMany(kEntries);
+    QStringList expected = NumbersInOrder(QStringLiteral("InDate, DH"));
+    const QString deleted = expected[1210];
+    {
+        const auto selection = purso::SelectEntries({}, {});
+        QCOMPARE(NumbersOf(selection->Fetch(0, 40)), expected.mid(0, 40));
+        QCOMPARE(selection->Count(), kEntries);
+        QCOMPARE(TemporaryRows(), 0);
+        QCOMPARE(NumbersOf(selection->Fetch(1200, 50)), expected.mid(1200));
+        QCOMPARE(TemporaryRows(), kEntries);
+        TADOQuery& removal = PrepareShared({QStringLiteral("delete from Base_SZ where DH=:dh")});
+        BindText(removal, QStringLiteral("dh"), deleted);
+        removal.ExecSQL();
+        expected.removeAt(1210);
+        QCOMPARE(NumbersOf(selection->Fetch(1200, 50)), expected.mid(1200));
+        QCOMPARE(selection->IndexOf(expected[1220]), 1221);
+
+        const auto byAmount = purso::SelectEntries({}, {EntrySortKey::Amount, true});
+        QCOMPARE(byAmount->IndexOf(expected[5]),
+                 int(NumbersInOrder(QStringLiteral("JE desc, InDate, DH")).indexOf(expected[5])));
+        QCOMPARE(TemporaryTables().size(), 2);
+        QCOMPARE(TemporaryRows(), 2 * kEntries - 1);
+    }
+    QCOMPARE(TemporaryRows(), 0);
+    const QStringList tables = TemporaryTables();
+    auto again = purso::SelectEntries({}, {});
+    QCOMPARE(NumbersOf(again->Fetch(1100, 10)), expected.mid(1100, 10));
+    QCOMPARE(TemporaryTables(), tables);
+    QCOMPARE(TemporaryRows(), kEntries - 1);
+
+    DM->ADOConnection1.Close();
+    DM->ADOConnection1.Open();
+    QCOMPARE(TemporaryTables(), QStringList());
+    const auto fresh = purso::SelectEntries({}, {});
+    QCOMPARE(NumbersOf(fresh->Fetch(1100, 10)), expected.mid(1100, 10));
+    again.reset(); // its table went with the connection it was on
+    QCOMPARE(TemporaryTables().size(), 1);
+    QCOMPARE(TemporaryRows(), kEntries - 1);
+    QCOMPARE(fresh->IndexOf(expected.last()), kEntries - 2);
 }
 
 // Amounts of three decimals are added up as the listing adds them, to the

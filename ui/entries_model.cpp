@@ -82,6 +82,7 @@ void EntriesModel::Show(const purso::EntryFilter& filter, const purso::EntrySort
     filter_ = filter;
     sort_ = sort;
     selection_ = std::move(selection);
+    windowFirst_ = 0;
     pages_.clear();
     endResetModel();
     emit Selected();
@@ -91,8 +92,30 @@ purso::SelectionTotals EntriesModel::Totals() const {
     return selection_ ? selection_->Totals() : purso::SelectionTotals{};
 }
 
-int EntriesModel::RowOf(const QString& dh) const {
+int EntriesModel::PositionOf(const QString& dh) const {
     return selection_ ? selection_->IndexOf(dh) : -1;
+}
+
+int EntriesModel::SelectionCount() const {
+    return selection_ ? selection_->Count() : 0;
+}
+
+void EntriesModel::MoveWindow(int first) {
+    first = std::clamp(first, 0, std::max(0, SelectionCount() - kWindowRows));
+    if (first == windowFirst_) return;
+    // The rows keep their number; only the entries they show change.
+    emit layoutAboutToBeChanged({}, VerticalSortHint);
+    const int rows = rowCount();
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before) {
+        const int row = index.row() + windowFirst_ - first;
+        after << (row >= 0 && row < rows ? this->index(row, index.column()) : QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+    windowFirst_ = first;
+    emit layoutChanged({}, VerticalSortHint);
 }
 
 const EntriesModel::Page& EntriesModel::PageOf(int row) const {
@@ -112,12 +135,16 @@ const EntriesModel::Page& EntriesModel::PageOf(int row) const {
 }
 
 const purso::EntryRow& EntriesModel::Entry(int row) const {
-    const Page& page = PageOf(row);
-    return page.Rows.at(static_cast<std::size_t>(row - page.First));
+    return EntryAt(windowFirst_ + row);
+}
+
+const purso::EntryRow& EntriesModel::EntryAt(int position) const {
+    const Page& page = PageOf(position);
+    return page.Rows.at(static_cast<std::size_t>(position - page.First));
 }
 
 int EntriesModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !selection_ ? 0 : selection_->Count();
+    return parent.isValid() ? 0 : std::min(SelectionCount() - windowFirst_, kWindowRows);
 }
 
 int EntriesModel::columnCount(const QModelIndex& parent) const {

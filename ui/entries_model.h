@@ -4,6 +4,11 @@
 // pages of rows the view has asked for lately, so that a selection of a
 // million entries costs the memory of a few screens. A click on a column's
 // header selects the entries again in that column's order.
+//
+// Its rows are a window of at most kWindowRows of the selection's positions,
+// from WindowFirst() on: a view keeps an item for every row it is given, so a
+// million rows would cost it megabytes. EntriesScroller (ui/entries_scroller.h)
+// moves the window as the user scrolls.
 #include "store/entry_search.h"
 
 #include <QAbstractTableModel>
@@ -18,6 +23,8 @@ public:
     // Rows are fetched this many at a time; this many pages are kept.
     static constexpr int kPageRows = 128;
     static constexpr std::size_t kKeptPages = 8;
+    // The rows a view is given at once.
+    static constexpr int kWindowRows = 2048;
 
     explicit EntriesModel(QObject* parent = nullptr);
 
@@ -30,9 +37,19 @@ public:
     const purso::EntryFilter& Filter() const { return filter_; }
     const purso::EntrySort& Sort() const { return sort_; }
     purso::SelectionTotals Totals() const;
-    // The row of the entry with that voucher number, -1 when the filter leaves it out.
-    int RowOf(const QString& dh) const;
+    // The position in the selection of the entry with that voucher number,
+    // -1 when the filter leaves it out.
+    int PositionOf(const QString& dh) const;
+    // The entry of the model's row, and the one at a position of the selection.
     const purso::EntryRow& Entry(int row) const;
+    const purso::EntryRow& EntryAt(int position) const;
+    // Every entry of the selection, of which the rows are a window.
+    int SelectionCount() const;
+    int WindowFirst() const { return windowFirst_; }
+    // The window from about that position (held within the selection); the
+    // view's current row and selection follow their entries, or are dropped
+    // when the window leaves them out.
+    void MoveWindow(int first);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -54,11 +71,12 @@ private:
         quint64 LastUse = 0;
     };
     void Show(const purso::EntryFilter& filter, const purso::EntrySort& sort);
-    const Page& PageOf(int row) const;
+    const Page& PageOf(int position) const;
 
     purso::EntryFilter filter_;
     purso::EntrySort sort_;
     std::shared_ptr<const purso::EntrySelection> selection_;
+    int windowFirst_ = 0;
     mutable std::vector<Page> pages_;
     mutable quint64 uses_ = 0;
 };

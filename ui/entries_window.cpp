@@ -6,6 +6,7 @@
 #include "store/listing.h"
 #include "ui/entries_filter_bar.h"
 #include "ui/entries_model.h"
+#include "ui/entries_scroller.h"
 #include "ui/listing_output.h"
 #include "ui/window_settings.h"
 
@@ -13,10 +14,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -46,15 +49,30 @@ QString SelectionTotalsText(const purso::SelectionTotals& selection) {
         .arg(CentText(cents.Balance));
 }
 
+// The table and its bar in one frame, as a table shows its own bar inside its frame.
+QFrame* TableFrame(QTableView* table, QScrollBar* bar) {
+    auto* frame = new QFrame(table->parentWidget());
+    frame->setFrameStyle(table->frameStyle());
+    table->setFrameShape(QFrame::NoFrame);
+    auto* layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(frame->frameWidth(), frame->frameWidth(), frame->frameWidth(),
+                               frame->frameWidth());
+    layout->setSpacing(0);
+    layout->addWidget(table, 1);
+    layout->addWidget(bar);
+    return frame;
+}
+
 } // namespace
 
 TEntriesWindow::TEntriesWindow(QWidget* parent)
     : QWidget(parent, Qt::Window), FilterBar(new EntriesFilterBar(this)),
-      EntriesTable(new QTableView(this)), TotalsLabel(new QLabel(this)),
+      EntriesTable(new QTableView(this)), EntriesScrollBar(new QScrollBar(this)),
+      TotalsLabel(new QLabel(this)),
       ExportButton(Button(this, "ExportButton", u"导出"_s)),
       PreviewButton(Button(this, "PreviewButton", u"打印预览"_s)),
       ChartButton(Button(this, "ChartButton", u"图表"_s)), model_(new EntriesModel(this)),
-      boxHandlers_(new QueuedHandlers(this)) {
+      scroller_(nullptr), boxHandlers_(new QueuedHandlers(this)) {
     setObjectName(u"EntriesWindow"_s);
     setWindowTitle(u"收支明细"_s);
     setAccessibleName(u"收支明细"_s);
@@ -73,6 +91,8 @@ void TEntriesWindow::LayOut() {
     EntriesTable->setObjectName(u"EntriesTable"_s);
     EntriesTable->setAccessibleName(u"收支明细"_s);
     EntriesTable->setModel(model_);
+    EntriesScrollBar->setObjectName(u"EntriesScrollBar"_s);
+    scroller_ = new EntriesScroller(EntriesTable, model_, EntriesScrollBar);
     EntriesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     EntriesTable->setSelectionMode(QAbstractItemView::SingleSelection);
     EntriesTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -100,7 +120,7 @@ void TEntriesWindow::LayOut() {
     buttons->addWidget(ChartButton);
     auto* rows = new QVBoxLayout(this);
     rows->addWidget(FilterBar);
-    rows->addWidget(EntriesTable, 1);
+    rows->addWidget(TableFrame(EntriesTable, EntriesScrollBar), 1);
     rows->addLayout(buttons);
     setTabOrder(FilterBar->MaxAmountEdit, EntriesTable);
     setTabOrder(EntriesTable, TotalsLabel);
@@ -140,36 +160,37 @@ void TEntriesWindow::ConnectHandlers() {
 void TEntriesWindow::ShowSelection() {
     TotalsLabel->setText(TotalsText());
     TotalsLabel->setAccessibleName(TotalsLabel->text());
-    if (model_->rowCount() > 0 && !EntriesTable->currentIndex().isValid()) SelectRow(0);
+    if (model_->rowCount() > 0 && scroller_->CurrentPosition() < 0) SelectRow(0);
 }
 
 QString TEntriesWindow::TotalsText() const {
     return SelectionTotalsText(model_->Totals());
 }
 
-void TEntriesWindow::SelectRow(int row) {
-    if (model_->rowCount() == 0) return;
-    const QModelIndex index = model_->index(std::clamp(row, 0, model_->rowCount() - 1), 0);
-    EntriesTable->setCurrentIndex(index);
-    EntriesTable->scrollTo(index);
+void TEntriesWindow::SelectRow(int position) {
+    scroller_->SetCurrentPosition(position);
 }
 
 QString TEntriesWindow::CurrentVoucher() const {
-    const QModelIndex current = EntriesTable->currentIndex();
-    return current.isValid() ? model_->Entry(current.row()).DH : QString();
+    const int position = scroller_->CurrentPosition();
+    return position >= 0 ? model_->EntryAt(position).DH : QString();
+}
+
+int TEntriesWindow::CurrentPosition() const {
+    return scroller_->CurrentPosition();
 }
 
 void TEntriesWindow::Refresh(const QString& dh) {
-    const int place = EntriesTable->currentIndex().row();
+    const int place = scroller_->CurrentPosition();
     model_->Reselect();
-    const int row = dh.isEmpty() ? -1 : model_->RowOf(dh);
-    SelectRow(row >= 0 ? row : place);
+    const int position = dh.isEmpty() ? -1 : model_->PositionOf(dh);
+    SelectRow(position >= 0 ? position : place);
 }
 
 void TEntriesWindow::ShowEntryOfRange(const QDate& from, const QDate& to, const QString& dh) {
     FilterBar->ShowRange(from, to);
-    const int row = model_->RowOf(dh);
-    if (row >= 0) SelectRow(row);
+    const int position = model_->PositionOf(dh);
+    if (position >= 0) SelectRow(position);
 }
 
 std::shared_ptr<const Listing> TEntriesWindow::FilteredListing(const QString& none) {

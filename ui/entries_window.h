@@ -13,10 +13,12 @@
 
 class EntriesFilterBar;
 class EntriesModel;
+class EntriesScroller;
 class Listing;
 class QAction;
 class QLabel;
 class QPushButton;
+class QScrollBar;
 class QTableView;
 class QueuedHandlers;
 class TChartForm;
@@ -32,6 +34,8 @@ public:
     void ShowEntryOfRange(const QDate& from, const QDate& to, const QString& dh);
     // The voucher number of the current row, "" when there is none.
     QString CurrentVoucher() const;
+    // The current entry's position among the rows the filter keeps, -1 when none.
+    int CurrentPosition() const;
     // "收入 n 条 x 元，支出 m 条 y 元，结余 z 元" of the rows the filter keeps.
     QString TotalsText() const;
 
@@ -46,6 +50,8 @@ public:
 
     EntriesFilterBar* FilterBar;
     QTableView* EntriesTable;
+    // Beside the table, over every row the filter keeps (ui/entries_scroller.h).
+    QScrollBar* EntriesScrollBar;
     QLabel* TotalsLabel;
     QPushButton* ExportButton;
     QPushButton* PreviewButton;
@@ -76,7 +82,8 @@ private:
     // when it is still kept, else the row at the same place.
     void Refresh(const QString& dh);
     void ShowSelection();
-    void SelectRow(int row);
+    // Makes the entry at that position of the selection current.
+    void SelectRow(int position);
     // The rows the filter keeps, in the table's order, as the export, the
     // statement and the charts read them; none (and told so) when it keeps none.
     std::shared_ptr<const Listing> FilteredListing(const QString& none);
@@ -84,6 +91,7 @@ private:
     void Queued(const std::function<void()>& handler);
 
     EntriesModel* model_;
+    EntriesScroller* scroller_;
     QueuedHandlers* boxHandlers_;
     QPointer<TChartForm> chartForm_;
     QList<QList<qint64>> deletions_; // the kept deletions of this window, oldest first
