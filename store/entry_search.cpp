@@ -6,12 +6,10 @@
 #include "platform/db/ado.h"
 #include "store/dm.h"
 #include "store/entry_filter_sql.h"
-#include "store/entry_keys.h"
 #include "store/listing_rows.h"
 #include "store/selection_keys.h"
 #include "store/shared_query.h"
 
-#include <QHash>
 #include <algorithm>
 
 namespace purso {
@@ -22,10 +20,6 @@ namespace {
 // this many the selection writes every key once into a temporary table of
 // the connection and reads the rows by their positions there.
 constexpr int kMostHeadRows = 1000;
-// Rows read by key in one statement, always this many markers (the last key
-// repeated), so that one compiled statement serves every page.
-constexpr int kRowsPerRead = 100;
-
 QString AmountText(double amount) {
     return CentText(RoundFloat(2, amount));
 }
@@ -83,13 +77,8 @@ struct EntrySelection::State {
     // The first rows, while no key has been read.
     std::vector<EntryRow> Head;
     int HeadLimit = 0;
-    // The keys on the connection; in memory only on a server session that
-    // refuses a temporary table (one taking read-only transactions only).
+    // Every key, on the connection, once the first rows are passed.
     std::unique_ptr<SelectionKeys> Keys;
-    std::optional<EntryKeys> HeldKeys;
-
-    bool KeysRead() const { return Keys || HeldKeys; }
-    int KeyCount() const { return Keys ? Keys->Count() : HeldKeys->Count(); }
 
     State() { Query.Connection = &DM->ADOConnection1; }
 };
@@ -140,18 +129,6 @@ std::vector<EntryRow> ReadHead(TADOQuery& query, const EntryFilter& filter, cons
     return rows;
 }
 
-EntryKeys ReadHeldKeys(TADOQuery& query, const EntryFilter& filter, const EntrySort& sort,
-                   EntryEngine engine) {
-    Run(query, SelectEntriesSql(filter, sort, engine, KeyColumn(engine)));
-    EntryKeys keys(engine == EntryEngine::File ? EntryKeys::Kind::RowId
-                                               : EntryKeys::Kind::VoucherNumber);
-    const TField key = query.FieldByName(QStringLiteral("K"));
-    for (; !query.Eof(); query.Next())
-        keys.Append(key);
-    query.Close();
-    return keys;
-}
-
 // The rows of the keys at [first, end) on the connection, in the keys' order;
 // a key whose entry is gone since gives none.
 std::vector<EntryRow> ReadByPositions(TADOQuery& query, const SelectionKeys& keys, int first,
@@ -165,45 +142,13 @@ std::vector<EntryRow> ReadByPositions(TADOQuery& query, const SelectionKeys& key
     return rows;
 }
 
-// The rows of keys held in memory, in the keys' order; a key whose entry is
-// gone since gives none.
-std::vector<EntryRow> ReadByKeys(TADOQuery& query, const EntryKeys& keys, int first, int end,
-                                 EntryEngine engine) {
-    QStringList markers;
-    for (int i = 0; i < kRowsPerRead; ++i)
-        markers << QStringLiteral(":k%1").arg(i);
-    const QString sql =
-        QStringLiteral("select %1 from Base_SZ where %2 in (%3)")
-            .arg(RowColumns(engine),
-                 engine == EntryEngine::File ? QStringLiteral("rowid") : QStringLiteral("DH"),
-                 markers.join(u','));
-    std::vector<EntryRow> rows;
-    for (int from = first; from < end; from += kRowsPerRead) {
-        const int to = std::min(end, from + kRowsPerRead);
-        Prepare(query, {sql});
-        for (int i = 0; i < kRowsPerRead; ++i)
-            keys.Bind(query, QStringLiteral("k%1").arg(i), std::min(from + i, to - 1));
-        query.Open();
-        QHash<QString, EntryRow> found;
-        const TField key = query.FieldByName(QStringLiteral("K"));
-        for (; !query.Eof(); query.Next())
-            found.insert(key.AsString(), ReadRow(query));
-        query.Close();
-        for (int i = from; i < to; ++i) {
-            const auto row = found.constFind(keys.Text(i));
-            if (row != found.constEnd()) rows.push_back(*row);
-        }
-    }
-    return rows;
-}
-
 } // namespace
 
 std::vector<EntryRow> EntrySelection::Fetch(int first, int count) const {
     State& state = *state_;
     if (first < 0 || count <= 0) return {};
     const int end = first + count;
-    if (!state.KeysRead() && end <= kMostHeadRows) {
+    if (!state.Keys && end <= kMostHeadRows) {
         // Read again, further, only while the last read filled its limit.
         if (end > state.HeadLimit && int(state.Head.size()) == state.HeadLimit) {
             // The first read is the screen asked for; each further one twice as far.
@@ -216,33 +161,27 @@ std::vector<EntryRow> EntrySelection::Fetch(int first, int count) const {
                    : std::vector<EntryRow>(state.Head.begin() + first, state.Head.begin() + last);
     }
     ReadKeys();
-    const int last = std::min(end, state.KeyCount());
-    if (first >= last) return {};
-    return state.Keys ? ReadByPositions(state.Query, *state.Keys, first, last)
-                      : ReadByKeys(state.Query, *state.HeldKeys, first, last, state.Engine);
+    const int last = std::min(end, state.Keys->Count());
+    return first >= last ? std::vector<EntryRow>{}
+                         : ReadByPositions(state.Query, *state.Keys, first, last);
 }
 
 void EntrySelection::ReadKeys() const {
     State& state = *state_;
-    if (state.KeysRead()) return;
-    const EntryStatement keys = SelectEntriesSql(filter_, sort_, state.Engine, KeyColumn(state.Engine));
-    try {
-        state.Keys = std::make_unique<SelectionKeys>(state.Query, keys, state.Engine);
-    } catch (const EDatabaseError&) {
-        if (state.Engine == EntryEngine::File || !state.Query.Connection->ReadOnly()) throw;
-        state.HeldKeys = ReadHeldKeys(state.Query, filter_, sort_, state.Engine);
-    }
+    if (state.Keys) return;
+    const EntryStatement keys =
+        SelectEntriesSql(filter_, sort_, state.Engine, KeyColumn(state.Engine));
+    state.Keys = std::make_unique<SelectionKeys>(state.Query, keys, state.Engine);
     state.Head = {};
 }
 
 int EntrySelection::IndexOf(const QString& dh) const {
     State& state = *state_;
-    if (!state.KeysRead())
+    if (!state.Keys)
         for (std::size_t i = 0; i < state.Head.size(); ++i)
             if (state.Head[i].DH == dh) return int(i);
     ReadKeys();
-    return state.Keys ? state.Keys->IndexOf(state.Query, dh)
-                      : state.HeldKeys->IndexOf(state.Query, dh);
+    return state.Keys->IndexOf(state.Query, dh);
 }
 
 std::shared_ptr<const EntrySelection> SelectEntries(const EntryFilter& filter,

@@ -64,8 +64,7 @@ SelectionKeys::SelectionKeys(TADOQuery& query, const EntryStatement& keys, Entry
         Prepare(query, {QStringLiteral("insert into %1(K) ").arg(table_) + keys.Sql});
         keys.Bind(query);
         query.ExecSQL();
-        Prepare(query,
-                {QStringLiteral("select min(Pos) as A, count(*) as N from %1").arg(table_)});
+        Prepare(query, {QStringLiteral("select min(Pos) as A, count(*) as N from %1").arg(table_)});
         query.Open();
         firstPos_ = qint64(query.FieldByName(QStringLiteral("A")).AsFloat());
         count_ = int(query.FieldByName(QStringLiteral("N")).AsFloat());
@@ -88,13 +87,14 @@ SelectionKeys::~SelectionKeys() {
 }
 
 void SelectionKeys::OpenRows(TADOQuery& query, int first, int end) const {
-    const QString join = engine_ == EntryEngine::File
-                             ? QStringLiteral("B.rowid as K from %1 T join Base_SZ B on B.rowid=T.K")
-                             : QStringLiteral("B.DH as K from %1 T join Base_SZ B on B.DH=T.K");
+    const QString join =
+        engine_ == EntryEngine::File
+            ? QStringLiteral("B.rowid as K from %1 T join Base_SZ B on B.rowid=T.K")
+            : QStringLiteral("B.DH as K from %1 T join Base_SZ B on B.DH=T.K");
     Prepare(query, {QStringLiteral("select B.DH as DH, B.InDate as InDate, B.SZType as SZType, "
                                    "B.SZItem as SZItem, B.JE as JE, B.Remark as Remark, ") +
-                        join.arg(table_) +
-                        QStringLiteral(" where T.Pos>=:first and T.Pos<:end order by T.Pos")});
+                    join.arg(table_) +
+                    QStringLiteral(" where T.Pos>=:first and T.Pos<:end order by T.Pos")});
     BindPosition(query, QStringLiteral("first"), firstPos_ + first);
     BindPosition(query, QStringLiteral("end"), firstPos_ + end);
     query.Open();

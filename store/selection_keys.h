@@ -22,9 +22,9 @@ namespace purso {
 class SelectionKeys {
 public:
     // Writes the keys the statement reads (its column K), in its order, on
-    // query's connection. A database error goes up (the server refuses a
-    // temporary table to a login without the right to one, or in a session
-    // that takes only read-only transactions).
+    // query's connection. A database error goes up. (Every session that opens
+    // a ledger may make temporary tables: the server's schema check makes its
+    // reference tables in the session's temporary schema.)
     SelectionKeys(TADOQuery& query, const EntryStatement& keys, EntryEngine engine);
     ~SelectionKeys();
     SelectionKeys(const SelectionKeys&) = delete;

@@ -36,23 +36,13 @@ void PostEntries() {
         HeldBalance balance = HoldBalance();
         for (int i = 0; i < kEntries; ++i) {
             const QDate day = QDate(2020, 1, 1).addDays(i / 7);
-            const QString dh = u"ZC%1%2"_s.arg(day.toString(u"yyMMdd"_s))
-                                   .arg(i % 7 + 1, 3, 10, QChar(u'0'));
+            const QString dh =
+                u"ZC%1%2"_s.arg(day.toString(u"yyMMdd"_s)).arg(i % 7 + 1, 3, 10, QChar(u'0'));
             PostEntry(Entry(dh, DateToDateTime(day), kExpense, (i * 37) % 500 + 0.25, u"餐饮"_s,
                             u"第%1笔"_s.arg(i)),
                       balance);
         }
     });
-}
-
-QStringList NumbersInOrder(const QString& order) {
-    TADOQuery& query = PrepareShared({u"select DH from Base_SZ order by %1"_s.arg(order)});
-    query.Open();
-    QStringList numbers;
-    for (; !query.Eof(); query.Next())
-        numbers << query.Fields(0).AsString();
-    query.Close();
-    return numbers;
 }
 
 class LongWindow {
@@ -87,6 +77,12 @@ public:
     bool CurrentOnView() const {
         const QRect cell = table->visualRect(table->currentIndex());
         return table->currentIndex().isValid() && table->viewport()->rect().contains(cell);
+    }
+    // Scrolls the bar to top and clicks the row that many rows below it.
+    void ClickBelow(int top, int rows) const {
+        bar->setValue(top);
+        const QModelIndex cell = table->indexAt({2, table->rowHeight(0) * rows + 2});
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
     }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) const {
         QTest::keyClick(table, key, modifiers);
@@ -240,8 +236,8 @@ void TestEntriesScrolling::keysAndWheelGoPastTheTablesRows() {
     }
 
     // Three rows a notch, as the table's own bar scrolls.
-    const int start = scene.Model().WindowFirst() + scene.Model().rowCount() - 60 -
-                      scene.bar->pageStep();
+    const int start =
+        scene.Model().WindowFirst() + scene.Model().rowCount() - 60 - scene.bar->pageStep();
     scene.bar->setValue(start);
     const int step = QApplication::wheelScrollLines();
     for (int notch = 1; notch <= 40; ++notch) {
@@ -261,10 +257,7 @@ void TestEntriesScrolling::currentKeptWhileScrolledAway() {
     LongWindow scene;
     QVERIFY(QTest::qWaitForWindowExposed(scene.window));
     const QStringList expected = NumbersInOrder(u"InDate, DH"_s);
-    scene.bar->setValue(3300);
-    const QModelIndex fifth = scene.table->indexAt({2, scene.table->rowHeight(0) * 5 + 2});
-    QTest::mouseClick(scene.table->viewport(), Qt::LeftButton, {},
-                      scene.table->visualRect(fifth).center());
+    scene.ClickBelow(3300, 5);
     QCOMPARE(scene.window->CurrentPosition(), 3305);
     const QString dh = scene.window->CurrentVoucher();
     QCOMPARE(dh, expected[3305]);
@@ -291,10 +284,7 @@ void TestEntriesScrolling::deepEntryKeptAcrossDeleteAndUndo() {
     scene.window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(scene.window));
     const QStringList expected = NumbersInOrder(u"InDate, DH"_s);
-    scene.bar->setValue(4000);
-    const QModelIndex row = scene.table->indexAt({2, scene.table->rowHeight(0) * 3 + 2});
-    QTest::mouseClick(scene.table->viewport(), Qt::LeftButton, {},
-                      scene.table->visualRect(row).center());
+    scene.ClickBelow(4000, 3);
     QCOMPARE(scene.window->CurrentPosition(), 4003);
     const QString dh = scene.window->CurrentVoucher();
     scene.dialogs.AnswerNext(true);

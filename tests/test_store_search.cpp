@@ -70,14 +70,8 @@ void PostSamples() {
 
 // Plain SQL on the open ledger, past the search's own code.
 QStringList RawNumbers(const QString& where) {
-    TADOQuery& query = PrepareShared(
-        {QStringLiteral("select DH from Base_SZ where %1 order by InDate, DH").arg(where)});
-    query.Open();
-    QStringList numbers;
-    for (; !query.Eof(); query.Next())
-        numbers << query.Fields(0).AsString();
-    query.Close();
-    return numbers;
+    return SelectedTexts(
+        QStringLiteral("select DH from Base_SZ where %1 order by InDate, DH").arg(where));
 }
 
 double RawSum(const QString& where, const QString& type) {
@@ -154,42 +148,20 @@ void PostMany(int count) {
     });
 }
 
-// The voucher numbers of the ledger in that order, read by plain SQL.
-QStringList NumbersInOrder(const QString& order) {
-    TADOQuery& query =
-        PrepareShared({QStringLiteral("select DH from Base_SZ order by %1").arg(order)});
-    query.Open();
-    QStringList numbers;
-    for (; !query.Eof(); query.Next())
-        numbers << query.Fields(0).AsString();
-    query.Close();
-    return numbers;
-}
-
 // The temporary tables of the program's connection.
 QStringList TemporaryTables() {
-    TADOQuery& query = PrepareShared(
-        {LedgerFixture::OnServer()
-             ? QStringLiteral("select relname as N from pg_catalog.pg_class where "
-                              "relnamespace = pg_catalog.pg_my_temp_schema() and relkind = 'r'")
-             : QStringLiteral("select name as N from sqlite_temp_master where type = 'table'")});
-    query.Open();
-    QStringList names;
-    for (; !query.Eof(); query.Next())
-        names << query.Fields(0).AsString();
-    query.Close();
-    return names;
+    return SelectedTexts(
+        LedgerFixture::OnServer()
+            ? QStringLiteral("select relname as N from pg_catalog.pg_class where "
+                             "relnamespace = pg_catalog.pg_my_temp_schema() and relkind = 'r'")
+            : QStringLiteral("select name as N from sqlite_temp_master where type = 'table'"));
 }
 
 // The rows of every temporary table of the program's connection.
 int TemporaryRows() {
     int rows = 0;
-    for (const QString& table : TemporaryTables()) {
-        TADOQuery& query = PrepareShared({QStringLiteral("select count(*) from %1").arg(table)});
-        query.Open();
-        rows += int(query.Fields(0).AsFloat());
-        query.Close();
-    }
+    for (const QString& table : TemporaryTables())
+        rows += RawCount(QStringLiteral("select count(*) from %1").arg(table));
     return rows;
 }
 
@@ -394,14 +366,7 @@ void TestStoreSearch::pagesOfALongSelection() {
     PostMany(kEntries);
     CheckFileIndex();
     const EntrySort byAmount{EntrySortKey::Amount, true};
-    const QString order = QStringLiteral("JE desc, InDate, DH");
-    TADOQuery& query =
-        PrepareShared({QStringLiteral("select DH from Base_SZ order by %1").arg(order)});
-    query.Open();
-    QStringList expected;
-    for (; !query.Eof(); query.Next())
-        expected << query.Fields(0).AsString();
-    query.Close();
+    const QStringList expected = NumbersInOrder(QStringLiteral("JE desc, InDate, DH"));
 
     const auto selection = purso::SelectEntries({}, byAmount);
     QStringList paged = NumbersOf(selection->Fetch(0, 40));

@@ -11,10 +11,10 @@
 #include "ui/window_settings.h"
 
 #include <QCloseEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,8 +68,7 @@ QFrame* TableFrame(QTableView* table, QScrollBar* bar) {
 TEntriesWindow::TEntriesWindow(QWidget* parent)
     : QWidget(parent, Qt::Window), FilterBar(new EntriesFilterBar(this)),
       EntriesTable(new QTableView(this)), EntriesScrollBar(new QScrollBar(this)),
-      TotalsLabel(new QLabel(this)),
-      ExportButton(Button(this, "ExportButton", u"导出"_s)),
+      TotalsLabel(new QLabel(this)), ExportButton(Button(this, "ExportButton", u"导出"_s)),
       PreviewButton(Button(this, "PreviewButton", u"打印预览"_s)),
       ChartButton(Button(this, "ChartButton", u"图表"_s)), model_(new EntriesModel(this)),
       scroller_(nullptr), boxHandlers_(new QueuedHandlers(this)) {
