@@ -84,9 +84,9 @@ private:
     void ShowSelection();
     // Makes the entry at that position of the selection current.
     void SelectRow(int position);
-    // The rows the filter keeps, in the table's order, as the export, the
-    // statement and the charts read them; none (and told so) when it keeps none.
-    std::shared_ptr<const Listing> FilteredListing(const QString& none);
+    // The rows the filter keeps, in the table's order (the export's and the
+    // statement's) or by date (the charts'); none (and told so) when it keeps none.
+    std::shared_ptr<const Listing> FilteredListing(const QString& none, bool byDate = false);
     // Runs a handler that may show a box once the press has returned.
     void Queued(const std::function<void()>& handler);
 
