@@ -389,7 +389,8 @@ def write(out, rows, started, seconds):
         "cells, the same rules, A4 landscape) into QPdfWriter; budget line — the item's "
         "budget and the sum of its month on the (SZItem, InDate) index by two bare statements; budget window — "
         "the catalogue, the month's budgets and a GROUP BY of the month's expense by item, on the bare API; entries window — a bare QTableView over a std::vector of "
-        "every row read by raw sqlite3 (jump), the same window open on the smallest ledger (heap).",
+        "every row read by raw sqlite3 (jump: ours sets the bar over the whole selection to the row, as a drag "
+        "leaves it, the table holding a window of the rows), the same window open on the smallest ledger (heap).",
         "",
     ]
     with open(out, "w", encoding="utf-8") as f:
