@@ -76,11 +76,15 @@ SelectionKeys::SelectionKeys(TADOQuery& query, const EntryStatement& keys, Entry
 }
 
 // Emptied rather than dropped: a file refuses to drop a table while any of
-// its statements is still reading. A failure here leaves rows the connection
-// drops when it closes, and the next holder empties the table first.
+// its statements is still reading. Nothing to empty once the data module or
+// its connection is gone (the table went with it); a failure here leaves rows
+// the connection drops when it closes, and the next holder empties the table
+// first.
 SelectionKeys::~SelectionKeys() {
     try {
-        if (DM && DM->ADOConnection1.Connected()) Exec(query_, ClearSql(engine_).arg(table_));
+        const bool open =
+            DM && query_.Connection == &DM->ADOConnection1 && DM->ADOConnection1.Connected();
+        if (open) Exec(query_, ClearSql(engine_).arg(table_));
     } catch (const EDatabaseError&) {
     }
     FreeTables().push_back(table_);
