@@ -60,8 +60,12 @@ void OursText(benchmark::State& state, int entries) {
     SearchToFirstScreen(state, kText);
 }
 
+// The reference's connection has the page cache the program's connections have.
+const char kPageCache[] = "PRAGMA cache_size=-65536";
+
 void RawText(benchmark::State& state, int entries, const std::string& where) {
-    RawDatabase db(UseLedger(entries).DatabasePath, SQLITE_OPEN_READONLY);
+    const RawDatabase db(UseLedger(entries).DatabasePath, SQLITE_OPEN_READONLY);
+    db.Exec(kPageCache);
     for (auto _ : state)
         benchmark::DoNotOptimize(ScreenAndTotals(db.get(), where));
 }
@@ -75,7 +79,8 @@ void OursByAmount(benchmark::State& state, int entries) {
 }
 
 void RawByAmount(benchmark::State& state, int entries) {
-    RawDatabase db(UseLedger(entries).DatabasePath, SQLITE_OPEN_READONLY);
+    const RawDatabase db(UseLedger(entries).DatabasePath, SQLITE_OPEN_READONLY);
+    db.Exec(kPageCache);
     const std::string sql =
         std::string(kColumns) + "order by JE, InDate, DH, rowid limit " + std::to_string(kScreen);
     for (auto _ : state)
