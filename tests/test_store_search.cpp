@@ -144,6 +144,13 @@ void CheckFileIndex() {
             purso::kIndexedTogether);
 }
 
+// An expense's number on a day of May 2024.
+QString MayNumber(int day, int sequence) {
+    return QStringLiteral("ZC2405%1%2")
+        .arg(day, 2, 10, QChar(u'0'))
+        .arg(sequence, 3, 10, QChar(u'0'));
+}
+
 int IndexedEntries() {
     return RawCount(QStringLiteral("select count(*) from Base_SZText"));
 }
@@ -436,8 +443,8 @@ void TestStoreSearch::entriesPastTheIndexAreFound() {
     const int many = purso::kIndexedTogether - 1;
     QStringList numbers;
     for (int i = 0; i < many; ++i)
-        numbers << SaveSZ(Entry(QStringLiteral("ZC2405%1001").arg(i % 28 + 1, 2, 10, QChar(u'0')),
-                                Day(2024, 5, i % 28 + 1), kExpense, 10 + i, QStringLiteral("餐饮"),
+        numbers << SaveSZ(Entry(MayNumber(i % 28 + 1, i / 28 + 1), Day(2024, 5, i % 28 + 1),
+                                kExpense, 10 + i, QStringLiteral("餐饮"),
                                 i == 0 ? QStringLiteral("物业费") : QStringLiteral("午饭")));
     if (file) QCOMPARE(IndexedEntries(), indexed);
     QCOMPARE(Found(QStringLiteral("物业")), 1);
@@ -462,8 +469,8 @@ void TestStoreSearch::entriesPastTheIndexAreFound() {
     CheckFileIndex();
     // Enough past the index: they are indexed together, and found as before.
     for (int day : {29, 30})
-        SaveSZ(Entry(QStringLiteral("ZC2405%1001").arg(day), Day(2024, 5, day), kExpense, 1,
-                     QStringLiteral("餐饮"), QStringLiteral("午饭")));
+        SaveSZ(Entry(MayNumber(day, 1), Day(2024, 5, day), kExpense, 1, QStringLiteral("餐饮"),
+                     QStringLiteral("午饭")));
     if (file) QCOMPARE(IndexedEntries(), RawCount(QStringLiteral("select count(*) from Base_SZ")));
     QCOMPARE(Found(QStringLiteral("停车")), 2);
     QCOMPARE(Found(QStringLiteral("午饭")), many);
