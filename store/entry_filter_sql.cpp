@@ -100,10 +100,11 @@ void AddTextCondition(ConditionBuilder& where, const QString& text) {
         found = QStringLiteral("(%1 or %2)").arg(found, number);
     }
     // On a file, the entries the index finds and those past it, which it
-    // does not hold yet (IndexAddedEntries).
+    // does not hold yet (IndexAddedEntries): one list of rowids, which the
+    // planner walks as it walks the index's alone.
     if (!server && IndexFinds(text))
-        where.Add(QStringLiteral("(rowid in (select rowid from Base_SZText where Base_SZText "
-                                 "match %1) or rowid>(%2))")
+        where.Add(QStringLiteral("rowid in (select rowid from Base_SZText where Base_SZText "
+                                 "match %1 union all select rowid from Base_SZ where rowid>(%2))")
                       .arg(where.Parameter(QStringLiteral("match"), FileTextQuery(text)),
                            statements::kIndexedUpTo));
     where.Add(found);
