@@ -15,6 +15,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -177,6 +178,14 @@ void FillEntries(const BenchLedger& ledger) {
     Exec(db.get(), "COMMIT; ANALYZE;");
 }
 
+// The copy's pages written out before anything is measured on it, so that
+// the first side measured does not wait for the write-back of the whole copy.
+void WriteToDisk(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || ::fsync(file.handle()) != 0)
+        throw EDatabaseError(QStringLiteral("cannot write %1 to the disk").arg(path));
+}
+
 QString CompleteMarker(const QString& dir) {
     return dir + QStringLiteral("complete");
 }
@@ -226,6 +235,7 @@ BenchLedger CopyBenchLedger(const BenchLedger& ledger, const QString& name) {
          {purso::LedgerDatabaseName(), purso::AccountFileName(), purso::SettingsFileName()}) {
         if (!QFile::copy(ledger.ProgramDir + file, dir + file))
             throw EDatabaseError(QStringLiteral("cannot copy %1").arg(file));
+        WriteToDisk(dir + file);
     }
     QFile::setPermissions(dir + purso::SettingsFileName(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner);
