@@ -19,8 +19,10 @@ void OpenConnection(const QString& programDir) {
         if (settings.OnServer()) SetServerBackupFolder(programDir + QStringLiteral("Data/Backup"));
         connection.ConnectionString = BuildConnectionString(programDir, settings);
     };
+    // At every opening, the lazy ones of a later action too: an older ledger
+    // is never used unmigrated.
+    connection.AfterConnect = [] { MigrateLedger(); };
     connection.Open();
-    MigrateLedger();
 }
 
 void ShowConnectFailure(const QString& programDir, const std::exception_ptr& failure) {

@@ -274,14 +274,12 @@ int CopyPreviousMonthBudgets(const QString& month) {
 }
 
 void RenameItemBudgets(const QString& item, const QString& newName) {
-    RunInTransaction(DM->ADOConnection1, [&] {
-        // Budgets left under the new name by an item deleted before would collide.
-        if (item.compare(newName, Qt::CaseInsensitive) != 0) DeleteItemBudgets(newName);
-        TADOQuery& query = PrepareShared({sql::kRenameItemBudgets});
-        BindText(query, QStringLiteral("Item"), newName);
-        BindText(query, QStringLiteral("SrcSZItem"), item);
-        query.ExecSQL();
-    });
+    // Budgets left under the new name by an item deleted before would collide.
+    if (item.compare(newName, Qt::CaseInsensitive) != 0) DeleteItemBudgets(newName);
+    TADOQuery& query = PrepareShared({sql::kRenameItemBudgets});
+    BindText(query, QStringLiteral("Item"), newName);
+    BindText(query, QStringLiteral("SrcSZItem"), item);
+    query.ExecSQL();
 }
 
 void DeleteItemBudgets(const QString& item) {

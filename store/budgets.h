@@ -83,7 +83,8 @@ QList<StoredBudget> AllBudgets();
 int CopyPreviousMonthBudgets(const QString& month);
 
 // The catalogue's changes carried to the budgets: an item renamed keeps its
-// budgets under its new name, a deleted one loses them.
+// budgets under its new name, a deleted one loses them. Both run within the
+// item's own edit (store/item_changes.h), which holds the transaction.
 void RenameItemBudgets(const QString& item, const QString& newName);
 void DeleteItemBudgets(const QString& item);
 // What goes with the item when it is deleted: "预算 N 条", or "" when it

@@ -104,13 +104,13 @@ std::vector<BalancePoint> DailyBalances(const ChartFigures& figures) {
     if (figures.From > figures.To) return {};
     std::vector<BalancePoint> points(static_cast<std::size_t>(figures.To - figures.From) + 1);
     double balance = figures.Balance - figures.LaterNet;
-    auto day = figures.Days.rbegin();
+    auto day = figures.BalanceMoves.rbegin();
     // Backwards from the last day: each day's end is the next day's end less that day's entries.
     for (std::size_t i = points.size(); i-- > 0;) {
         const TDateTime date = figures.From + static_cast<double>(i);
         points[i] = {date, Cents(balance)};
-        for (; day != figures.Days.rend() && day->Day >= date; ++day)
-            balance -= day->Income - day->Expense;
+        for (; day != figures.BalanceMoves.rend() && day->Day >= date; ++day)
+            balance -= day->Net;
     }
     return points;
 }

@@ -5,6 +5,7 @@
 #include "store/entry_rules.h"
 #include "store/ledger.h"
 #include "store/shared_query.h"
+#include "store/statements.h"
 
 #include <algorithm>
 #include <string>
@@ -53,6 +54,30 @@ private:
     int told_ = 0;
 };
 
+// Every entry's, from the ledger, on the date index.
+std::vector<DayNet> DayNets(TADOQuery& query, TDateTime from, TDateTime to) {
+    Prepare(query, {purso::statements::DayNetsSql(query.Connection->Dialect())});
+    BindText(query, QStringLiteral("FirstDay"), FormatYMD(from));
+    BindText(query, QStringLiteral("LastDay"), FormatYMD(to));
+    BindText(query, QStringLiteral("SZType"), purso::kIncomeType);
+    query.Open();
+    std::vector<DayNet> nets;
+    const TField day = query.FieldByName(QStringLiteral("InDate"));
+    const TField net = query.FieldByName(QStringLiteral("JE"));
+    for (; !query.Eof(); query.Next())
+        nets.push_back({DateToDateTime(DateTimeToDate(day.AsDateTime())), net.AsFloat()});
+    query.Close();
+    return nets;
+}
+
+std::vector<DayNet> ListedDayNets(const std::vector<DayTotals>& days) {
+    std::vector<DayNet> nets;
+    nets.reserve(days.size());
+    for (const DayTotals& day : days)
+        nets.push_back({day.Day, day.Income - day.Expense});
+    return nets;
+}
+
 } // namespace
 
 // The listing comes by date, so a day's sums close when the next day begins;
@@ -93,6 +118,8 @@ std::optional<ChartFigures> ReadChartFigures(const Listing& listing,
     query.Connection = &DM->ADOConnection1;
     figures.LaterNet = LaterNet(query, figures.To);
     figures.Balance = GetYE(query);
+    figures.BalanceMoves = listing.Query().Partial ? DayNets(query, figures.From, figures.To)
+                                                   : ListedDayNets(figures.Days);
     figures.Budgets = purso::ReadMonthBudgets(purso::MonthKey(DateTimeToDate(figures.To)));
     return figures;
 }

@@ -20,6 +20,12 @@ struct DayTotals {
     double Expense = 0;
 };
 
+// What every entry of one day moved the balance by: income less expense.
+struct DayNet {
+    TDateTime Day = 0;
+    double Net = 0;
+};
+
 struct ItemTotal {
     QString Item;
     double Amount = 0;
@@ -33,6 +39,9 @@ struct ChartFigures {
     std::vector<ItemTotal> ExpenseItems;
     double Balance = 0;  // the balance row as it stands
     double LaterNet = 0; // income less expense of the entries dated after To
+    // The days of the range whose entries moved the balance, in date order:
+    // the listing's own days, or the ledger's when the listing is partial.
+    std::vector<DayNet> BalanceMoves;
     int Entries = 0;
     ListedTotals Totals; // the listing's, unrounded, as the query page adds them
     // The budgets of the range's last month, with what each item spent in

@@ -86,8 +86,12 @@ QString EntryFilter::Describe() const {
 }
 
 bool EntryFilter::KeepsEverything() const {
-    return AllDates && Type.isEmpty() && Items.isEmpty() && Text.trimmed().isEmpty() &&
-           !MinAmount && !MaxAmount;
+    return AllDates && KeepsEveryEntryOfItsDays();
+}
+
+bool EntryFilter::KeepsEveryEntryOfItsDays() const {
+    return Type.isEmpty() && Items.isEmpty() && Text.trimmed().isEmpty() && !MinAmount &&
+           !MaxAmount;
 }
 
 struct EntrySelection::State {
@@ -242,7 +246,8 @@ namespace {
 
 // The range a filtered listing names: the filter's days, or those of its rows.
 ListingQuery RangeOf(const EntryFilter& filter, const ListingRows& rows) {
-    if (!filter.AllDates) return {filter.From, filter.To};
+    const bool partial = !filter.KeepsEveryEntryOfItsDays();
+    if (!filter.AllDates) return {filter.From, filter.To, partial};
     constexpr int kDate = 2;
     std::string_view first, last;
     for (int row = 1, count = rows.GridRowCount(); row <= count; ++row) {
@@ -250,9 +255,9 @@ ListingQuery RangeOf(const EntryFilter& filter, const ListingRows& rows) {
         if (first.empty() || date < first) first = date;
         if (last.empty() || date > last) last = date;
     }
-    if (first.empty()) return {};
+    if (first.empty()) return {.Partial = partial};
     return {ParseYMD(QString::fromUtf8(first.data(), qsizetype(first.size()))),
-            ParseYMD(QString::fromUtf8(last.data(), qsizetype(last.size())))};
+            ParseYMD(QString::fromUtf8(last.data(), qsizetype(last.size()))), partial};
 }
 
 } // namespace

@@ -50,6 +50,9 @@ struct EntryFilter {
     QString Describe() const;
     // Whether the filter keeps every entry.
     bool KeepsEverything() const;
+    // Whether it keeps every entry of the days it keeps (it filters by the
+    // dates alone, if at all).
+    bool KeepsEveryEntryOfItsDays() const;
 };
 
 enum class EntrySortKey { Date, Voucher, Type, Item, Amount, Remark };

@@ -45,16 +45,22 @@ std::string_view TextOf(const TField& field, QByteArray& spare) {
     return {spare.constData(), std::size_t(spare.size())};
 }
 
+// The table's rows read from the source, open on the first.
+struct TableReader : TADOQuery {
+    TableReader(TADOConnection& source, const TableDeclaration& table) {
+        Connection = &source;
+        SQL.Add(sql::ReadRowsSql(table.Name));
+        Open();
+    }
+};
+
 // The rows go in bulk (a COPY stream to a server): a statement per row, or
 // a round trip per statement, would take most of the copy's time. An
 // identity is numbered anew by the target in the copy's order, which is all
 // it means.
 void CopyRows(TADOConnection& source, TADOConnection& target, const TableDeclaration& table) {
     const QStringList columns = table.CopiedColumns();
-    TADOQuery reader;
-    reader.Connection = &source;
-    reader.SQL.Add(sql::ReadRowsSql(table.Name));
-    reader.Open();
+    TableReader reader(source, table);
     std::vector<TField> fields;
     std::vector<bool> numbers;
     for (const QString& column : columns) {
@@ -81,10 +87,7 @@ void CopyRows(TADOConnection& source, TADOConnection& target, const TableDeclara
 // The one row delivered with the ledger takes the source's values.
 void CopySingleRow(TADOConnection& source, TADOConnection& target, const TableDeclaration& table) {
     const QStringList columns = table.CopiedColumns();
-    TADOQuery reader;
-    reader.Connection = &source;
-    reader.SQL.Add(sql::ReadRowsSql(table.Name));
-    reader.Open();
+    TableReader reader(source, table);
     if (reader.IsEmpty()) return;
     TADOQuery writer;
     writer.Connection = &target;

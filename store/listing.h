@@ -22,6 +22,9 @@ class ListingRows;
 struct ListingQuery {
     TDateTime From = 0;
     TDateTime To = 0;
+    // A filter left out some entries of these days (the entries window's):
+    // the listing's rows do not add up to what moved the balance.
+    bool Partial = false;
 };
 
 // One listed entry as the query grid shows it: the voucher number, the date

@@ -12,17 +12,23 @@
 
 namespace {
 
+// The migration runs on a query of its own: the opening it follows may have
+// come from an action whose statement waits on the shared query.
+struct MigrationQuery : TADOQuery {
+    MigrationQuery() { Connection = &DM->ADOConnection1; }
+};
+
 int StoredVersion() {
-    TADOQuery& query = PrepareShared({purso::statements::kReadVersion});
+    MigrationQuery own;
+    TADOQuery& query = Prepare(own, {purso::statements::kReadVersion});
     query.Open();
     const int version = int(query.Fields(0).AsFloat());
     query.Close();
     return version;
 }
 
-void Execute(const QString& statement) {
-    TADOQuery& query = PrepareShared({statement});
-    query.ExecSQL();
+void Execute(TADOQuery& own, const QString& statement) {
+    Prepare(own, {statement}).ExecSQL();
 }
 
 } // namespace
@@ -44,8 +50,9 @@ int MigrateLedger() {
     if (version >= kLedgerUserVersion) return version;
     BackupLedger();
     RunInTransaction(connection, [version] {
+        MigrationQuery own;
         for (const QString& statement : MigrationStatements(version))
-            Execute(statement);
+            Execute(own, statement);
     });
     qCInfo(purso::lcStore) << "ledger migrated from schema version" << version << "to"
                            << kLedgerUserVersion;

@@ -353,10 +353,8 @@ void RenameRecurringItem(const QString& srcItem, const QString& srcType, const Q
 }
 
 void DeleteRecurringOfItem(const QString& item, const QString& type) {
-    RunInTransaction(DM->ADOConnection1, [&] {
-        ExecWithItem(sql::kDeleteOccurrencesOfItem, item, type);
-        ExecWithItem(sql::kDeleteRecurringOfItem, item, type);
-    });
+    ExecWithItem(sql::kDeleteOccurrencesOfItem, item, type);
+    ExecWithItem(sql::kDeleteRecurringOfItem, item, type);
 }
 
 QString RecurringDependingOn(const QString& item, const QString& type) {

@@ -86,7 +86,8 @@ PostingOutcome PostOccurrences(const QList<DueOccurrence>& occurrences);
 int SkipOccurrences(const QList<DueOccurrence>& occurrences);
 
 // The item settings' edits: a renamed item (and type) carries its templates;
-// a deleted one takes them, with their records, along.
+// a deleted one takes them, with their records, along. Both run within the
+// item's own edit (store/item_changes.h), which holds the transaction.
 void RenameRecurringItem(const QString& srcItem, const QString& srcType, const QString& item,
                          const QString& type);
 void DeleteRecurringOfItem(const QString& item, const QString& type);

@@ -20,6 +20,13 @@ QString LaterNetSql(const SqlDialect& dialect) {
         .arg(dialect.DecimalSum(QStringLiteral("case when SZType=:SZType then JE else -JE end")));
 }
 
+QString DayNetsSql(const SqlDialect& dialect) {
+    return QStringLiteral("select InDate, %1 as JE from Base_SZ "
+                          "where InDate>=:FirstDay and InDate<=:LastDay group by InDate "
+                          "order by InDate")
+        .arg(dialect.DecimalSum(QStringLiteral("case when SZType=:SZType then JE else -JE end")));
+}
+
 // The groups are named by their place in the select list: the server does not
 // take the income test's alias in the group by as SQLite does.
 QString YearFiguresSql(const SqlDialect& dialect) {

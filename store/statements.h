@@ -78,6 +78,9 @@ inline const QString kLaterNet =
 // "yyyy-MM-dd" text, added up as the totals are (the charts' and the year
 // report's balance before those entries); only the type bound as SZType is income.
 QString LaterNetSql(const SqlDialect& dialect);
+// Income less expense of each day from FirstDay to LastDay (bound as their
+// stored text) that has entries, in date order, added up as the totals are.
+QString DayNetsSql(const SqlDialect& dialect);
 // The year report's sums: per type (Income 1 for the type bound as SZType,
 // else 0), item (SZItem) and month (SZMonth, 1 to 12) of the days from
 // FirstDay to LastDay, bound as their stored text, the amounts added up as

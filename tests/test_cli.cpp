@@ -990,8 +990,11 @@ void TestCli::keepsItemsAsTheItemPageDoes() {
     // Stored again unchanged, without the test for an existing item.
     QCOMPARE(item({"rename", "--type", "支出", "交通", " 交通 "}),
              QStringLiteral("已把支出项目“交通”改为支出项目“交通”\n"));
+    // The item's budget follows it, as on the item page.
+    folder.Say("budget", {"set", "餐饮", "800"});
     QCOMPARE(item({"rename", "--type", "支出", "餐饮", "外卖"}),
              QStringLiteral("已把支出项目“餐饮”改为支出项目“外卖”\n"));
+    QVERIFY(folder.Say("budget", {"list"}).contains(QStringLiteral("外卖")));
     QCOMPARE(item({"rename", "--type", "支出", "--new-type", "收入", "交通", "报销"}),
              QStringLiteral("已把支出项目“交通”改为收入项目“报销”\n"));
     QCOMPARE(item({"delete", "--type", "收入", "工资"}), QStringLiteral("已删除收入项目“工资”\n"));
@@ -999,6 +1002,9 @@ void TestCli::keepsItemsAsTheItemPageDoes() {
              (QStringList{QStringLiteral("支出 外卖"), QStringLiteral("收入 报销"),
                           QStringLiteral("支出 宠物"), QStringLiteral("收入 宠物")}));
     QCOMPARE(item({"list", "--type", "收入"}), QStringLiteral("收入\t报销\n收入\t宠物\n"));
+    QCOMPARE(item({"delete", "--type", "支出", "外卖"}),
+             QStringLiteral("已删除支出项目“外卖”，一并删除预算 1 条\n"));
+    QVERIFY(!folder.Say("budget", {"list"}).contains(QStringLiteral("外卖")));
     QCOMPARE(StoredEntries(folder.Dir()), entries);
 }
 

@@ -39,6 +39,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
 #include <QtTest>
 #include <functional>
@@ -696,10 +697,28 @@ void TestEntriesWindow::chartsOfTheFilteredRows() {
     const QString where = u"Remark like '%笔%' and JE <= 50"_s;
     QTRY_COMPARE(EntriesDriver::ShownVouchers(window),
                  ExpectedVouchers(driver.ledger, where, u"InDate, DH"_s));
+    // The table's order is the table's: the charts go by date whatever it is.
+    ClickHeader(window->EntriesTable, EntriesModel::kAmount);
+    QCOMPARE(EntriesDriver::ShownVouchers(window),
+             ExpectedVouchers(driver.ledger, where, u"JE, InDate, DH"_s));
     QTest::mouseClick(window->ChartButton, Qt::LeftButton);
     RunQueuedHandlers();
     auto* charts = window->findChild<TChartForm*>();
     QVERIFY(charts && charts->isVisible());
+    // The balance moves by every entry, those the filter leaves out too.
+    const QList<QLineSeries*> balance = SeriesOf<QLineSeries>(charts->BalanceChartView);
+    QCOMPARE(balance.size(), 1);
+    const QList<QPointF> points = balance.front()->points();
+    QVERIFY(points.size() > 100);
+    for (qsizetype i = 0; i < points.size(); i += 37) {
+        const QDate day = QDateTime::fromMSecsSinceEpoch(qint64(points[i].x())).date();
+        const double later =
+            driver.ledger
+                .Scalar(u"select coalesce(sum(case when SZType='收入' then JE else -JE end),0) "
+                        "from Base_SZ where InDate>'%1'"_s.arg(day.toString(Qt::ISODate)))
+                .toDouble();
+        QCOMPARE(qRound64(points[i].y() * 100), qRound64((GetYE() - later) * 100));
+    }
     // Only expenses are that small: the incomes' chart has nothing to show.
     const QList<QPieSeries*> spent = SeriesOf<QPieSeries>(charts->ExpenseChartView);
     QCOMPARE(spent.size(), 1);

@@ -6,10 +6,13 @@
 #include "platform/db/sqlite_handle.h"
 #include "platform/widgets/guard.h"
 #include "store/backup.h"
+#include "store/budgets.h"
+#include "store/item_changes.h"
 #include "store/ledger.h"
 #include "store/restore.h"
 #include "tests/fixtures/faulty_vfs.h"
 #include "tests/fixtures/ledger_fixture.h"
+#include "tests/fixtures/recurring_templates.h"
 #include "tests/fixtures/scripted_dialogs.h"
 #include "tests/fixtures/store_entries.h"
 #include "tests/fixtures/sysinit_actions.h"
@@ -21,7 +24,16 @@
 
 namespace {
 
-enum class Action { Save, Delete, CatalogueChange, SetBalance, ClearHistory, Restore };
+enum class Action {
+    Save,
+    Delete,
+    CatalogueChange,
+    ItemRename,
+    ItemDeletion,
+    SetBalance,
+    ClearHistory,
+    Restore
+};
 
 QString preparedBackup; // what the restore puts back: the state after the first entry
 
@@ -31,6 +43,12 @@ void Prepare(Action action) {
     if (action == Action::Restore) preparedBackup = BackupLedger();
     SaveSZ(Entry(QStringLiteral("ZC080315001"), Day(2008, 3, 15), kExpense, 30.5));
     AddSZItem(QStringLiteral("工资"), kIncome);
+    if (action == Action::ItemRename || action == Action::ItemDeletion) {
+        AddSZItem(QStringLiteral("居住"), kExpense);
+        purso::SetBudget(QStringLiteral("居住"), QString(), 3000);
+        purso::AddRecurring(RecurringOf(kExpense, QStringLiteral("居住"), 2500,
+                                        ScheduleKind::Monthly, 1, QDate(2008, 1, 1)));
+    }
 }
 
 void Run(WindowDriver& window, Action action) {
@@ -48,6 +66,15 @@ void Run(WindowDriver& window, Action action) {
     case Action::CatalogueChange:
         RunGuarded(
             [] { UpdateSZItem(QStringLiteral("工资"), kIncome, QStringLiteral("薪水"), kIncome); });
+        return;
+    case Action::ItemRename:
+        RunGuarded([] {
+            purso::RenameItemWithDependents(QStringLiteral("居住"), kExpense,
+                                            QStringLiteral("房租"), kExpense);
+        });
+        return;
+    case Action::ItemDeletion:
+        RunGuarded([] { purso::DeleteItemWithDependents(QStringLiteral("居住"), kExpense); });
         return;
     case Action::SetBalance:
     case Action::ClearHistory: {
@@ -77,7 +104,9 @@ QString Snapshot() {
     return QStringList{
         Column(db, QStringLiteral("select DH from Base_SZ order by DH")).join(u','),
         Column(db, QStringLiteral("select JE from Base_ZT")).join(u','),
-        Column(db, QStringLiteral("select Item from Base_SZItem order by autoid")).join(u',')}
+        Column(db, QStringLiteral("select Item from Base_SZItem order by autoid")).join(u','),
+        Column(db, QStringLiteral("select SZItem from Base_Budget order by SZItem")).join(u','),
+        Column(db, QStringLiteral("select SZItem from Base_Recurring order by SZItem")).join(u',')}
         .join(u'|');
 }
 
@@ -139,6 +168,8 @@ void TestFaults::diskFullAtEveryStep_data() {
         {"save", Action::Save},
         {"deletion", Action::Delete},
         {"catalogue change", Action::CatalogueChange},
+        {"item renamed with its budget and template", Action::ItemRename},
+        {"item deleted with its budget and template", Action::ItemDeletion},
         {"setting the balance", Action::SetBalance},
         {"clearing the history", Action::ClearHistory},
         {"restoring a backup", Action::Restore}};

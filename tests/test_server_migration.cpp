@@ -6,6 +6,7 @@
 #include "app/connect.h"
 #include "platform/db/ledger_summary.h"
 #include "store/dm.h"
+#include "store/ledger.h"
 #include "store/schema.h"
 #include "tests/fixtures/ledger_tables.h"
 #include "tests/fixtures/scripted_dialogs.h"
@@ -184,6 +185,15 @@ void TestServerMigration::loginThatCannotUpgradeIsToldWhoCan() {
         const QString shown = dialogs.Texts().first();
         QVERIFY2(shown.startsWith(QStringLiteral("数据库连接失败!\n")), qPrintable(shown));
         QVERIFY2(shown.contains(told), qPrintable(shown));
+        // No later action works on the old ledger: each opens it again and is told the same.
+        QVERIFY(!module.ADOConnection1.Connected());
+        try {
+            GetYE();
+            QFAIL("the balance was read from a ledger left at the older version");
+        } catch (const EDatabaseError& error) {
+            QVERIFY2(error.Message().contains(told), qPrintable(error.Message()));
+        }
+        QVERIFY(!module.ADOConnection1.Connected());
         DM = nullptr;
     }
     const ToolRun run = Cli(folder.Dir(), {QStringLiteral("balance")});

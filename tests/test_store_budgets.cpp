@@ -5,6 +5,7 @@
 #include "app/connect.h"
 #include "common/core/errors.h"
 #include "store/budgets.h"
+#include "store/item_changes.h"
 #include "store/ledger.h"
 #include "store/schema.h"
 #include "tests/fixtures/ledger_fixture.h"
@@ -178,17 +179,21 @@ void TestStoreBudgets::renamedItemKeepsItsBudgetsAndDeletedLosesThem() {
     QCOMPARE(ItemBudgetsText(kTravel), QString());
     // Left behind under the new name by an item deleted outside the program.
     SetBudget(QStringLiteral("伙食"), kOctober, 1);
-    UpdateSZItem(kFood, kExpense, QStringLiteral("伙食"), kExpense);
-    RenameItemBudgets(kFood, QStringLiteral("伙食"));
+    RenameItemWithDependents(kFood, kExpense, QStringLiteral("伙食"), kExpense);
     QVERIFY(!BudgetOf(kFood, kNovember));
     QCOMPARE(AmountOf(QStringLiteral("伙食"), kNovember), 500.0);
     QCOMPARE(AmountOf(QStringLiteral("伙食"), kOctober), 800.0);
     // A change of letter case alone keeps the rows.
-    RenameItemBudgets(kRent, kRent);
+    RenameItemWithDependents(kRent, kExpense, kRent, kExpense);
     QCOMPARE(AmountOf(kRent, kNovember), 1500.0);
-    DeleteItemBudgets(QStringLiteral("伙食"));
+    QCOMPARE(ItemDependents(QStringLiteral("伙食"), kExpense),
+             QStringList{QStringLiteral("预算 2 条")});
+    DeleteItemWithDependents(QStringLiteral("伙食"), kExpense);
     QCOMPARE(ItemBudgetsText(QStringLiteral("伙食")), QString());
     QCOMPARE(AllBudgets().size(), 1);
+    // An income item has no budgets: they go when an expense item becomes one.
+    RenameItemWithDependents(kRent, kExpense, kRent, kIncome);
+    QCOMPARE(AllBudgets().size(), 0);
 }
 
 void TestStoreBudgets::refusedAmounts_data() {

@@ -5,6 +5,7 @@
 #include "platform/widgets/stringgrid.h"
 #include "store/chart_buckets.h"
 #include "store/dm.h"
+#include "store/entry_search.h"
 #include "store/ledger.h"
 #include "store/listing.h"
 #include "tests/fixtures/generated_ledger.h"
@@ -60,8 +61,18 @@ private:
     static QString Range(TDateTime from, TDateTime to) {
         return QStringLiteral("InDate>='%1' and InDate<='%2'").arg(Ymd(from), Ymd(to));
     }
-    ChartFigures Read(TDateTime from, TDateTime to) {
-        std::optional<ChartFigures> figures = ReadChartFigures(*ListSZ({from, to}));
+    ChartFigures Read(TDateTime from, TDateTime to) { return Figures(*ListSZ({from, to})); }
+    // As the entries window lists the expenses of the days.
+    ChartFigures ReadExpenses(TDateTime from, TDateTime to) {
+        purso::EntryFilter expenses;
+        expenses.AllDates = false;
+        expenses.From = from;
+        expenses.To = to;
+        expenses.Type = kExpense;
+        return Figures(*purso::ListFiltered(expenses, {}));
+    }
+    static ChartFigures Figures(const Listing& listing) {
+        std::optional<ChartFigures> figures = ReadChartFigures(listing);
         if (!figures) qFatal("the reading stopped without being asked to");
         return *figures;
     }
@@ -187,17 +198,25 @@ void TestStoreCharts::itemSharesMatchTheDatabase() {
 void TestStoreCharts::dailyBalanceEndsAtTheBalanceLessLaterEntries_data() {
     QTest::addColumn<QDate>("from");
     QTest::addColumn<QDate>("to");
-    QTest::newRow("to the last entry") << QDate(2023, 11, 1) << kLast;
-    QTest::newRow("past the last entry") << QDate(2024, 1, 1) << QDate(2024, 3, 31);
-    QTest::newRow("a month years back") << QDate(2012, 2, 1) << QDate(2012, 2, 29);
-    QTest::newRow("one day") << QDate(2018, 8, 8) << QDate(2018, 8, 8);
+    QTest::addColumn<bool>("filtered");
+    QTest::newRow("to the last entry") << QDate(2023, 11, 1) << kLast << false;
+    QTest::newRow("past the last entry") << QDate(2024, 1, 1) << QDate(2024, 3, 31) << false;
+    QTest::newRow("a month years back") << QDate(2012, 2, 1) << QDate(2012, 2, 29) << false;
+    QTest::newRow("one day") << QDate(2018, 8, 8) << QDate(2018, 8, 8) << false;
+    QTest::newRow("expenses only, to the last entry") << QDate(2023, 11, 1) << kLast << true;
+    QTest::newRow("expenses only, a month years back")
+        << QDate(2012, 2, 1) << QDate(2012, 2, 29) << true;
 }
 
-// The balance at each day's end is the balance now less every later entry.
+// The balance at each day's end is the balance now less every later entry,
+// also when the listing holds only some of the entries of its days.
 void TestStoreCharts::dailyBalanceEndsAtTheBalanceLessLaterEntries() {
     QFETCH(QDate, from);
     QFETCH(QDate, to);
-    const ChartFigures figures = Read(DateToDateTime(from), DateToDateTime(to));
+    QFETCH(bool, filtered);
+    const ChartFigures figures = filtered ? ReadExpenses(DateToDateTime(from), DateToDateTime(to))
+                                          : Read(DateToDateTime(from), DateToDateTime(to));
+    if (filtered) QVERIFY(figures.IncomeItems.empty() && !figures.ExpenseItems.empty());
     const std::vector<BalancePoint> points = DailyBalances(figures);
     QCOMPARE(qint64(points.size()), from.daysTo(to) + 1);
     if (to >= kLast) QCOMPARE(points.back().Balance, GetYE());

@@ -4,6 +4,7 @@
 #include "app/connect.h"
 #include "common/core/errors.h"
 #include "store/entry_rules.h"
+#include "store/item_changes.h"
 #include "store/ledger.h"
 #include "store/recurring.h"
 #include "store/schema.h"
@@ -274,14 +275,14 @@ void TestStoreRecurring::itemRenameAndDeleteCarryTheTemplates() {
     QCOMPARE(purso::RecurringDependingOn(QStringLiteral("居住"), kIncome), QString());
     QCOMPARE(purso::RecurringDependingOn(QStringLiteral("餐饮"), kExpense), QString());
 
-    UpdateSZItem(QStringLiteral("居住"), kExpense, QStringLiteral("房租"), kExpense);
-    purso::RenameRecurringItem(QStringLiteral("居住"), kExpense, QStringLiteral("房租"), kExpense);
+    purso::RenameItemWithDependents(QStringLiteral("居住"), kExpense, QStringLiteral("房租"),
+                                    kExpense);
     QCOMPARE(purso::RecurringTemplates()[1].Item, QStringLiteral("房租"));
     QCOMPARE(purso::RecurringDependingOn(QStringLiteral("房租"), kExpense),
              QStringLiteral("定期收支 2 笔"));
 
     purso::PostOccurrences(purso::DueOccurrences(kToday).mid(0, 1));
-    purso::DeleteRecurringOfItem(QStringLiteral("房租"), kExpense);
+    purso::DeleteItemWithDependents(QStringLiteral("房租"), kExpense);
     QCOMPARE(purso::RecurringTemplates().size(), 1);
     QCOMPARE(purso::RecurringTemplates()[0].Item, QStringLiteral("工资"));
     QCOMPARE(Count(ledger, QStringLiteral("select count(*) from Base_Occurrence")), 0);

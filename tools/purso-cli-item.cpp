@@ -1,6 +1,7 @@
 // The item catalogue from the command line, kept by the rules and the
 // messages of 收支项目设置: list, add, rename and delete.
 #include "common/core/text.h"
+#include "store/item_changes.h"
 #include "store/item_rules.h"
 #include "store/ledger.h"
 #include "tools/purso-cli.h"
@@ -82,7 +83,8 @@ int RenameItem(const QString& programDir, const QStringList& arguments) {
         QStringLiteral("purso-cli item rename --type 收入|支出 [--new-type 收入|支出] 名称 "
                        "新名称"),
         QStringLiteral("修改收支项目的名称或类型，检查与收支项目设置的“修改”相同。"
-                       "已记的收支记录保留原来的项目名称。"),
+                       "已记的收支记录保留原来的项目名称；定期收支和预算随项目改名"
+                       "（改为收入项目时预算删除）。"),
         QStringLiteral("  purso-cli item rename --type 支出 买菜 菜市场\n"
                        "  purso-cli item rename --type 支出 --new-type 收入 红包 红包"));
     parser.Add(TypeOption(QStringLiteral("type"), QStringLiteral("项目现在的类型。")));
@@ -101,14 +103,15 @@ int RenameItem(const QString& programDir, const QStringList& arguments) {
     const LedgerSession session(programDir, LedgerAccess::Write);
     const QString current = StoredItem(Trim(names[0]), type);
     Refuse(ItemEdit::Change, CheckItemEdit(ItemEdit::Change, newName, newType, current, type));
-    UpdateSZItem(current, type, newName, newType);
+    purso::RenameItemWithDependents(current, type, newName, newType);
     PrintOut(QStringLiteral("已把%1项目“%2”改为%3项目“%4”").arg(type, current, newType, newName));
     return kExitDone;
 }
 
 int DeleteItem(const QString& programDir, const QStringList& arguments) {
     CommandParser parser(QStringLiteral("purso-cli item delete --type 收入|支出 名称"),
-                         QStringLiteral("删除收支项目，不再询问。记有该项目的收支记录不变。"),
+                         QStringLiteral("删除收支项目，不再询问。记有该项目的收支记录不变；"
+                                        "该项目的定期收支和预算一并删除。"),
                          QStringLiteral("  purso-cli item delete --type 收入 奖金"));
     parser.Add(TypeOption(QStringLiteral("type"), QStringLiteral("项目的类型。")));
     parser.AddPositional(QStringLiteral("名称"), QStringLiteral("项目名称。"));
@@ -118,8 +121,11 @@ int DeleteItem(const QString& programDir, const QStringList& arguments) {
     RequireType(type);
     const LedgerSession session(programDir, LedgerAccess::Write);
     const QString stored = StoredItem(name, type);
-    DeleteSZItem(stored, type);
-    PrintOut(QStringLiteral("已删除%1项目“%2”").arg(type, stored));
+    const QStringList dependents = purso::ItemDependents(stored, type);
+    purso::DeleteItemWithDependents(stored, type);
+    PrintOut(
+        QStringLiteral("已删除%1项目“%2”").arg(type, stored) +
+        (dependents.isEmpty() ? QString() : QStringLiteral("，一并删除") + dependents.join(u'、')));
     return kExitDone;
 }
 

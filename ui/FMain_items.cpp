@@ -1,11 +1,10 @@
 // The item settings page: the catalogue's grid and its editor, in three modes.
 #include "common/core/text.h"
 #include "platform/widgets/dialogs.h"
-#include "store/budgets.h"
 #include "store/entry_rules.h"
+#include "store/item_changes.h"
 #include "store/item_rules.h"
 #include "store/ledger.h"
-#include "store/recurring.h"
 #include "ui/FMain.h"
 
 namespace {
@@ -15,7 +14,7 @@ namespace {
 QString GoesWithItemText(const QStringList& dependents) {
     QString text;
     for (const QString& dependent : dependents)
-        if (!dependent.isEmpty()) text += QStringLiteral("\n一并删除：") + dependent;
+        text += QStringLiteral("\n一并删除：") + dependent;
     return text;
 }
 
@@ -70,14 +69,10 @@ void TMainForm::SZItemDelButtonClick() {
     }
     const QString item = SZItemStringGrid->Cells(1, row);
     const QString type = SZItemStringGrid->Cells(2, row);
-    const bool expense = type == purso::kExpenseType;
     if (!ConfirmBox(QStringLiteral("确定要删除所选的收支项目吗?") +
-                    GoesWithItemText({purso::RecurringDependingOn(item, type),
-                                      expense ? purso::ItemBudgetsText(item) : QString()})))
+                    GoesWithItemText(purso::ItemDependents(item, type))))
         return;
-    purso::DeleteRecurringOfItem(item, type);
-    DeleteSZItem(item, type);
-    if (expense) purso::DeleteItemBudgets(item);
+    purso::DeleteItemWithDependents(item, type);
     SetSZItemMode(kSZItemBrowseMode);
 }
 
@@ -103,9 +98,7 @@ void TMainForm::SZItemEditOKButtonClick() {
     if (edit == ItemEdit::Add)
         AddSZItem(name, type);
     else {
-        UpdateSZItem(currentName, currentType, name, type);
-        purso::RenameRecurringItem(currentName, currentType, name, type);
-        if (currentType == purso::kExpenseType) purso::RenameItemBudgets(currentName, name);
+        purso::RenameItemWithDependents(currentName, currentType, name, type);
     }
     SetSZItemMode(kSZItemBrowseMode);
 }

@@ -172,12 +172,12 @@ void TEntriesWindow::ShowEntryOfRange(const QDate& from, const QDate& to, const 
     if (row >= 0) SelectRow(row);
 }
 
-std::shared_ptr<const Listing> TEntriesWindow::FilteredListing(const QString& none) {
+std::shared_ptr<const Listing> TEntriesWindow::FilteredListing(const QString& none, bool byDate) {
     if (model_->rowCount() == 0) {
         ShowMessage(none);
         return nullptr;
     }
-    return purso::ListFiltered(model_->Filter(), model_->Sort());
+    return purso::ListFiltered(model_->Filter(), byDate ? purso::EntrySort{} : model_->Sort());
 }
 
 void TEntriesWindow::ExportButtonClick() {
@@ -191,7 +191,8 @@ void TEntriesWindow::PreviewButtonClick() {
 }
 
 void TEntriesWindow::ChartButtonClick() {
-    if (const auto listing = FilteredListing(u"没有可显示的记录。"_s))
+    // The charts read their days in date order, whatever the table's.
+    if (const auto listing = FilteredListing(u"没有可显示的记录。"_s, true))
         ShowListingCharts(this, *listing, chartForm_);
 }
 

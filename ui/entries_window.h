@@ -77,9 +77,9 @@ private:
     void Refresh(const QString& dh);
     void ShowSelection();
     void SelectRow(int row);
-    // The rows the filter keeps, in the table's order, as the export, the
-    // statement and the charts read them; none (and told so) when it keeps none.
-    std::shared_ptr<const Listing> FilteredListing(const QString& none);
+    // The rows the filter keeps, in the table's order (the export's and the
+    // statement's) or by date (the charts'); none (and told so) when it keeps none.
+    std::shared_ptr<const Listing> FilteredListing(const QString& none, bool byDate = false);
     // Runs a handler that may show a box once the press has returned.
     void Queued(const std::function<void()>& handler);
 

@@ -45,6 +45,11 @@ public:
     // read: the place to build the string afresh from where it comes from.
     // What it throws ends the opening.
     std::function<void()> BeforeConnect;
+    // Runs at each opening once the ledger is open: the place to bring an
+    // older ledger up to the newest version. What it throws closes the
+    // connection again, so that no action works on a ledger it left as it
+    // was, and ends the opening.
+    std::function<void()> AfterConnect;
     // Opens the file read-only when set: for a reader beside a program that
     // is writing the same ledger, which must never write it by mistake.
     bool OpenForReading = false;
@@ -77,6 +82,9 @@ public:
     StatementCache& Statements() const;
 
 private:
+    // Opens the ledger ConnectionString names, checked as Open says.
+    void OpenLedgerOfString();
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -96,6 +96,17 @@ void TADOConnection::Open() {
     if (Connected()) return;
     if (BeforeConnect) BeforeConnect();
     if (LedgerVersion <= 0) throw EDatabaseError(QStringLiteral("未给出账本的版本，不能打开账本"));
+    OpenLedgerOfString();
+    if (!AfterConnect) return;
+    try {
+        AfterConnect();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TADOConnection::OpenLedgerOfString() {
     const auto items = ConnectionStringItems::Parse(ConnectionString);
     if (CheckProvider(items)) {
         impl_->server = OpenServerLedger(items, ServerLedgerSchema, LedgerVersion);
