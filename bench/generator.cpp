@@ -62,16 +62,16 @@ const ItemKind kItemKinds[] = {
     {"租金收入", true, 12, {"", "车位出租"}},
 };
 
-constexpr int TotalTimesAYear() {
+const int kTotalTimesAYear = [] {
     int total = 0;
     for (const ItemKind& kind : kItemKinds)
         total += kind.TimesAYear;
     return total;
-}
+}();
 
 // The kind of the draw r, each kind as often as its weight says.
 const ItemKind& KindOf(quint64 r) {
-    auto draw = int(r % quint64(TotalTimesAYear()));
+    auto draw = int(r % quint64(kTotalTimesAYear));
     for (const ItemKind& kind : kItemKinds) {
         if (draw < kind.TimesAYear) return kind;
         draw -= kind.TimesAYear;
