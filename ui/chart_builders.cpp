@@ -5,6 +5,7 @@
 
 #include <QCursor>
 #include <QDateTime>
+#include <QFontInfo>
 #include <QToolTip>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
@@ -48,8 +49,10 @@ QString ValueTip(const QString& where, const QString& what, double amount) {
 
 QChart* NewChart(const QString& title, const QFont& font) {
     auto* chart = new QChart;
+    // Two pixels larger than the window's text, whether that is set in pixels
+    // (the main window's) or in points (a window of the platform's font).
     QFont titleFont = font;
-    titleFont.setPixelSize(font.pixelSize() + 2);
+    titleFont.setPixelSize(QFontInfo(font).pixelSize() + 2);
     titleFont.setBold(true);
     chart->setTitle(title);
     chart->setTitleFont(titleFont);
