@@ -7,8 +7,10 @@
 #include "bench/raw_sqlite.h"
 #include "platform/db/sqlite_functions.h"
 #include "store/dm.h"
+#include "store/entry_text_index.h"
 #include "store/ledger.h"
 #include "store/schema.h"
+#include "store/statements.h"
 
 #include <optional>
 
@@ -50,27 +52,33 @@ void OursPosting(benchmark::State& state, int entries) {
     DM->ADOConnection1.Close();
 }
 
-// The text index's upkeep of one number, as UpdateEntryTextIndex runs it.
+// The text index's upkeep after an entry is added, as IndexAddedEntries runs
+// it, by the store's own statements: how far the index reaches, how many
+// entries are past it, and once there are enough of them, those indexed.
 class RawIndexUpkeep {
 public:
     explicit RawIndexUpkeep(sqlite3* db)
-        : db_(db), drop_(db, "delete from Base_SZText where rowid in (select rowid from "
-                             "Base_SZText where Base_SZText match ?1) and DH=?2"),
-          index_(db, purso::LedgerVirtualTables().front().Fill.toStdString() +
-                         " where substr(DH,1,8)=?1 and +DH=?2") {}
-    void Keep(const std::string& dh) {
-        const std::string words = "DH : \"" + dh + "\"";
-        sqlite3_bind_text(drop_.get(), 1, words.data(), int(words.size()), SQLITE_STATIC);
-        sqlite3_bind_text(drop_.get(), 2, dh.data(), int(dh.size()), SQLITE_STATIC);
-        Step(db_, drop_.get());
-        sqlite3_bind_text(index_.get(), 1, dh.data(), 8, SQLITE_STATIC);
-        sqlite3_bind_text(index_.get(), 2, dh.data(), int(dh.size()), SQLITE_STATIC);
+        : db_(db), upTo_(db, purso::statements::kIndexedUpTo.toStdString()),
+          past_(db, purso::statements::kCountPastIndexed.toStdString()),
+          index_(db, (purso::LedgerVirtualTables().front().Fill + purso::statements::kPastIndexed)
+                         .toStdString()) {}
+    void Keep() {
+        sqlite3_step(upTo_.get());
+        const sqlite3_int64 upTo = sqlite3_column_int64(upTo_.get(), 0);
+        sqlite3_reset(upTo_.get());
+        sqlite3_bind_int64(past_.get(), 1, upTo);
+        sqlite3_step(past_.get());
+        const int past = sqlite3_column_int(past_.get(), 0);
+        sqlite3_reset(past_.get());
+        if (past < purso::kIndexedTogether) return;
+        sqlite3_bind_int64(index_.get(), 1, upTo);
         Step(db_, index_.get());
     }
 
 private:
     sqlite3* db_;
-    RawStatement drop_;
+    RawStatement upTo_;
+    RawStatement past_;
     RawStatement index_;
 };
 
@@ -105,7 +113,7 @@ void RawPosting(benchmark::State& state, int entries, bool keepIndex) {
         sqlite3_bind_double(s, 5, posted.Entry.Amount);
         sqlite3_bind_text(s, 6, remark.constData(), int(remark.size()), SQLITE_STATIC);
         Step(db.get(), s);
-        if (upkeep) upkeep->Keep(posted.DH);
+        if (upkeep) upkeep->Keep();
         sqlite3_stmt* move = posted.Entry.Income ? raise.get() : lower.get();
         sqlite3_bind_double(move, 1, posted.Entry.Amount);
         Step(db.get(), move);

@@ -60,8 +60,14 @@ void OursText(benchmark::State& state, int entries) {
     SearchToFirstScreen(state, kText);
 }
 
-void RawText(benchmark::State& state, int entries, const std::string& where) {
-    RawDatabase db(UseLedger(entries).DatabasePath, SQLITE_OPEN_READONLY);
+// The references through an index have the page cache the program's
+// connections have; the scan is faster with SQLite's own small cache, which
+// a read of every page sweeps through anyway.
+const char kPageCache[] = "PRAGMA cache_size=-65536";
+
+void RawText(benchmark::State& state, int entries, const std::string& where, bool cache) {
+    const RawDatabase db(UseLedger(entries).DatabasePath, SQLITE_OPEN_READONLY);
+    if (cache) db.Exec(kPageCache);
     for (auto _ : state)
         benchmark::DoNotOptimize(ScreenAndTotals(db.get(), where));
 }
@@ -75,7 +81,8 @@ void OursByAmount(benchmark::State& state, int entries) {
 }
 
 void RawByAmount(benchmark::State& state, int entries) {
-    RawDatabase db(UseLedger(entries).DatabasePath, SQLITE_OPEN_READONLY);
+    const RawDatabase db(UseLedger(entries).DatabasePath, SQLITE_OPEN_READONLY);
+    db.Exec(kPageCache);
     const std::string sql =
         std::string(kColumns) + "order by JE, InDate, DH, rowid limit " + std::to_string(kScreen);
     for (auto _ : state)
@@ -101,10 +108,11 @@ void OursHeap(benchmark::State& state, int entries) {
 void RegisterAll() {
     for (int entries : LedgerSizes()) {
         const std::string size = SizeLabel(entries);
-        RegisterCase("search text", "电费@" + size,
-                     {{"ours", [=](benchmark::State& s) { OursText(s, entries); }},
-                      {"ref", [=](benchmark::State& s) { RawText(s, entries, kIndexed); }},
-                      {"scan", [=](benchmark::State& s) { RawText(s, entries, kScanned); }}});
+        RegisterCase(
+            "search text", "电费@" + size,
+            {{"ours", [=](benchmark::State& s) { OursText(s, entries); }},
+             {"ref", [=](benchmark::State& s) { RawText(s, entries, kIndexed, true); }},
+             {"scan", [=](benchmark::State& s) { RawText(s, entries, kScanned, false); }}});
         RegisterCase("search by amount", "first-screen@" + size,
                      {{"ours", [=](benchmark::State& s) { OursByAmount(s, entries); }},
                       {"ref", [=](benchmark::State& s) { RawByAmount(s, entries); }}});

@@ -13,36 +13,70 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <initializer_list>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
-const char* const kIncomeItems[] = {"工资", "奖金",   "兼职收入", "理财收益",
-                                    "红包", "报销款", "租金收入"};
-const char* const kExpenseItems[] = {"餐饮", "买菜",     "交通",   "水电费", "燃气费", "话费",
-                                     "房租", "物业费",   "日用品", "服装",   "医疗",   "子女教育",
-                                     "娱乐", "人情往来", "旅游",   "宠物",   "家电",   "加油"};
-const char* const kIncomeRemarks[] = {"",         "本月工资",       "年终奖",   "周末兼职家教",
-                                      "基金分红", "过年收到的红包", "出差报销", "车位出租"};
-const char* const kExpenseRemarks[] = {"",
-                                       "",
-                                       "楼下早餐店",
-                                       "和同事一起吃午饭",
-                                       "菜市场买菜和水果",
-                                       "地铁月票充值",
-                                       "打车去机场",
-                                       "第三季度水电费",
-                                       "超市购物：洗衣液、纸巾、牙膏",
-                                       "给孩子买课外书",
-                                       "周末全家看电影",
-                                       "朋友结婚随礼",
-                                       "感冒去医院看病拿药",
-                                       "网上买的冬季外套",
-                                       "国庆假期去杭州的火车票\n和酒店住宿",
-                                       "猫粮和猫砂"};
+// What a family records, each item as often as a family records it: the
+// weight is the times in a year, so that a meal or the day's groceries come
+// up daily and a bill once a month (the rent, water and electricity, gas) or
+// a quarter (the property fee); income is a few entries a month (two salaries,
+// a part-time job, the fund's dividend, a red packet, an expense claim, the
+// parking space let). Each item has remarks of its own, "" (none) among them,
+// so that a text such as 电费 is where a real ledger has it: in the monthly
+// water and electricity bill, about one entry in 170.
+struct ItemKind {
+    const char* Item;
+    bool Income;
+    int TimesAYear;
+    std::initializer_list<const char*> Remarks;
+};
 
-template <typename T, size_t N> constexpr size_t Count(T (&)[N]) {
-    return N;
+const ItemKind kItemKinds[] = {
+    {"餐饮", false, 720, {"", "楼下早餐店", "和同事一起吃午饭"}},
+    {"买菜", false, 300, {"", "菜市场买菜和水果"}},
+    {"交通", false, 480, {"", "地铁月票充值", "打车去机场"}},
+    {"日用品", false, 96, {"", "超市购物：洗衣液、纸巾、牙膏"}},
+    {"服装", false, 36, {"", "网上买的冬季外套"}},
+    {"医疗", false, 24, {"", "感冒去医院看病拿药"}},
+    {"子女教育", false, 24, {"", "给孩子买课外书"}},
+    {"娱乐", false, 48, {"", "周末全家看电影"}},
+    {"人情往来", false, 24, {"", "朋友结婚随礼"}},
+    {"旅游", false, 6, {"", "国庆假期去杭州的火车票\n和酒店住宿"}},
+    {"宠物", false, 24, {"", "猫粮和猫砂"}},
+    {"家电", false, 4, {""}},
+    {"加油", false, 48, {""}},
+    {"水电费", false, 12, {"", "第三季度水电费"}},
+    {"燃气费", false, 12, {""}},
+    {"话费", false, 24, {""}},
+    {"房租", false, 12, {""}},
+    {"物业费", false, 4, {""}},
+    {"工资", true, 24, {"", "本月工资"}},
+    {"奖金", true, 4, {"", "年终奖"}},
+    {"兼职收入", true, 24, {"", "周末兼职家教"}},
+    {"理财收益", true, 12, {"", "基金分红"}},
+    {"红包", true, 12, {"", "过年收到的红包"}},
+    {"报销款", true, 12, {"", "出差报销"}},
+    {"租金收入", true, 12, {"", "车位出租"}},
+};
+
+const int kTotalTimesAYear = [] {
+    int total = 0;
+    for (const ItemKind& kind : kItemKinds)
+        total += kind.TimesAYear;
+    return total;
+}();
+
+// The kind of the draw r, each kind as often as its weight says.
+const ItemKind& KindOf(quint64 r) {
+    auto draw = int(r % quint64(kTotalTimesAYear));
+    for (const ItemKind& kind : kItemKinds) {
+        if (draw < kind.TimesAYear) return kind;
+        draw -= kind.TimesAYear;
+    }
+    return kItemKinds[0];
 }
 
 // splitmix64: fixed output for a fixed seed on every platform and library.
@@ -54,6 +88,8 @@ quint64 Mix(quint64 x) {
 }
 
 constexpr quint64 kSeed = 20240611;
+// One more with each change of what the generator writes.
+constexpr int kGeneratorVersion = 2;
 
 QString DataRoot() {
     return QStringLiteral(PURSO_BENCH_DATA_DIR) + u'/';
@@ -93,10 +129,8 @@ void FillCatalogue(sqlite3* db) {
         sqlite3_step(insert.get());
         sqlite3_reset(insert.get());
     };
-    for (const char* item : kIncomeItems)
-        add(item, "收入");
-    for (const char* item : kExpenseItems)
-        add(item, "支出");
+    for (const ItemKind& kind : kItemKinds)
+        add(kind.Item, kind.Income ? "收入" : "支出");
 }
 
 // Bulk filling: one transaction and one prepared insert; the rows are the
@@ -144,6 +178,14 @@ void FillEntries(const BenchLedger& ledger) {
     Exec(db.get(), "COMMIT; ANALYZE;");
 }
 
+// The copy's pages written out before anything is measured on it, so that
+// the first side measured does not wait for the write-back of the whole copy.
+void WriteToDisk(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || ::fsync(file.handle()) != 0)
+        throw EDatabaseError(QStringLiteral("cannot write %1 to the disk").arg(path));
+}
+
 QString CompleteMarker(const QString& dir) {
     return dir + QStringLiteral("complete");
 }
@@ -156,25 +198,23 @@ QDate LedgerLastDay() {
 
 GeneratedEntry GenerateEntry(quint64 seed, int indexInDay) {
     const quint64 r = Mix(seed + quint64(indexInDay));
+    const ItemKind& kind = KindOf(r);
     GeneratedEntry entry;
-    entry.Income = (r >> 40) % 5 == 0; // about one in five
-    if (entry.Income) {
-        entry.Item = QString::fromUtf8(kIncomeItems[r % Count(kIncomeItems)]);
-        entry.Remark = QString::fromUtf8(kIncomeRemarks[(r >> 8) % Count(kIncomeRemarks)]);
-        entry.Amount = double(100000 + (r >> 16) % 1900000) / 100.0;
-    } else {
-        entry.Item = QString::fromUtf8(kExpenseItems[r % Count(kExpenseItems)]);
-        entry.Remark = QString::fromUtf8(kExpenseRemarks[(r >> 8) % Count(kExpenseRemarks)]);
-        entry.Amount = double(100 + (r >> 16) % 50000) / 100.0;
-    }
+    entry.Income = kind.Income;
+    entry.Item = QString::fromUtf8(kind.Item);
+    entry.Remark = QString::fromUtf8(kind.Remarks.begin()[(r >> 40) % kind.Remarks.size()]);
+    entry.Amount = entry.Income ? double(100000 + (r >> 16) % 1900000) / 100.0
+                                : double(100 + (r >> 16) % 50000) / 100.0;
     return entry;
 }
 
 BenchLedger EnsureBenchLedger(int entries) {
-    // Named with the schema's version, so that a ledger kept from before a
-    // change of the schema is not measured.
-    const QString dir =
-        DataRoot() + QStringLiteral("ledger-%1-v%2/").arg(entries).arg(kLedgerUserVersion);
+    // Named with the schema's version and the generator's, so that a ledger
+    // kept from before a change of either is not measured.
+    const QString dir = DataRoot() + QStringLiteral("ledger-%1-v%2-g%3/")
+                                         .arg(entries)
+                                         .arg(kLedgerUserVersion)
+                                         .arg(kGeneratorVersion);
     const BenchLedger ledger = Describe(entries, dir);
     if (QFileInfo::exists(CompleteMarker(dir))) return ledger;
     QDir(dir).removeRecursively();
@@ -195,6 +235,7 @@ BenchLedger CopyBenchLedger(const BenchLedger& ledger, const QString& name) {
          {purso::LedgerDatabaseName(), purso::AccountFileName(), purso::SettingsFileName()}) {
         if (!QFile::copy(ledger.ProgramDir + file, dir + file))
             throw EDatabaseError(QStringLiteral("cannot copy %1").arg(file));
+        WriteToDisk(dir + file);
     }
     QFile::setPermissions(dir + purso::SettingsFileName(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -1,6 +1,7 @@
 #pragma once
-// Deterministic ledgers for the benchmarks: 40 entries a day, about one in
-// five income, everyday items and remarks, the same bytes on every run. A
+// Deterministic ledgers for the benchmarks: 40 entries a day, each item as
+// often as a family records it (meals daily, bills monthly, income a few
+// times a month; generator.cpp), the same bytes on every run. A
 // ledger is delivered by the program's own delivery code and then filled in
 // bulk; it is kept under the build directory so that reruns start at once.
 #include "common/core/dates.h"

@@ -26,9 +26,22 @@ bool KeepsNumber(const TSZItem& before, const TSZItem& after) {
     return before.SZType == after.SZType && FormatYMD(before.InDate) == FormatYMD(after.InDate);
 }
 
-void WriteChange(const QString& dh, const TSZItem& entry) {
-    TADOQuery& query = PrepareShared({statements::kChangeEntry});
-    BindEntry(query, entry);
+bool ChangesAmountOnly(const TSZItem& before, const TSZItem& after) {
+    return before.DH == after.DH && before.ZTName == after.ZTName &&
+           before.SZType == after.SZType && before.InDate == after.InDate &&
+           before.SZItem == after.SZItem && before.Remark == after.Remark;
+}
+
+// A change of the amount alone writes the amount alone, so that the indexes
+// on the other columns (the date, the number by day, the item) are not written.
+void WriteChange(const QString& dh, const TSZItem& before, const TSZItem& after) {
+    const bool amountOnly = ChangesAmountOnly(before, after);
+    TADOQuery& query =
+        PrepareShared({amountOnly ? statements::kChangeAmount : statements::kChangeEntry});
+    if (amountOnly)
+        BindFloat(query, QStringLiteral("JE"), after.JE);
+    else
+        BindEntry(query, after);
     BindText(query, QStringLiteral("OldDH"), dh);
     query.ExecSQL();
 }
@@ -58,7 +71,7 @@ EditResult Edit(const QString& dh, const EntryChange& change) {
         after.DH = result.DH = one.front().DH;
     }
     ValidateEntry(after);
-    WriteChange(dh, after);
+    WriteChange(dh, before, after);
     // The text index holds the number, the item and the remark: a change of
     // the amount alone leaves it as it is.
     if (result.Renumbered)

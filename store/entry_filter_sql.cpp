@@ -9,6 +9,9 @@
 #include "store/entry_text_index.h"
 #include "store/schema.h"
 #include "store/shared_query.h"
+#include "store/statements.h"
+
+#include <algorithm>
 
 namespace purso {
 
@@ -51,9 +54,21 @@ private:
     EntryStatement statement_;
 };
 
+bool HoldsAsciiLetter(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    });
+}
+
 // Where the text is, as the engine's index is asked and the entry then
-// checked against the text itself.
-QString FoundInText(const QString& column, const QString& folded, EntryEngine engine) {
+// checked against the text itself: letters A–Z folded in the column, unless
+// the text holds none, whose every match the folding leaves where it is.
+QString FoundInText(const QString& column, const QString& folded, bool letters,
+                    EntryEngine engine) {
+    if (!letters)
+        return QStringLiteral("%1(%2,%3)>0")
+            .arg(engine == EntryEngine::File ? QStringLiteral("instr") : QStringLiteral("strpos"),
+                 column, folded);
     return engine == EntryEngine::File ? QStringLiteral("instr(lower(%1),%2)>0").arg(column, folded)
                                        : QStringLiteral("strpos(translate(%1,'%3','%4'),%2)>0")
                                              .arg(column, folded, kAsciiUpper, kAsciiLower);
@@ -61,9 +76,11 @@ QString FoundInText(const QString& column, const QString& folded, EntryEngine en
 
 void AddTextCondition(ConditionBuilder& where, const QString& text) {
     const QString folded = where.Parameter(QStringLiteral("folded"), FoldAscii(text));
-    QString found = QStringLiteral("(%1 or %2)")
-                        .arg(FoundInText(QStringLiteral("Remark"), folded, where.Engine()),
-                             FoundInText(QStringLiteral("SZItem"), folded, where.Engine()));
+    const bool letters = HoldsAsciiLetter(text);
+    QString found =
+        QStringLiteral("(%1 or %2)")
+            .arg(FoundInText(QStringLiteral("Remark"), folded, letters, where.Engine()),
+                 FoundInText(QStringLiteral("SZItem"), folded, letters, where.Engine()));
     const bool server = where.Engine() == EntryEngine::Server;
     if (IndexFinds(text)) {
         if (server)
@@ -82,10 +99,14 @@ void AddTextCondition(ConditionBuilder& where, const QString& text) {
                               .arg(where.Parameter(QStringLiteral("number"), prefix));
         found = QStringLiteral("(%1 or %2)").arg(found, number);
     }
+    // On a file, the entries the index finds and those past it, which it
+    // does not hold yet (IndexAddedEntries): one list of rowids, which the
+    // planner walks as it walks the index's alone.
     if (!server && IndexFinds(text))
         where.Add(QStringLiteral("rowid in (select rowid from Base_SZText where Base_SZText "
-                                 "match %1)")
-                      .arg(where.Parameter(QStringLiteral("match"), FileTextQuery(text))));
+                                 "match %1 union all select rowid from Base_SZ where rowid>(%2))")
+                      .arg(where.Parameter(QStringLiteral("match"), FileTextQuery(text)),
+                           statements::kIndexedUpTo));
     where.Add(found);
 }
 

@@ -35,16 +35,33 @@ QString AmountPart(const EntryFilter& filter) {
     return {};
 }
 
+// The columns of an entry's row, each found by its name once for all the
+// rows read.
+struct RowFields {
+    explicit RowFields(const TADOQuery& query)
+        : DH(query.FieldByName(QStringLiteral("DH"))),
+          Date(query.FieldByName(QStringLiteral("InDate"))),
+          Type(query.FieldByName(QStringLiteral("SZType"))),
+          Item(query.FieldByName(QStringLiteral("SZItem"))),
+          Amount(query.FieldByName(QStringLiteral("JE"))),
+          Remark(query.FieldByName(QStringLiteral("Remark"))) {}
+
+    EntryRow Read() const {
+        EntryRow row;
+        row.DH = DH.AsString();
+        if (!Date.IsNull()) row.Date = DateTimeToDate(Date.AsDateTime());
+        row.Type = Type.AsString();
+        row.Item = Item.AsString();
+        row.Amount = Amount.AsFloat();
+        row.Remark = Remark.AsString();
+        return row;
+    }
+
+    TField DH, Date, Type, Item, Amount, Remark;
+};
+
 EntryRow ReadRow(const TADOQuery& query) {
-    EntryRow row;
-    row.DH = query.FieldByName(QStringLiteral("DH")).AsString();
-    const TField date = query.FieldByName(QStringLiteral("InDate"));
-    if (!date.IsNull()) row.Date = DateTimeToDate(date.AsDateTime());
-    row.Type = query.FieldByName(QStringLiteral("SZType")).AsString();
-    row.Item = query.FieldByName(QStringLiteral("SZItem")).AsString();
-    row.Amount = query.FieldByName(QStringLiteral("JE")).AsFloat();
-    row.Remark = query.FieldByName(QStringLiteral("Remark")).AsString();
-    return row;
+    return RowFields(query).Read();
 }
 
 void Run(TADOQuery& query, const EntryStatement& statement) {
@@ -127,8 +144,10 @@ std::vector<EntryRow> ReadHead(TADOQuery& query, const EntryFilter& filter, cons
                                EntryEngine engine, int limit) {
     Run(query, SelectEntriesSql(filter, sort, engine, RowColumns(engine), limit));
     std::vector<EntryRow> rows;
+    rows.reserve(std::size_t(limit));
+    const RowFields fields(query);
     for (; !query.Eof(); query.Next())
-        rows.push_back(ReadRow(query));
+        rows.push_back(fields.Read());
     query.Close();
     return rows;
 }

@@ -10,7 +10,7 @@
 // The text is found through the ledger's text index (Base_SZText on a ledger
 // file, an index of the server's own on the shared server), never by reading
 // every remark; the file's index is kept by the store in the same transaction
-// as every write of an entry (UpdateEntryTextIndex).
+// as every write of an entry (UpdateEntryTextIndex, IndexAddedEntries).
 #include "common/core/dates.h"
 #include "store/listing.h"
 
@@ -134,11 +134,16 @@ std::shared_ptr<const EntrySelection> SelectEntries(const EntryFilter& filter,
 std::shared_ptr<const Listing> ListFiltered(const EntryFilter& filter, const EntrySort& sort);
 
 // Keeps the text index of a ledger file: call inside the same transaction as
-// any write that inserted, changed or deleted entries with these voucher
-// numbers (the entries of those numbers are indexed as they are now; those
-// no longer there are dropped). Nothing to do on the server, whose index is
-// its own.
+// any write that changed or deleted entries with these voucher numbers (the
+// entries of those numbers are indexed as they are now; those no longer there
+// are dropped). Nothing to do on the server, whose index is its own.
 void UpdateEntryTextIndex(const QStringList& changedVoucherNumbers);
+
+// Keeps the text index of a ledger file after entries were added, inside the
+// same transaction: a new entry is past the index, where the search reads it
+// directly, until enough have come to be indexed together. Nothing to do on
+// the server.
+void IndexAddedEntries();
 
 // Builds the text index of a ledger file anew from its entries, inside the
 // caller's transaction on that ledger (a copy between engines does, after it

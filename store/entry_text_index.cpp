@@ -34,6 +34,26 @@ const QString& FillSql() {
 // The index is kept on a query of its own: the shared one keeps what the
 // write that changed the entries left on it.
 
+// The highest rowid the index holds: every entry up to it is indexed, every
+// entry past it is not yet (entries take rowids upward, and nothing but the
+// fill of those past it, kIndexedTogether at a time, indexes one past it).
+qint64 IndexedUpTo(TADOQuery& index) {
+    TADOQuery& query = Prepare(index, {statements::kIndexedUpTo});
+    query.Open();
+    const auto upTo = qint64(query.FieldByName(QStringLiteral("W")).AsFloat());
+    query.Close();
+    return upTo;
+}
+
+int CountPastIndexed(TADOQuery& index, qint64 upTo) {
+    TADOQuery& query = Prepare(index, {statements::kCountPastIndexed});
+    BindFloat(query, QStringLiteral("upto"), double(upTo));
+    query.Open();
+    const int count = int(query.FieldByName(QStringLiteral("N")).AsFloat());
+    query.Close();
+    return count;
+}
+
 // The index's rows of one voucher number, found through the number's word;
 // a number that is no single word (none of the program's making) by reading
 // the index's own copy of every number.
@@ -46,11 +66,19 @@ void DropIndexed(TADOQuery& index, const QString& dh) {
     query.ExecSQL();
 }
 
-// The entries of the number as they are now, through the index by day.
-void IndexEntries(TADOQuery& index, const QString& dh) {
-    TADOQuery& query = Prepare(index, {FillSql(), statements::kOfOneNumber});
+// The entries of the number that the index reaches, as they are now, through
+// the index by day.
+void IndexEntries(TADOQuery& index, const QString& dh, qint64 upTo) {
+    TADOQuery& query = Prepare(index, {FillSql(), statements::kOfOneNumberUpTo});
     BindText(query, QStringLiteral("day"), dh.left(8));
     BindText(query, QStringLiteral("dh"), dh);
+    BindFloat(query, QStringLiteral("upto"), double(upTo));
+    query.ExecSQL();
+}
+
+void IndexPast(TADOQuery& index, qint64 upTo) {
+    TADOQuery& query = Prepare(index, {FillSql(), statements::kPastIndexed});
+    BindFloat(query, QStringLiteral("upto"), double(upTo));
     query.ExecSQL();
 }
 
@@ -94,10 +122,21 @@ void UpdateEntryTextIndex(const QStringList& changedVoucherNumbers) {
     // A query of its own: the shared one keeps the statement of the write.
     TADOQuery index;
     index.Connection = &DM->ADOConnection1;
+    // Read before any row is dropped: the entries past it stay for the fill
+    // of those past the index.
+    const qint64 upTo = IndexedUpTo(index);
     for (const QString& dh : changedVoucherNumbers) {
         DropIndexed(index, dh);
-        IndexEntries(index, dh);
+        IndexEntries(index, dh, upTo);
     }
+}
+
+void IndexAddedEntries() {
+    if (DM->ADOConnection1.Server()) return;
+    TADOQuery index;
+    index.Connection = &DM->ADOConnection1;
+    const qint64 upTo = IndexedUpTo(index);
+    if (CountPastIndexed(index, upTo) >= kIndexedTogether) IndexPast(index, upTo);
 }
 
 void RebuildEntryTextIndex(TADOConnection& ledger) {

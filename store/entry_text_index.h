@@ -8,10 +8,19 @@
 // characters, or on a file of its pairs when it has two or more: any length,
 // one character too, whichever language; the index gives every entry holding
 // the phrase (letters in any case, punctuation dropped as the tokenizer drops
-// it), and the search checks each against the text itself.
+// it), and the search checks each against the text itself. A file's entries
+// added since the index was last filled (the highest rowids, past the
+// index's) are read by the search directly until they are indexed together.
 #include <QString>
 
 namespace purso {
+
+// The entries added past the index are indexed together once there are this
+// many (IndexAddedEntries): FTS5 pays a like cost for each transaction that
+// writes to it (its new segment, its structure, some merging) whatever the
+// rows, which these share; the search reads the fewer entries past the index
+// directly.
+inline constexpr int kIndexedTogether = 64;
 
 // Each run of width characters of the text (from each character on) followed
 // by a space, as spaced_characters writes the index's words, for the

@@ -27,7 +27,7 @@ void InsertEntry(const TSZItem& item) {
         PrepareShared({purso::statements::kInsertEntry[0], purso::statements::kInsertEntry[1]});
     BindEntry(query, item);
     query.ExecSQL();
-    purso::UpdateEntryTextIndex({item.DH});
+    purso::IndexAddedEntries();
 }
 
 TSZItem ReadEntryRow(const TADOQuery& query) {

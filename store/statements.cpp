@@ -102,6 +102,7 @@ QStringList StoreStatementTexts(const SqlDialect& dialect) {
                       kLockEntry,
                       kEntryNumbered,
                       kChangeEntry,
+                      kChangeAmount,
                       kKeepDeleted.join(u'\n'),
                       kLastKeptOf,
                       kKeptSince,
@@ -173,8 +174,9 @@ QStringList StoreStatementTexts(const SqlDialect& dialect) {
 QStringList FileStatementTexts() {
     using namespace statements;
     const QString fill = LedgerVirtualTables().front().Fill;
-    return {kDropIndexedNumber,  kDropIndexedOddNumber, fill,
-            fill + kOfOneNumber, kClearTextIndex,       kRowIdsOfNumber};
+    return {kIndexedUpTo,   kCountPastIndexed,       kDropIndexedNumber,  kDropIndexedOddNumber,
+            fill,           fill + kOfOneNumberUpTo, fill + kPastIndexed, kClearTextIndex,
+            kRowIdsOfNumber};
 }
 
 } // namespace purso

@@ -49,6 +49,9 @@ inline const QString kEntryNumbered =
 inline const QString kChangeEntry = QStringLiteral(
     "update Base_SZ set DH=:DH,ZTName=:ZTName,InDate=:InDate,SZType=:SZType,SZItem=:SZItem,"
     "JE=:JE,Remark=:Remark where mid(DH,1,8)=mid(:OldDH,1,8) and DH=:OldDH");
+// A change of the amount alone: the indexes on the other columns stay as they are.
+inline const QString kChangeAmount =
+    QStringLiteral("update Base_SZ set JE=:JE where mid(DH,1,8)=mid(:OldDH,1,8) and DH=:OldDH");
 
 // The entries kept after their deletion, Base_Deleted; a deletion's time is
 // its local "yyyy-MM-dd HH:mm:ss", compared as text.
@@ -213,15 +216,24 @@ inline const QString kEntryAmounts = QStringLiteral("select SZType, JE from Base
 inline const QString kBalanceAmount = QStringLiteral("select JE from Base_ZT");
 
 // The file's text index of the entries, Base_SZText (store/entry_text_index.h):
-// the rows of one voucher number found through its word, or, for a number that
-// is no single word, by reading every row; the entries of a number indexed
-// (the declaration's fill, of one number, on the index by day: "+DH" keeps the
-// planner from a skip-scan of the day index on the number); emptied.
+// how far it reaches (its highest rowid; the entries past it are not indexed
+// yet) and how many entries are past it; the rows of one voucher number found
+// through its word, or, for a number that is no single word, by reading every
+// row; the entries of a number that the index reaches, indexed (the
+// declaration's fill, of one number, on the index by day: "+DH" keeps the
+// planner from a skip-scan of the day index on the number); the entries past
+// it, indexed; emptied.
+inline const QString kIndexedUpTo =
+    QStringLiteral("select ifnull(max(rowid),0) as W from Base_SZText");
+inline const QString kCountPastIndexed =
+    QStringLiteral("select count(*) as N from Base_SZ where rowid>:upto");
 inline const QString kDropIndexedNumber = QStringLiteral(
     "delete from Base_SZText where rowid in (select rowid from Base_SZText where Base_SZText "
     "match :words) and DH=:dh");
 inline const QString kDropIndexedOddNumber = QStringLiteral("delete from Base_SZText where DH=:dh");
-inline const QString kOfOneNumber = QStringLiteral(" where mid(DH,1,8)=:day and +DH=:dh");
+inline const QString kOfOneNumberUpTo =
+    QStringLiteral(" where mid(DH,1,8)=:day and +DH=:dh and rowid<=:upto");
+inline const QString kPastIndexed = QStringLiteral(" where rowid>:upto");
 inline const QString kClearTextIndex = QStringLiteral("delete from Base_SZText");
 // A file's entries of one number by rowid, as a selection keys them.
 inline const QString kRowIdsOfNumber =

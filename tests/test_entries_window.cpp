@@ -705,6 +705,9 @@ void TestEntriesWindow::chartsOfTheFilteredRows() {
     RunQueuedHandlers();
     auto* charts = window->findChild<TChartForm*>();
     QVERIFY(charts && charts->isVisible());
+    // The titles stand larger than the window's text, in whatever unit its font is set.
+    QCOMPARE(QFontInfo(charts->BalanceChartView->chart()->titleFont()).pixelSize(),
+             QFontInfo(charts->font()).pixelSize() + 2);
     // The balance moves by every entry, those the filter leaves out too.
     const QList<QLineSeries*> balance = SeriesOf<QLineSeries>(charts->BalanceChartView);
     QCOMPARE(balance.size(), 1);

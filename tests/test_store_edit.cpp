@@ -66,6 +66,8 @@ class TestStoreEdit : public QObject {
 
 private slots:
     void amountItemAndRemarkKeepTheNumber();
+    void eachPartAloneIsStored_data();
+    void eachPartAloneIsStored();
     void newDayTakesItsNextNumber();
     void typeChangeMovesTheBalanceTwice();
     void balanceStaysTheDecimalSum();
@@ -90,6 +92,38 @@ void TestStoreEdit::amountItemAndRemarkKeepTheNumber() {
     QCOMPARE(Numbers(books.ledger),
              (QStringList{QStringLiteral("SR080315001"), QStringLiteral("SR080315002"),
                           QStringLiteral("SR080315003")}));
+}
+
+void TestStoreEdit::eachPartAloneIsStored_data() {
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("remark");
+    QTest::addColumn<QString>("stored");
+    const QString item = QStringLiteral("工资");
+    QTest::newRow("amount") << 25.5 << item << QString()
+                            << QStringLiteral("2008-03-15 收入 工资 25.5 ");
+    QTest::newRow("item") << 20.0 << QStringLiteral("奖金") << QString()
+                          << QStringLiteral("2008-03-15 收入 奖金 20 ");
+    QTest::newRow("remark") << 20.0 << item << QStringLiteral("补发")
+                            << QStringLiteral("2008-03-15 收入 工资 20 补发");
+}
+
+// A change of one part stores that part, and the balance moves by the amount's change.
+void TestStoreEdit::eachPartAloneIsStored() {
+    QFETCH(double, amount);
+    QFETCH(QString, item);
+    QFETCH(QString, remark);
+    QFETCH(QString, stored);
+    ThreeIncomes books;
+    EntryChange change = ChangeOf(books.second);
+    change.Amount = amount;
+    change.Item = item;
+    change.Remark = remark;
+    QVERIFY(!EditSZ(QStringLiteral("SR080315002"), change).Renumbered);
+    QCOMPARE(Stored(books.ledger, QStringLiteral("SR080315002")), stored);
+    QCOMPARE(Stored(books.ledger, QStringLiteral("SR080315003")),
+             QStringLiteral("2008-03-15 收入 工资 3 "));
+    QCOMPARE(GetYE(), 500 + 100 + amount + 3);
 }
 
 void TestStoreEdit::newDayTakesItsNextNumber() {

@@ -8,7 +8,9 @@
 #include "common/roundfloat.h"
 #include "store/backup.h"
 #include "store/backup_catalog.h"
+#include "store/entry_edit.h"
 #include "store/entry_search.h"
+#include "store/entry_text_index.h"
 #include "store/ledger.h"
 #include "store/posting_steps.h"
 #include "store/restore.h"
@@ -120,15 +122,31 @@ int Found(const QString& text) {
     return purso::SelectEntries(TextFilter(text), {})->Count();
 }
 
-// On a ledger file: the text index holds each entry once, under its rowid
-// and its number; on the server the index is the server's own.
+// On a ledger file: the text index holds each entry up to its highest rowid
+// once, under its rowid and its number, and fewer than kIndexedTogether
+// entries are past it; on the server the index is the server's own.
 void CheckFileIndex() {
     if (LedgerFixture::OnServer()) return;
-    const int entries = RawCount(QStringLiteral("select count(*) from Base_SZ"));
-    QCOMPARE(RawCount(QStringLiteral("select count(*) from Base_SZText")), entries);
+    const int upTo = RawCount(QStringLiteral("select ifnull(max(rowid), 0) from Base_SZText"));
+    const int reached =
+        RawCount(QStringLiteral("select count(*) from Base_SZ where rowid <= %1").arg(upTo));
+    QCOMPARE(RawCount(QStringLiteral("select count(*) from Base_SZText")), reached);
     QCOMPARE(RawCount(QStringLiteral("select count(*) from Base_SZ s join Base_SZText t on "
                                      "t.rowid = s.rowid and t.DH = s.DH")),
-             entries);
+             reached);
+    QVERIFY(RawCount(QStringLiteral("select count(*) from Base_SZ")) - reached <
+            purso::kIndexedTogether);
+}
+
+// An expense's number on a day of May 2024.
+QString MayNumber(int day, int sequence) {
+    return QStringLiteral("ZC2405%1%2")
+        .arg(day, 2, 10, QChar(u'0'))
+        .arg(sequence, 3, 10, QChar(u'0'));
+}
+
+int IndexedEntries() {
+    return RawCount(QStringLiteral("select count(*) from Base_SZText"));
 }
 
 // Many entries in one transaction, as the import posts them.
@@ -181,6 +199,7 @@ private slots:
     void keysStayOnTheConnectionWhileTheSelectionLasts();
     void totalsOfAmountsBeyondTheCent();
     void indexFollowsSaveDeleteAndClear();
+    void entriesPastTheIndexAreFound();
     void indexComesWithACopyBetweenEngines();
     void indexComesBackWithARestore();
     void versionThreeLedgerGetsItsIndex();
@@ -462,6 +481,53 @@ void TestStoreSearch::indexFollowsSaveDeleteAndClear() {
     ClearSZ();
     QCOMPARE(Found(QStringLiteral("电")), 0);
     QCOMPARE(purso::SelectEntries({}, {})->Count(), 0);
+    CheckFileIndex();
+}
+
+// Entries saved one at a time are found before the index holds them, by the
+// text they hold now (changed, deleted), and go on being found once there are
+// enough of them to be indexed together; a number's beginning finds them too.
+void TestStoreSearch::entriesPastTheIndexAreFound() {
+    LedgerFixture fixture;
+    PostSamples();
+    RunInTransaction(DM->ADOConnection1, [] { purso::RebuildEntryTextIndex(DM->ADOConnection1); });
+    const bool file = !LedgerFixture::OnServer();
+    const int indexed = file ? IndexedEntries() : 0;
+    const int many = purso::kIndexedTogether - 1;
+    QStringList numbers;
+    for (int i = 0; i < many; ++i)
+        numbers << SaveSZ(Entry(MayNumber(i % 28 + 1, i / 28 + 1), Day(2024, 5, i % 28 + 1),
+                                kExpense, 10 + i, QStringLiteral("餐饮"),
+                                i == 0 ? QStringLiteral("物业费") : QStringLiteral("午饭")));
+    if (file) QCOMPARE(IndexedEntries(), indexed);
+    QCOMPARE(Found(QStringLiteral("物业")), 1);
+    QCOMPARE(Found(QStringLiteral("业")), 1);
+    QCOMPARE(Found(QStringLiteral("午饭")), many);
+    const QString prefix = numbers.front().left(9);
+    QCOMPARE(
+        Found(prefix),
+        RawCount(QStringLiteral("select count(*) from Base_SZ where DH like '%1%'").arg(prefix)));
+    // One past the index changed, one in it changed, one past it deleted.
+    const auto change = [](const QString& dh, const QString& remark) {
+        const TSZItem entry = purso::StoredEntry(dh);
+        purso::EditSZ(dh, {entry.SZType, entry.InDate, entry.SZItem, entry.JE, remark});
+    };
+    change(numbers.front(), QStringLiteral("停车费"));
+    change(QStringLiteral("ZC240110001"), QStringLiteral("停车场"));
+    DeleteSZ(numbers.back());
+    QCOMPARE(Found(QStringLiteral("物业")), 0);
+    QCOMPARE(Found(QStringLiteral("停车")), 2);
+    QCOMPARE(Found(QStringLiteral("lunch")), 1);
+    QCOMPARE(Found(QStringLiteral("午饭")), many - 2);
+    CheckFileIndex();
+    // Enough past the index: they are indexed together, and found as before.
+    for (int day : {29, 30})
+        SaveSZ(Entry(MayNumber(day, 1), Day(2024, 5, day), kExpense, 1, QStringLiteral("餐饮"),
+                     QStringLiteral("午饭")));
+    if (file) QCOMPARE(IndexedEntries(), RawCount(QStringLiteral("select count(*) from Base_SZ")));
+    QCOMPARE(Found(QStringLiteral("停车")), 2);
+    QCOMPARE(Found(QStringLiteral("午饭")), many);
+    QCOMPARE(Found(QStringLiteral("饭")), many);
     CheckFileIndex();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QCursor>
 #include <QDateTime>
+#include <QFontInfo>
 #include <QToolTip>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
@@ -33,7 +34,11 @@ constexpr int kUprightLabels = 24;
 // Lines of fewer points show each point, so that a short range reads day by day.
 constexpr int kMarkedPoints = 62;
 constexpr qreal kMarkerPixels = 7;
-constexpr std::size_t kDayLabelsUpTo = 92; // days, about a quarter
+// The balance's date axis has at most this many ticks, evenly spaced; it
+// names months only once the ticks stand a month or more apart, so that no
+// month is named twice.
+constexpr std::size_t kMostDayTicks = 8;
+constexpr std::size_t kDayLabelsUpTo = (kMostDayTicks - 1) * 31; // days
 
 void Tip(bool shown, const QString& text) {
     if (shown)
@@ -48,8 +53,10 @@ QString ValueTip(const QString& where, const QString& what, double amount) {
 
 QChart* NewChart(const QString& title, const QFont& font) {
     auto* chart = new QChart;
+    // Two pixels larger than the window's text, whether that is set in pixels
+    // (the main window's) or in points (a window of the platform's font).
     QFont titleFont = font;
-    titleFont.setPixelSize(font.pixelSize() + 2);
+    titleFont.setPixelSize(QFontInfo(font).pixelSize() + 2);
     titleFont.setBold(true);
     chart->setTitle(title);
     chart->setTitleFont(titleFont);
@@ -108,14 +115,14 @@ qint64 MsecsOf(TDateTime day) {
     return QDateTime(DateTimeToDate(day), QTime(0, 0)).toMSecsSinceEpoch();
 }
 
-// A long range's axis names months, a short one days; a single day still
+// A long range's axis names months, a shorter one days; a single day still
 // gets a span to stand in.
 QDateTimeAxis* DayAxis(const std::vector<BalancePoint>& points, const QFont& font) {
     auto* axis = new QDateTimeAxis;
     axis->setLabelsFont(font);
     axis->setFormat(points.size() > kDayLabelsUpTo ? QStringLiteral("yyyy-MM")
                                                    : QStringLiteral("yyyy-MM-dd"));
-    axis->setTickCount(int(std::clamp<std::size_t>(points.size(), 2, 8)));
+    axis->setTickCount(int(std::clamp<std::size_t>(points.size(), 2, kMostDayTicks)));
     if (!points.empty()) {
         const qint64 pad = points.size() == 1 ? kMsecsPerDay / 2 : 0;
         axis->setRange(QDateTime::fromMSecsSinceEpoch(MsecsOf(points.front().Day) - pad),
