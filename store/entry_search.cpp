@@ -60,10 +60,6 @@ struct RowFields {
     TField DH, Date, Type, Item, Amount, Remark;
 };
 
-EntryRow ReadRow(const TADOQuery& query) {
-    return RowFields(query).Read();
-}
-
 void Run(TADOQuery& query, const EntryStatement& statement) {
     Prepare(query, {statement.Sql});
     statement.Bind(query);
@@ -159,8 +155,9 @@ std::vector<EntryRow> ReadByPositions(TADOQuery& query, const SelectionKeys& key
     keys.OpenRows(query, first, end);
     std::vector<EntryRow> rows;
     rows.reserve(std::size_t(end - first));
+    const RowFields fields(query);
     for (; !query.Eof(); query.Next())
-        rows.push_back(ReadRow(query));
+        rows.push_back(fields.Read());
     query.Close();
     return rows;
 }
