@@ -31,7 +31,7 @@ protected:
 } // namespace
 
 EntriesScroller::EntriesScroller(QTableView* table, EntriesModel* model, QScrollBar* bar)
-    : QObject(table), table_(table), model_(model), bar_(bar) {
+    : QObject(table), table_(table), viewport_(table->viewport()), model_(model), bar_(bar) {
     table_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     bar_->setOrientation(Qt::Vertical);
@@ -49,7 +49,7 @@ EntriesScroller::EntriesScroller(QTableView* table, EntriesModel* model, QScroll
     connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &EntriesScroller::CurrentChanged);
     table_->installEventFilter(this);
-    table_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
     FollowView();
 }
 
@@ -153,7 +153,7 @@ bool EntriesScroller::BeforeKey(const QKeyEvent& key) {
 bool EntriesScroller::eventFilter(QObject* watched, QEvent* event) {
     if (watched == table_ && event->type() == QEvent::KeyPress) {
         if (BeforeKey(*static_cast<QKeyEvent*>(event))) return true;
-    } else if (watched == table_->viewport() && event->type() == QEvent::Wheel) {
+    } else if (watched == viewport_ && event->type() == QEvent::Wheel) {
         // Up and down go to the bar over the selection; across stays the table's.
         const auto* wheel = static_cast<QWheelEvent*>(event);
         const QPoint delta = wheel->angleDelta();

@@ -46,6 +46,10 @@ private:
     int VisibleRows() const;
 
     QTableView* table_;
+    // The table's viewport, kept from the start: the filter sees its events
+    // while the table is being destroyed too, when the table can no longer
+    // be asked for it.
+    QWidget* viewport_;
     EntriesModel* model_;
     QScrollBar* bar_;
     int current_ = -1;
