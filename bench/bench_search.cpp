@@ -91,6 +91,10 @@ void RawByAmount(benchmark::State& state, int entries) {
 
 void OursHeap(benchmark::State& state, int entries) {
     UseLedger(entries);
+    // The connection's page cache (bounded by its cache_size) is filled by
+    // any reading of every entry, the totals' too; it is the connection's,
+    // not the selection's, so it is filled before the heap is measured.
+    benchmark::DoNotOptimize(purso::SelectEntries({}, {})->Totals());
     std::size_t screen = 0, keys = 0;
     for (auto _ : state) {
         const std::size_t before = HeapInUse();
