@@ -199,6 +199,9 @@ void TestEntriesScrolling::barReachesEveryRow() {
     QCOMPARE(scene.window->CurrentPosition(), kEntries - 1);
     QCOMPARE(scene.window->CurrentVoucher(), expected.last());
     checkEnd();
+    // A screen reader is told the place in the whole selection, not in the table's rows.
+    QCOMPARE(scene.table->accessibleDescription(),
+             QStringLiteral("第 %1 条，共 %1 条").arg(kEntries));
 }
 
 // PageDown, the arrows and the wheel carry on across the ends of the rows

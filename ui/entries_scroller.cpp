@@ -79,6 +79,10 @@ void EntriesScroller::CurrentChanged(const QModelIndex& current) {
     }
     current_ = model_->WindowFirst() + current.row();
     currentColumn_ = current.column();
+    // The table tells a screen reader the rows of its window; the place in
+    // the whole selection is said here.
+    table_->setAccessibleDescription(
+        QStringLiteral("第 %1 条，共 %2 条").arg(current_ + 1).arg(model_->SelectionCount()));
 }
 
 void EntriesScroller::HoldInWindow(int first, int last) {
