@@ -26,15 +26,12 @@ constexpr double kBudgetLimit = 1e12;
 // budget beside the pages leaves the shared query as it is.
 class BudgetQuery {
 public:
-    explicit BudgetQuery(std::initializer_list<QString> lines) {
-        query_.Connection = &DM->ADOConnection1;
-        Prepare(query_, lines);
-    }
+    explicit BudgetQuery(std::initializer_list<QString> lines) { Prepare(query_, lines); }
     TADOQuery* operator->() { return &query_; }
     TADOQuery& operator*() { return query_; }
 
 private:
-    TADOQuery query_;
+    LedgerQuery query_;
 };
 
 QDate CheckedMonth(const QString& month) {

@@ -1,7 +1,6 @@
 // The range's sums for the charts, from the listing's entries.
 #include "store/chart_figures.h"
 
-#include "store/dm.h"
 #include "store/entry_rules.h"
 #include "store/ledger.h"
 #include "store/shared_query.h"
@@ -114,8 +113,7 @@ std::optional<ChartFigures> ReadChartFigures(const Listing& listing,
     if (!months.Finished()) return std::nullopt;
     figures.IncomeItems = LargestFirst(income);
     figures.ExpenseItems = LargestFirst(expense);
-    TADOQuery query;
-    query.Connection = &DM->ADOConnection1;
+    LedgerQuery query;
     figures.LaterNet = LaterNet(query, figures.To);
     figures.Balance = GetYE(query);
     figures.BalanceMoves = listing.Query().Partial ? DayNets(query, figures.From, figures.To)

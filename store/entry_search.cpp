@@ -4,7 +4,6 @@
 
 #include "common/roundfloat.h"
 #include "platform/db/ado.h"
-#include "store/dm.h"
 #include "store/entry_filter_sql.h"
 #include "store/listing_rows.h"
 #include "store/selection_keys.h"
@@ -88,7 +87,7 @@ bool EntryFilter::KeepsEveryEntryOfItsDays() const {
 
 struct EntrySelection::State {
     EntryEngine Engine = OpenEngine();
-    TADOQuery Query;
+    LedgerQuery Query;
     std::optional<SelectionTotals> Totals;
     int Count = 0;
     // The first rows, while no key has been read.
@@ -96,8 +95,6 @@ struct EntrySelection::State {
     int HeadLimit = 0;
     // Every key, on the connection, once the first rows are passed.
     std::unique_ptr<SelectionKeys> Keys;
-
-    State() { Query.Connection = &DM->ADOConnection1; }
 };
 
 EntrySelection::EntrySelection(EntryFilter filter, EntrySort sort)

@@ -120,8 +120,7 @@ QString FileTextQuery(const QString& text) {
 void UpdateEntryTextIndex(const QStringList& changedVoucherNumbers) {
     if (DM->ADOConnection1.Server()) return;
     // A query of its own: the shared one keeps the statement of the write.
-    TADOQuery index;
-    index.Connection = &DM->ADOConnection1;
+    LedgerQuery index;
     // Read before any row is dropped: the entries past it stay for the fill
     // of those past the index.
     const qint64 upTo = IndexedUpTo(index);
@@ -133,8 +132,7 @@ void UpdateEntryTextIndex(const QStringList& changedVoucherNumbers) {
 
 void IndexAddedEntries() {
     if (DM->ADOConnection1.Server()) return;
-    TADOQuery index;
-    index.Connection = &DM->ADOConnection1;
+    LedgerQuery index;
     const qint64 upTo = IndexedUpTo(index);
     if (CountPastIndexed(index, upTo) >= kIndexedTogether) IndexPast(index, upTo);
 }

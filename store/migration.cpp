@@ -12,14 +12,11 @@
 
 namespace {
 
-// The migration runs on a query of its own: the opening it follows may have
-// come from an action whose statement waits on the shared query.
-struct MigrationQuery : TADOQuery {
-    MigrationQuery() { Connection = &DM->ADOConnection1; }
-};
+// The migration runs on a query of its own (LedgerQuery): the opening it
+// follows may have come from an action whose statement waits on the shared query.
 
 int StoredVersion() {
-    MigrationQuery own;
+    LedgerQuery own;
     TADOQuery& query = Prepare(own, {purso::statements::kReadVersion});
     query.Open();
     const int version = int(query.Fields(0).AsFloat());
@@ -50,7 +47,7 @@ int MigrateLedger() {
     if (version >= kLedgerUserVersion) return version;
     BackupLedger();
     RunInTransaction(connection, [version] {
-        MigrationQuery own;
+        LedgerQuery own;
         for (const QString& statement : MigrationStatements(version))
             Execute(own, statement);
     });

@@ -12,6 +12,10 @@ TADOQuery& PrepareInLedgerDialect(QString (*statement)(const SqlDialect&)) {
     return PrepareShared({statement(ledger.Dialect())});
 }
 
+LedgerQuery::LedgerQuery() {
+    Connection = &DM->ADOConnection1;
+}
+
 TADOQuery& Prepare(TADOQuery& query, std::initializer_list<QString> lines) {
     query.Close();
     query.SQL.Clear();

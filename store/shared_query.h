@@ -16,6 +16,12 @@ TADOQuery& PrepareInLedgerDialect(QString (*statement)(const SqlDialect&));
 // The same on another query, for reading that must leave the shared one open.
 TADOQuery& Prepare(TADOQuery& query, std::initializer_list<QString> lines);
 
+// A query of its own on the program's ledger (DM->ADOConnection1), for the
+// statements that must leave the shared one as it is.
+struct LedgerQuery : TADOQuery {
+    LedgerQuery();
+};
+
 // Binds a text value; an empty text is bound as the empty text, never as null.
 void BindText(TADOQuery& query, const QString& name, const QString& text);
 void BindFloat(TADOQuery& query, const QString& name, double value);

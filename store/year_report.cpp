@@ -4,7 +4,6 @@
 #include "common/core/dates.h"
 #include "common/core/decimal_total.h"
 #include "common/core/errors.h"
-#include "store/dm.h"
 #include "store/entry_rules.h"
 #include "store/ledger.h"
 #include "store/shared_query.h"
@@ -91,8 +90,7 @@ void WorkOutBalances(YearFigures& figures) {
 YearFigures ReadYearFigures(int year) {
     YearFigures figures;
     figures.Year = year;
-    TADOQuery query;
-    query.Connection = &DM->ADOConnection1;
+    LedgerQuery query;
     ItemRows income;
     ItemRows expense;
     ReadGroups(query, year, income, expense);
