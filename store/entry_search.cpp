@@ -133,11 +133,10 @@ int EntrySelection::Count() const {
 
 namespace {
 
-std::vector<EntryRow> ReadHead(TADOQuery& query, const EntryFilter& filter, const EntrySort& sort,
-                               EntryEngine engine, int limit) {
-    Run(query, SelectEntriesSql(filter, sort, engine, RowColumns(engine), limit));
+// The rows of the open query, expected about that many; the query is closed after.
+std::vector<EntryRow> ReadOpenRows(TADOQuery& query, int expected) {
     std::vector<EntryRow> rows;
-    rows.reserve(std::size_t(limit));
+    rows.reserve(std::size_t(expected));
     const RowFields fields(query);
     for (; !query.Eof(); query.Next())
         rows.push_back(fields.Read());
@@ -145,18 +144,18 @@ std::vector<EntryRow> ReadHead(TADOQuery& query, const EntryFilter& filter, cons
     return rows;
 }
 
+std::vector<EntryRow> ReadHead(TADOQuery& query, const EntryFilter& filter, const EntrySort& sort,
+                               EntryEngine engine, int limit) {
+    Run(query, SelectEntriesSql(filter, sort, engine, RowColumns(engine), limit));
+    return ReadOpenRows(query, limit);
+}
+
 // The rows of the keys at [first, end) on the connection, in the keys' order;
 // a key whose entry is gone since gives none.
 std::vector<EntryRow> ReadByPositions(TADOQuery& query, const SelectionKeys& keys, int first,
                                       int end) {
     keys.OpenRows(query, first, end);
-    std::vector<EntryRow> rows;
-    rows.reserve(std::size_t(end - first));
-    const RowFields fields(query);
-    for (; !query.Eof(); query.Next())
-        rows.push_back(fields.Read());
-    query.Close();
-    return rows;
+    return ReadOpenRows(query, end - first);
 }
 
 } // namespace
