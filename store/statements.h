@@ -69,11 +69,6 @@ inline const QString kPurgeKept =
     QStringLiteral("delete from Base_Deleted where DeletedAt<:Before");
 inline const QString kClearKept = QStringLiteral("delete from Base_Deleted");
 
-// The charts' income less expense of the entries after a day bound as its
-// stored "yyyy-MM-dd" text; only the type bound as SZType is income.
-inline const QString kLaterNet =
-    QStringLiteral("select sum(case when SZType=:SZType then JE else -JE end) as JE from Base_SZ "
-                   "where InDate>:LastDay");
 // Income less expense of the entries after a day bound as its stored
 // "yyyy-MM-dd" text, added up as the totals are (the charts' and the year
 // report's balance before those entries); only the type bound as SZType is income.
