@@ -44,6 +44,7 @@ EntriesScroller::EntriesScroller(QTableView* table, EntriesModel* model, QScroll
     });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         current_ = -1;
+        table_->setAccessibleDescription({});
         FollowView();
     });
     connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this,
